@@ -1,0 +1,576 @@
+// The composition search.
+//
+// The rows are exactly those of the plain enumeration: levels 1 to n-1 (all
+// elements but the lightest) are walked depth first in ascending count
+// order, each level stops at the first count whose lightest completion lies
+// above the tolerance window (`checkMass`), and every surviving combination
+// has the lightest element's count solved in closed form and is tested
+// (`OUT`). All sums are formed in the same order as there, so the doubles
+// are the same.
+//
+// What makes it fast never changes a row:
+// - partial sums are carried down the levels instead of re-summed;
+// - each level's last passing count is found from an estimate and confirmed
+//   with the exact bound test, instead of testing count by count;
+// - a count is skipped when no completion of it can produce a row: even the
+//   heaviest completion stays below the tolerance window, or the DBE of
+//   every completion is negative (where that is rejected) or above the
+//   maximum DBE. Those bounds are linear in the counts and are widened by a
+//   safety margin far above any rounding error, so they only drop
+//   combinations that the exact test would reject;
+// - the outer levels are split into many small tasks that run in parallel
+//   and whose rows are joined in task order.
+#include "core/search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <thread>
+
+namespace molvex {
+namespace {
+
+constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+// The permutation that sorts the rows by ascending exact mass; equal masses
+// keep their table order.
+std::vector<std::size_t> massOrder(const std::vector<ElementRow>& rows) {
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return rows[x].exactMassU < rows[y].exactMassU;
+    });
+    return order;
+}
+
+// Floor of a double as a 64-bit count, clamped a little beyond the 32-bit
+// range so that every comparison with 32-bit limits keeps its outcome.
+std::int64_t floorCount(double value) {
+    if (std::isnan(value))
+        return kInt32Min - 4;
+    const double f = std::floor(value);
+    if (f < static_cast<double>(kInt32Min - 4))
+        return kInt32Min - 4;
+    if (f > static_cast<double>(kInt32Max + 4))
+        return kInt32Max + 4;
+    return static_cast<std::int64_t>(f);
+}
+
+// One search in progress: the sorted arrays in plain form and every value
+// derived from the settings.
+struct SearchRun {
+    int n = 0;
+    std::vector<double> mass;     // m_k, ascending
+    std::vector<int> valence;     // v_k
+    std::vector<int> minCount;    // min_k
+    std::vector<int> maxCount;    // max_k
+    std::vector<int> tableColumn; // 0-based element-table row of position k
+
+    double M = 0, p = 0;
+    int z = 0;
+    double a = 0; // |z|
+    double tol = 0, U = 0;
+    double maxDbe = 0;
+    bool allowRadicals = false, showAll = false;
+
+    // checkMass: whether the levels after k all have minimum 0, so their
+    // (zero) terms can be left out of the sum without changing it.
+    std::vector<char> restMinZero;
+
+    // Pruning bounds, per level k: over the positions after k.
+    std::vector<double> restMaxMass; // sum of m_j * max_j
+    std::vector<double> beta;        // DBE slope of position k once c_0 is tied to the mass
+    std::vector<double> restBetaLow, restBetaHigh;
+    double massLowNeeded = 0; // R must reach this, minus the margin, for some c_0 to fit
+    double massMargin = 0;
+    bool dbePruning = false;
+    bool needDbeNonNegative = false;
+    double dbeConstLow = 0, dbeConstHigh = 0; // 2 + z + q_0 X / m_0 over the window
+    double dbeMargin = 0;
+
+    // Mass-to-charge value of a neutral mass sum.
+    double mz(double sum) const {
+        if (z == 0)
+            return sum;
+        if (z > 0)
+            return (sum - ELECTRON_MASS_U * a) / a;
+        return (sum + ELECTRON_MASS_U * a) / a;
+    }
+
+    // Bound test at level k with count c, given the sum of position 0 at its
+    // minimum and of positions 1 to k-1: passes when the lightest completion
+    // is not above U.
+    bool checkMass(int k, double sumBefore, std::int64_t c) const {
+        double sum = sumBefore + mass[k] * static_cast<double>(c);
+        if (!restMinZero[k])
+            for (int j = k + 1; j < n; ++j)
+                sum = sum + mass[j] * static_cast<double>(minCount[j]);
+        const double value = mz(sum);
+        return U >= value;
+    }
+
+    // The last count of level k that passes the bound test (counts pass up
+    // to a point and fail from there on), or min_k - 1 when none does.
+    std::int64_t lastPassingCount(int k, double sumBefore) const {
+        const std::int64_t lo = minCount[k], hi = maxCount[k];
+        double neutralTop = U;
+        if (z > 0)
+            neutralTop = U * a + ELECTRON_MASS_U * a;
+        else if (z < 0)
+            neutralTop = U * a - ELECTRON_MASS_U * a;
+        double rest = 0;
+        for (int j = k + 1; j < n; ++j)
+            rest += mass[j] * static_cast<double>(minCount[j]);
+        std::int64_t c = std::clamp(floorCount((neutralTop - sumBefore - rest) / mass[k]), lo, hi);
+        // Walk from the estimate to the edge; a few steps at most.
+        int steps = 0;
+        if (checkMass(k, sumBefore, c)) {
+            while (c < hi && checkMass(k, sumBefore, c + 1)) {
+                ++c;
+                if (++steps > 8)
+                    return bisect(k, sumBefore, c, hi);
+            }
+            return c;
+        }
+        while (c > lo && !checkMass(k, sumBefore, c - 1)) {
+            --c;
+            if (++steps > 8)
+                return bisect(k, sumBefore, lo - 1, c - 1);
+        }
+        return c - 1;
+    }
+
+    // Largest count in (passing, failingBound] that passes, where `passing`
+    // passes (or is min_k - 1) and everything above the answer fails.
+    std::int64_t bisect(int k, double sumBefore, std::int64_t passing, std::int64_t upper) const {
+        std::int64_t lo = passing, hi = upper;
+        if (checkMass(k, sumBefore, hi))
+            return hi;
+        // invariant: lo passes (or is below the range), hi fails
+        while (hi - lo > 1) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            if (checkMass(k, sumBefore, mid))
+                lo = mid;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    // Counts of level k that can still lead to a row (a superset of them),
+    // from the mass and DBE bounds; [lo, hi] clipped to the level's limits.
+    void feasibleCounts(int k, double rBefore, double gBefore, std::int64_t& lo,
+                        std::int64_t& hi) const {
+        lo = minCount[k];
+        hi = maxCount[k];
+        // The heaviest completion must reach the bottom of the window.
+        const double needed = massLowNeeded - massMargin - rBefore - restMaxMass[k];
+        lo = std::max(lo, floorCount(needed / mass[k]));
+        if (!dbePruning)
+            return;
+        const double b = beta[k];
+        const double margin = dbeMargin;
+        // Lower DBE limit: 2D can reach 0 for some completion.
+        if (needDbeNonNegative) {
+            const double rhs = -margin - dbeConstHigh - gBefore - restBetaHigh[k];
+            if (b > 0)
+                lo = std::max(lo, floorCount(rhs / b));
+            else if (b < 0)
+                hi = std::min(hi, floorCount(rhs / b) + 1);
+            else if (rhs > 0)
+                hi = lo - 1;
+        }
+        // Upper DBE limit: 2D can stay at or below 2 * maximum DBE.
+        const double limit = 2.0 * maxDbe + margin - dbeConstLow - gBefore - restBetaLow[k];
+        if (!std::isnan(limit)) {
+            if (b > 0)
+                hi = std::min(hi, floorCount(limit / b) + 1);
+            else if (b < 0)
+                lo = std::max(lo, floorCount(limit / b));
+            else if (limit < 0)
+                hi = lo - 1;
+        }
+    }
+};
+
+// Accepted rows of one task, in the order found.
+struct RowBuffer {
+    std::vector<double> numbers;
+    std::vector<std::int32_t> counts;
+};
+
+// The enumeration state of one branch: the counts so far and the carried sums.
+struct Branch {
+    std::vector<std::int64_t> count; // by position
+    double checkSum = 0;             // m_0 * min_0 + m_1 c_1 + ... (bound test)
+    double rowSum = 0;               // m_1 c_1 + ... (evaluation)
+    double dbeSum = 0;               // beta_1 c_1 + ... (pruning only)
+};
+
+class Enumerator {
+public:
+    Enumerator(const SearchRun& run, RowBuffer& out, const std::atomic<bool>* cancel)
+        : run_(run), out_(out), cancel_(cancel) {}
+
+    // Walks levels k to n-1 of the branch.
+    void recurse(int k, Branch& branch) {
+        const SearchRun& r = run_;
+        const std::int64_t last = r.lastPassingCount(k, branch.checkSum);
+        std::int64_t lo = 0, hi = 0;
+        r.feasibleCounts(k, branch.rowSum, branch.dbeSum, lo, hi);
+        hi = std::min(hi, last);
+        lo = std::max<std::int64_t>(lo, r.minCount[k]);
+        const double checkBefore = branch.checkSum, rowBefore = branch.rowSum,
+                     dbeBefore = branch.dbeSum;
+        for (std::int64_t c = lo; c <= hi; ++c) {
+            const double term = r.mass[k] * static_cast<double>(c);
+            branch.count[k] = c;
+            branch.checkSum = checkBefore + term;
+            branch.rowSum = rowBefore + term;
+            branch.dbeSum = dbeBefore + r.beta[k] * static_cast<double>(c);
+            if (k == r.n - 1)
+                OUT(branch);
+            else
+                recurse(k + 1, branch);
+            if (cancelled())
+                break;
+        }
+        branch.count[k] = r.minCount[k];
+        branch.checkSum = checkBefore;
+        branch.rowSum = rowBefore;
+        branch.dbeSum = dbeBefore;
+    }
+
+    // Evaluates the combination of positions 1 to n-1: solves c_0 from the
+    // missing mass and appends the row when it is accepted.
+    void OUT(Branch& branch) {
+        const SearchRun& r = run_;
+        const double m0 = r.mass[0];
+        const double rowMz = r.mz(branch.rowSum);
+        const double missing = r.M - rowMz;
+        const double step = r.z != 0 ? m0 / r.a : m0;
+        std::int64_t c0 = floorCount(missing / step);
+        if (c0 < 0)
+            c0 = c0 + 1;
+        double formula = r.z != 0 ? rowMz + static_cast<double>(c0) * m0 / r.a
+                                  : rowMz + static_cast<double>(c0) * m0;
+        bool accepted = std::fabs(formula - r.M) < r.tol && r.minCount[0] <= c0 && c0 <= r.maxCount[0];
+        if (!accepted) {
+            c0 = c0 + 1;
+            if (r.minCount[0] <= c0 && c0 <= r.maxCount[0]) {
+                formula = formula + step;
+                accepted = std::fabs(formula - r.M) < r.tol;
+            }
+        }
+        if (!accepted)
+            return;
+        branch.count[0] = c0;
+        double sum = 0.0;
+        for (int k = 0; k < r.n; ++k) {
+            // 32-bit product, as the counts and valences are 32-bit.
+            const auto product = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(branch.count[k] * (static_cast<std::int64_t>(r.valence[k]) - 2)));
+            sum = sum + static_cast<double>(product);
+        }
+        const double dbe = (2.0 + sum) / 2.0 + static_cast<double>(r.z) / 2.0;
+        if (dbe > r.maxDbe)
+            return;
+        bool electronsOk;
+        if (r.allowRadicals)
+            electronsOk = dbe >= 0;
+        else if (r.showAll)
+            electronsOk = true;
+        else
+            electronsOk = std::floor(dbe) == dbe && dbe >= 0;
+        if (!electronsOk)
+            return;
+        out_.numbers.push_back(r.M);
+        out_.numbers.push_back((r.M - formula) / r.M * PPM_SCALE);
+        out_.numbers.push_back(dbe);
+        out_.numbers.push_back(formula);
+        const std::size_t base = out_.counts.size();
+        out_.counts.resize(base + static_cast<std::size_t>(r.n));
+        for (int k = 0; k < r.n; ++k)
+            out_.counts[base + static_cast<std::size_t>(r.tableColumn[k])] =
+                static_cast<std::int32_t>(branch.count[k]);
+    }
+
+private:
+    bool cancelled() const { return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed); }
+
+    const SearchRun& run_;
+    RowBuffer& out_;
+    const std::atomic<bool>* cancel_;
+};
+
+SearchRun makeRun(const PreparedSearch& prepared, const SearchSettings& s) {
+    SearchRun r;
+    r.n = static_cast<int>(prepared.out.size());
+    for (int k = 0; k < r.n; ++k) {
+        const OutEntry& o = prepared.out[static_cast<std::size_t>(k)];
+        const InEntry& i = prepared.in[static_cast<std::size_t>(k)];
+        r.mass.push_back(o.exactMass);
+        r.valence.push_back(o.valence);
+        r.minCount.push_back(i.min);
+        r.maxCount.push_back(i.max);
+        r.tableColumn.push_back(o.tableRow - 1);
+    }
+    r.M = s.massMz;
+    r.p = s.tolerancePpm;
+    r.z = s.charge;
+    r.a = std::fabs(static_cast<double>(s.charge));
+    r.tol = r.M * r.p / PPM_SCALE;
+    r.U = r.M + r.M * r.p / PPM_SCALE;
+    r.maxDbe = s.maxDbe;
+    r.allowRadicals = s.allowRadicals;
+    r.showAll = s.showAll;
+
+    const auto un = static_cast<std::size_t>(r.n);
+    r.restMinZero.assign(un, 1);
+    for (int k = r.n - 2; k >= 0; --k)
+        r.restMinZero[static_cast<std::size_t>(k)] =
+            r.restMinZero[static_cast<std::size_t>(k) + 1] && r.minCount[static_cast<std::size_t>(k) + 1] == 0;
+
+    // Neutral-mass window that R + c_0 m_0 must fall in for |F - M| < tol.
+    double neutralLow = r.M - r.tol, neutralHigh = r.M + r.tol;
+    if (r.z > 0) {
+        neutralLow = r.a * (r.M - r.tol) + ELECTRON_MASS_U * r.a;
+        neutralHigh = r.a * (r.M + r.tol) + ELECTRON_MASS_U * r.a;
+    } else if (r.z < 0) {
+        neutralLow = r.a * (r.M - r.tol) - ELECTRON_MASS_U * r.a;
+        neutralHigh = r.a * (r.M + r.tol) - ELECTRON_MASS_U * r.a;
+    }
+    const double m0 = r.mass[0];
+    const double c0High = static_cast<double>(r.maxCount[0]);
+    double scale = std::fabs(neutralLow) + std::fabs(neutralHigh) + m0 * std::fabs(c0High);
+    for (int j = 1; j < r.n; ++j)
+        scale += r.mass[static_cast<std::size_t>(j)] *
+                 std::max(std::fabs(static_cast<double>(r.minCount[static_cast<std::size_t>(j)])),
+                          std::fabs(static_cast<double>(r.maxCount[static_cast<std::size_t>(j)])));
+    // Rounding in any sum here is below 1e-15 of the scale; the margin is 1e-9.
+    r.massMargin = 1e-9 * (1.0 + scale);
+    r.massLowNeeded = neutralLow - m0 * c0High;
+    if (!std::isfinite(r.massLowNeeded))
+        r.massLowNeeded = -std::numeric_limits<double>::infinity();
+
+    r.restMaxMass.assign(un, 0.0);
+    for (int k = r.n - 2; k >= 0; --k) {
+        const auto j = static_cast<std::size_t>(k) + 1;
+        r.restMaxMass[static_cast<std::size_t>(k)] =
+            r.restMaxMass[j] + r.mass[j] * static_cast<double>(r.maxCount[j]);
+    }
+
+    // DBE bounds: 2D = 2 + z + q_0 c_0 + sum q_k c_k with q = v - 2, and
+    // c_0 = (X - R) / m_0 for some X in the neutral window, so
+    // 2D = 2 + z + q_0 X / m_0 + sum beta_k c_k, beta_k = q_k - q_0 m_k / m_0.
+    // Valid only when no 32-bit product can wrap.
+    r.beta.assign(un, 0.0);
+    bool fits = true;
+    double dbeScale = 0;
+    for (int k = 0; k < r.n; ++k) {
+        const auto uk = static_cast<std::size_t>(k);
+        const double q = static_cast<double>(r.valence[uk]) - 2.0;
+        const double extent = std::max(std::fabs(static_cast<double>(r.minCount[uk])),
+                                       std::fabs(static_cast<double>(r.maxCount[uk])));
+        if (extent * std::fabs(q) > static_cast<double>(kInt32Max))
+            fits = false;
+        dbeScale += extent * std::fabs(q);
+    }
+    const double q0 = static_cast<double>(r.valence[0]) - 2.0;
+    for (int k = 1; k < r.n; ++k) {
+        const auto uk = static_cast<std::size_t>(k);
+        r.beta[uk] = (static_cast<double>(r.valence[uk]) - 2.0) - q0 * r.mass[uk] / m0;
+        dbeScale += std::fabs(r.beta[uk]) *
+                    std::max(std::fabs(static_cast<double>(r.minCount[uk])),
+                             std::fabs(static_cast<double>(r.maxCount[uk])));
+    }
+    r.restBetaLow.assign(un, 0.0);
+    r.restBetaHigh.assign(un, 0.0);
+    for (int k = r.n - 2; k >= 0; --k) {
+        const auto j = static_cast<std::size_t>(k) + 1;
+        const double atMin = r.beta[j] * static_cast<double>(r.minCount[j]);
+        const double atMax = r.beta[j] * static_cast<double>(r.maxCount[j]);
+        r.restBetaLow[static_cast<std::size_t>(k)] = r.restBetaLow[j] + std::min(atMin, atMax);
+        r.restBetaHigh[static_cast<std::size_t>(k)] = r.restBetaHigh[j] + std::max(atMin, atMax);
+    }
+    const double lowX = neutralLow - r.massMargin, highX = neutralHigh + r.massMargin;
+    const double t1 = q0 * lowX / m0, t2 = q0 * highX / m0;
+    const double base = 2.0 + static_cast<double>(r.z);
+    r.dbeConstLow = base + std::min(t1, t2);
+    r.dbeConstHigh = base + std::max(t1, t2);
+    dbeScale += std::fabs(r.dbeConstLow) + std::fabs(r.dbeConstHigh);
+    r.dbeMargin = 1e-6 * (1.0 + dbeScale);
+    r.needDbeNonNegative = r.allowRadicals || !r.showAll;
+    r.dbePruning = fits && dbeScale < 1e15 && std::isfinite(r.dbeConstLow) &&
+                   std::isfinite(r.dbeConstHigh);
+    return r;
+}
+
+// Collects the branches of the first levels as tasks, in enumeration order.
+void collectTasks(const SearchRun& r, int k, int depth, Branch& branch, std::vector<Branch>& tasks) {
+    const std::int64_t last = r.lastPassingCount(k, branch.checkSum);
+    std::int64_t lo = 0, hi = 0;
+    r.feasibleCounts(k, branch.rowSum, branch.dbeSum, lo, hi);
+    hi = std::min(hi, last);
+    lo = std::max<std::int64_t>(lo, r.minCount[static_cast<std::size_t>(k)]);
+    const Branch before = branch;
+    for (std::int64_t c = lo; c <= hi; ++c) {
+        const double term = r.mass[static_cast<std::size_t>(k)] * static_cast<double>(c);
+        branch.count[static_cast<std::size_t>(k)] = c;
+        branch.checkSum = before.checkSum + term;
+        branch.rowSum = before.rowSum + term;
+        branch.dbeSum = before.dbeSum + r.beta[static_cast<std::size_t>(k)] * static_cast<double>(c);
+        if (k == depth)
+            tasks.push_back(branch);
+        else
+            collectTasks(r, k + 1, depth, branch, tasks);
+    }
+    branch = before;
+}
+
+} // namespace
+
+int automaticMaximum(double massMz, double tolerancePpm, int charge, double exactMassU) {
+    double x = charge != 0 ? massMz * std::fabs(static_cast<double>(charge)) : massMz;
+    x = x + x * tolerancePpm / PPM_SCALE;
+    const double q = x / exactMassU;
+    if (std::isnan(q))
+        return 0;
+    if (q >= static_cast<double>(kInt32Max))
+        return static_cast<int>(kInt32Max);
+    if (q <= static_cast<double>(kInt32Min))
+        return static_cast<int>(kInt32Min);
+    return static_cast<int>(std::lround(q));
+}
+
+std::string validateSearch(const std::vector<ElementRow>& rows, const SearchSettings& /*settings*/) {
+    if (rows.empty())
+        return "the element table has no rows";
+    for (const ElementRow& row : rows)
+        if (!(row.exactMassU > 0) || !std::isfinite(row.exactMassU))
+            return "the exact mass of \"" + row.name + "\" must be a number above zero";
+    return "";
+}
+
+PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings) {
+    PreparedSearch prepared;
+    for (std::size_t i : massOrder(rows)) {
+        const ElementRow& row = rows[i];
+        const int max = row.max < 0 ? automaticMaximum(settings.massMz, settings.tolerancePpm,
+                                                       settings.charge, row.exactMassU)
+                                    : row.max;
+        prepared.in.push_back({row.exactMassU, row.min, max, settings.charge});
+        OutEntry out{};
+        std::snprintf(out.name, sizeof out.name, "%s", row.name.c_str());
+        out.valence = row.valence;
+        out.exactMass = row.exactMassU;
+        out.count = row.min;
+        out.tableRow = static_cast<int>(i) + 1;
+        prepared.out.push_back(out);
+    }
+    return prepared;
+}
+
+ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                      const SearchOptions& options) {
+    const PreparedSearch prepared = prepareSearch(rows, settings);
+    const SearchRun run = makeRun(prepared, settings);
+    ResultTable table;
+    table.elementCount = run.n;
+
+    // A level whose minimum exceeds its maximum yields no combination at all.
+    bool empty = false;
+    for (int k = 1; k < run.n; ++k)
+        empty = empty || run.minCount[static_cast<std::size_t>(k)] > run.maxCount[static_cast<std::size_t>(k)];
+
+    std::vector<Branch> tasks;
+    Branch root;
+    root.count.resize(static_cast<std::size_t>(run.n));
+    for (int k = 0; k < run.n; ++k)
+        root.count[static_cast<std::size_t>(k)] = run.minCount[static_cast<std::size_t>(k)];
+    root.checkSum = 0.0 + run.mass[0] * static_cast<double>(run.minCount[0]);
+    root.rowSum = 0.0;
+
+    unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    std::vector<RowBuffer> buffers;
+    if (!empty && run.n == 1) {
+        // A lone element: its count is solved directly from the whole mass.
+        buffers.resize(1);
+        Enumerator(run, buffers[0], options.cancel).OUT(root);
+    } else if (!empty) {
+        // Split the outer levels until there are enough tasks to share.
+        int depth = 1;
+        for (;;) {
+            tasks.clear();
+            collectTasks(run, 1, depth, root, tasks);
+            if (threads == 1 || depth >= run.n - 2 || tasks.size() >= 64u * threads)
+                break;
+            ++depth;
+        }
+        buffers.resize(tasks.size());
+        std::atomic<std::size_t> next{0}, done{0};
+        auto work = [&] {
+            for (;;) {
+                const std::size_t t = next.fetch_add(1);
+                if (t >= tasks.size())
+                    return;
+                if (!(options.cancel != nullptr && options.cancel->load())) {
+                    Branch& branch = tasks[t];
+                    Enumerator enumerator(run, buffers[t], options.cancel);
+                    if (depth == run.n - 1)
+                        enumerator.OUT(branch);
+                    else
+                        enumerator.recurse(depth + 1, branch);
+                }
+                done.fetch_add(1);
+            }
+        };
+        threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, tasks.size())));
+        // With progress wanted, the calling thread only reports it; otherwise
+        // it works as one of the pool.
+        const bool report = options.progress && threads > 1;
+        std::vector<std::thread> pool;
+        for (unsigned t = report ? 0 : 1; t < threads; ++t)
+            pool.emplace_back(work);
+        if (report) {
+            // The calling thread reports progress while the pool works.
+            while (done.load() < tasks.size()) {
+                options.progress(static_cast<double>(done.load()) / static_cast<double>(tasks.size()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        } else {
+            work();
+        }
+        for (std::thread& t : pool)
+            t.join();
+        if (options.progress)
+            options.progress(1.0);
+    }
+
+    // Join in enumeration order, then turn around: newest first.
+    std::size_t total = 0;
+    for (const RowBuffer& b : buffers)
+        total += b.numbers.size() / 4;
+    table.numbers.resize(total * 4);
+    table.counts.resize(total * static_cast<std::size_t>(run.n));
+    std::size_t row = total;
+    const auto width = static_cast<std::size_t>(run.n);
+    for (const RowBuffer& b : buffers) {
+        const std::size_t rowsHere = b.numbers.size() / 4;
+        for (std::size_t i = 0; i < rowsHere; ++i) {
+            --row;
+            std::copy_n(b.numbers.begin() + static_cast<std::ptrdiff_t>(4 * i), 4,
+                        table.numbers.begin() + static_cast<std::ptrdiff_t>(4 * row));
+            std::copy_n(b.counts.begin() + static_cast<std::ptrdiff_t>(width * i), width,
+                        table.counts.begin() + static_cast<std::ptrdiff_t>(width * row));
+        }
+    }
+    return table;
+}
+
+} // namespace molvex

@@ -1,0 +1,105 @@
+// The composition search: every elemental composition within the count
+// limits whose mass-to-charge value matches a measured m/z within a
+// tolerance, filtered by the double-bond-equivalent (DBE) and
+// electron-state rules.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace molvex {
+
+inline constexpr double ELECTRON_MASS_U = 0.00054858; ///< u
+inline constexpr double PPM_SCALE = 1000000.0;        ///< parts per million
+inline constexpr int OUT_NAME_CAPACITY = 20;          ///< 19 characters and the terminator
+
+/// One element-table row as the search reads it (columns 1 to 5).
+struct ElementRow {
+    std::string name;
+    int valence = 0;
+    double exactMassU = 0.0;
+    int min = 0;
+    int max = -1; ///< negative: automatic maximum
+};
+
+/// Search parameters, as read from the main panel.
+struct SearchSettings {
+    double massMz = 100.0;       ///< M: measured m/z
+    double tolerancePpm = 10.0;  ///< p: tolerance, ppm of M
+    int charge = 0;              ///< z: sign is the ion mode (negative ion, neutral, positive ion)
+    double maxDbe = 100.0;       ///< rows with DBE above it are rejected
+    bool allowRadicals = false;  ///< "Allow radicals"
+    bool showAll = false;        ///< "Show all mass combinations"
+};
+
+/// Limits of one element in the search order (ascending exact mass).
+struct InEntry {
+    double exactMass;
+    int min;
+    int max; ///< the automatic maximum already applied
+    int charge;
+};
+
+/// The running composition of one element in the search order.
+struct OutEntry {
+    char name[OUT_NAME_CAPACITY];
+    int valence;
+    double exactMass;
+    int count;
+    int tableRow; ///< 1-based element-table row; its Results column is tableRow + 4
+};
+
+/// The In and Out arrays of one search, sorted by ascending exact mass
+/// (a stable sort, so equal masses keep their table order in both).
+struct PreparedSearch {
+    std::vector<InEntry> in;
+    std::vector<OutEntry> out;
+};
+
+/// Accepted rows, newest first (the Results table's order): four numbers per
+/// row (measured mass, error ppm, DBE, formula mass) and one count per
+/// element in element-table order.
+struct ResultTable {
+    int elementCount = 0;
+    std::vector<double> numbers; ///< 4 per row
+    std::vector<std::int32_t> counts; ///< elementCount per row
+    std::size_t rowCount() const { return numbers.size() / 4; }
+    double measuredMass(std::size_t row) const { return numbers[4 * row]; }
+    double errorPpm(std::size_t row) const { return numbers[4 * row + 1]; }
+    double dbe(std::size_t row) const { return numbers[4 * row + 2]; }
+    double formulaMass(std::size_t row) const { return numbers[4 * row + 3]; }
+    /// Count of the element in table row `tableRow0` (0-based).
+    std::int32_t count(std::size_t row, int tableRow0) const {
+        return counts[row * static_cast<std::size_t>(elementCount) + static_cast<std::size_t>(tableRow0)];
+    }
+};
+
+struct SearchOptions {
+    unsigned threads = 0;                    ///< 0: all cores
+    const std::atomic<bool>* cancel = nullptr; ///< set to stop early (the result is then partial)
+    /// Called now and then from the calling thread with the fraction done (0 to 1).
+    std::function<void(double)> progress;
+};
+
+/// The automatic maximum of an element whose Max is negative: the top of
+/// the tolerance window (times |z| for an ion) over the element's mass,
+/// rounded to the nearest whole number, halves away from zero.
+int automaticMaximum(double massMz, double tolerancePpm, int charge, double exactMassU);
+
+/// Why a search cannot run ("" when it can): no rows, or an exact mass of
+/// zero or below (or not a number).
+std::string validateSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings);
+
+/// Builds and sorts the In and Out arrays. Requires validateSearch() == "".
+PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings);
+
+/// Runs the whole search. Requires validateSearch() == "". Output is the
+/// same for any thread count.
+ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                      const SearchOptions& options = {});
+
+} // namespace molvex

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs every test headless.
+# --sanitize builds and runs them with AddressSanitizer and UBSan;
+# --werror turns warnings into errors.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/scripts/setup.sh"
+dir=$("$root/scripts/build.sh" "$@" | tail -n 1)
+export QT_QPA_PLATFORM=offscreen
+cd "$dir" && ctest --output-on-failure -j "$(nproc)"

@@ -1,0 +1,153 @@
+// The production search against the literal enumeration, row for row and in
+// order, over seeded random element sets, masses, tolerances, charges and
+// switches.
+#include "core/catalogue.h"
+#include "core/search.h"
+#include "literal_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <sstream>
+
+namespace molvex {
+namespace {
+
+std::vector<ElementRow> elementPool() {
+    std::vector<ElementRow> pool;
+    for (const char* symbol : {"C", "H", "N", "O", "S", "P", "F", "Cl", "Br", "Si", "Na", "K", "I", "B",
+                               "He", "Fe", "Se"})
+        for (const PeriodicEntry& entry : periodicEntries())
+            if (std::strcmp(entry.symbol, symbol) == 0)
+                pool.push_back({entry.name, entry.valence == -1 ? 2 : entry.valence, entry.exactMassU, 0, -1});
+    for (const CommonIsotope& isotope : commonIsotopes())
+        pool.push_back({isotope.name, isotope.valence, isotope.exactMassU, 0, -1});
+    return pool;
+}
+
+struct RandomCase {
+    std::vector<ElementRow> rows;
+    SearchSettings settings;
+    std::string describe() const {
+        std::ostringstream text;
+        text.precision(17);
+        text << "M=" << settings.massMz << " p=" << settings.tolerancePpm << " z=" << settings.charge
+             << " maxDbe=" << settings.maxDbe << " radicals=" << settings.allowRadicals
+             << " all=" << settings.showAll << " rows:";
+        for (const ElementRow& row : rows)
+            text << " " << row.name << "[" << row.min << "," << row.max << "]v" << row.valence;
+        return text.str();
+    }
+};
+
+// Keeps the literal enumeration cheap: caps the product of the level ranges.
+void limitWork(RandomCase& c, std::mt19937& random, double budget) {
+    const SearchSettings& s = c.settings;
+    for (;;) {
+        std::vector<std::size_t> order(c.rows.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](auto x, auto y) { return c.rows[x].exactMassU < c.rows[y].exactMassU; });
+        double product = 1;
+        std::size_t widest = order.size() > 1 ? order[1] : order[0];
+        double widestRange = -1;
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            ElementRow& row = c.rows[order[i]];
+            const int max = row.max < 0 ? automaticMaximum(s.massMz, s.tolerancePpm, s.charge, row.exactMassU)
+                                        : row.max;
+            const double range = std::max(1.0, static_cast<double>(max - row.min + 1));
+            product *= range;
+            if (range > widestRange) {
+                widestRange = range;
+                widest = order[i];
+            }
+        }
+        if (product <= budget || widestRange <= 2)
+            return;
+        ElementRow& row = c.rows[widest];
+        row.max = row.min + static_cast<int>(widestRange / 2) - 1 +
+                  static_cast<int>(std::uniform_int_distribution<int>(0, 1)(random));
+    }
+}
+
+RandomCase randomCase(std::mt19937& random, const std::vector<ElementRow>& pool) {
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto chance = [&](double p) { return uniform(0, 1) < p; };
+    auto integer = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    RandomCase c;
+    std::vector<ElementRow> shuffled = pool;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    const int n = integer(2, 8);
+    c.rows.assign(shuffled.begin(), shuffled.begin() + n);
+    const bool wide = chance(0.12); // tolerances near the lightest mass: the second candidate matters
+    c.settings.massMz = wide ? uniform(50, 300) : uniform(50, 1500);
+    c.settings.tolerancePpm = wide ? uniform(1000, 20000) : uniform(0.5, 20);
+    c.settings.charge = integer(-3, 3);
+    c.settings.allowRadicals = chance(0.5);
+    c.settings.showAll = chance(0.5);
+    const double dbeChoices[] = {100, 100, 6, 0, 2.5, -1, 1e9};
+    c.settings.maxDbe = dbeChoices[integer(0, 6)];
+    for (ElementRow& row : c.rows) {
+        if (chance(0.2))
+            row.min = integer(1, 3);
+        if (chance(0.03))
+            row.min = -integer(1, 2);
+        if (chance(0.5))
+            row.max = row.min + integer(0, 30);
+        if (chance(0.02))
+            row.max = row.min - 1;
+    }
+    limitWork(c, random, wide ? 2e4 : 2e5);
+    return c;
+}
+
+void expectSameRows(const ResultTable& fast, const ResultTable& literal, const std::string& context) {
+    ASSERT_EQ(fast.rowCount(), literal.rowCount()) << context;
+    ASSERT_EQ(fast.elementCount, literal.elementCount);
+    for (std::size_t i = 0; i < fast.numbers.size(); ++i)
+        ASSERT_EQ(fast.numbers[i], literal.numbers[i]) << context << " row " << i / 4;
+    ASSERT_EQ(fast.counts, literal.counts) << context;
+}
+
+TEST(SearchDifferential, SameRowsInTheSameOrderAsTheLiteralEnumeration) {
+    const std::vector<ElementRow> pool = elementPool();
+    std::size_t totalRows = 0, casesWithRows = 0;
+    for (unsigned seed = 1; seed <= 600; ++seed) {
+        std::mt19937 random(seed);
+        const RandomCase c = randomCase(random, pool);
+        const std::string context = "seed " + std::to_string(seed) + ": " + c.describe();
+        ASSERT_EQ(validateSearch(c.rows, c.settings), "") << context;
+        const ResultTable literal = testing::literalSearch(c.rows, c.settings);
+        expectSameRows(runSearch(c.rows, c.settings, {1, nullptr, {}}), literal, context);
+        if (seed % 5 == 0)
+            expectSameRows(runSearch(c.rows, c.settings, {3, nullptr, {}}), literal, context + " (3 threads)");
+        totalRows += literal.rowCount();
+        casesWithRows += literal.rowCount() != 0;
+    }
+    // The cases must exercise acceptance, not only rejection.
+    EXPECT_GT(casesWithRows, 150u);
+    EXPECT_GT(totalRows, 2000u);
+}
+
+TEST(SearchDifferential, OutputDoesNotDependOnTheThreadCount) {
+    const std::vector<ElementRow> rows = {
+        {"Carbon", 4, 12.0, 0, 40},       {"Hydrogen", 1, 1.00782503223, 0, -1},
+        {"Nitrogen", 3, 14.00307400443, 0, 8}, {"Oxygen", 2, 15.99491461957, 0, 15},
+        {"Sulphur", 2, 31.9720711744, 0, 3}};
+    SearchSettings s;
+    s.massMz = 612.2;
+    s.tolerancePpm = 10;
+    s.showAll = true;
+    const ResultTable one = runSearch(rows, s, {1, nullptr, {}});
+    ASSERT_GT(one.rowCount(), 50u);
+    expectSameRows(one, testing::literalSearch(rows, s), "literal");
+    for (unsigned threads : {2u, 7u, 16u})
+        expectSameRows(runSearch(rows, s, {threads, nullptr, {}}), one, std::to_string(threads) + " threads");
+}
+
+} // namespace
+} // namespace molvex
