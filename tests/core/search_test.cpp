@@ -210,6 +210,22 @@ TEST(Acceptance, CheckBoxesOutsideTheRulesChangeNothingAndNoHitsIsEmpty) {
     EXPECT_EQ(table.elementCount, 2);
 }
 
+TEST(Acceptance, RowsAtTheTopOfEveryRangeAreFound) {
+    // Ethene is the only composition, with every count at its maximum.
+    const std::vector<ElementRow> rows = {periodic(kCarbon, 0, 2), periodic(kHydrogen, 0, 4)};
+    for (int charge : {0, 1, -2}) {
+        SearchSettings s = settings(0, 1, charge, true, true);
+        const double neutral = 2 * 12.0 + 4 * 1.00782503223;
+        s.massMz = charge == 0 ? neutral
+                               : (neutral + (charge > 0 ? -1 : 1) * ELECTRON_MASS_U * std::abs(charge)) /
+                                     std::abs(charge);
+        const ResultTable table = runSearch(rows, s);
+        ASSERT_EQ(table.rowCount(), 1u) << charge;
+        EXPECT_EQ(table.count(0, 0), 2);
+        EXPECT_EQ(table.count(0, 1), 4);
+    }
+}
+
 TEST(Search, CancelStopsEarly) {
     std::atomic<bool> cancel{true};
     const std::vector<ElementRow> rows = {periodic(kCarbon), periodic(kHydrogen), periodic(kNitrogen),
