@@ -1,0 +1,230 @@
+#include "files/element_table_file.h"
+
+#include <cmath>
+
+#include "files/file_io.h"
+#include "files/numeric_text.h"
+
+namespace molvex {
+
+namespace {
+
+/// strtok's view of a text: each call skips leading separators, then takes
+/// the characters up to the next separator. The separator that ends a field
+/// is consumed, as strtok overwrites it.
+class Tokenizer {
+  public:
+    explicit Tokenizer(std::string_view text) : text_(text) {}
+
+    /// False when only separators are left.
+    bool next(std::string_view separators, std::string_view& field, std::size_t& fieldEnd) {
+        while (position_ < text_.size() &&
+               separators.find(text_[position_]) != std::string_view::npos)
+            ++position_;
+        if (position_ >= text_.size())
+            return false;
+        const std::size_t start = position_;
+        while (position_ < text_.size() &&
+               separators.find(text_[position_]) == std::string_view::npos)
+            ++position_;
+        field = text_.substr(start, position_ - start);
+        fieldEnd = position_;
+        if (position_ < text_.size())
+            ++position_;
+        return true;
+    }
+
+  private:
+    std::string_view text_;
+    std::size_t position_ = 0;
+};
+
+constexpr const char* FIELD_NAMES[5] = {"Name", "Valence", "Exact Mass", "Min", "Max"};
+
+bool isBlank(std::string_view line) {
+    for (char c : line)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f')
+            return false;
+    return true;
+}
+
+std::string shown(std::string_view field) {
+    return "\"" + std::string(field) + "\"";
+}
+
+struct LineOutcome {
+    bool ok = false;
+    ElementRow row;
+    std::string reason;
+    std::size_t maxFieldEnd = 0; ///< where field 5 ends in the text read
+};
+
+/// Reads one line's text (line end removed, not yet cut to the limit).
+LineOutcome parseLineText(std::string_view text) {
+    LineOutcome outcome;
+    if (text.find('\0') != std::string_view::npos) {
+        outcome.reason = "contains a NUL character; this is not a text file";
+        return outcome;
+    }
+    Tokenizer tokenizer(text);
+    std::string_view fields[5];
+    std::size_t fieldEnd = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (!tokenizer.next(i < 4 ? std::string_view(",") : std::string_view(" "), fields[i],
+                            fieldEnd)) {
+            outcome.reason = "fewer than five fields";
+            return outcome;
+        }
+    }
+    outcome.maxFieldEnd = fieldEnd;
+
+    if (fields[0].size() > ELEMENT_TABLE_NAME_LIMIT) {
+        outcome.reason = "name " + shown(fields[0]) + " is longer than " +
+                         std::to_string(ELEMENT_TABLE_NAME_LIMIT) + " characters";
+        return outcome;
+    }
+    outcome.row.name = std::string(fields[0]);
+
+    int* integerTargets[5] = {nullptr, &outcome.row.valence, nullptr, &outcome.row.min,
+                              &outcome.row.max};
+    for (int i = 1; i < 5; ++i) {
+        LeadingNumber status;
+        if (i == 2) {
+            const LeadingDouble mass = parseLeadingDouble(fields[i]);
+            status = mass.status;
+            outcome.row.exactMassU = mass.value;
+        } else {
+            const LeadingInt value = parseLeadingInt(fields[i]);
+            status = value.status;
+            *integerTargets[i] = value.value;
+        }
+        if (status == LeadingNumber::notANumber) {
+            outcome.reason =
+                std::string(FIELD_NAMES[i]) + " " + shown(fields[i]) + " is not a number";
+            return outcome;
+        }
+        if (status == LeadingNumber::outOfRange) {
+            outcome.reason = std::string(FIELD_NAMES[i]) + " " + shown(fields[i]) +
+                             (i == 2 ? " is out of range" : " does not fit a 32-bit integer");
+            return outcome;
+        }
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+LineOutcome parseLine(std::string_view fullLine) {
+    if (fullLine.size() <= ELEMENT_TABLE_LINE_LIMIT)
+        return parseLineText(fullLine);
+    LineOutcome cut = parseLineText(fullLine.substr(0, ELEMENT_TABLE_LINE_LIMIT));
+    if (!cut.ok)
+        return cut;
+    // The reader keeps 91 characters. Text after the fifth field may go, but
+    // a Max that the limit cuts short ("1000" read as "10") would be a wrong
+    // value read without notice.
+    if (cut.maxFieldEnd == ELEMENT_TABLE_LINE_LIMIT) {
+        const LineOutcome whole = parseLineText(fullLine);
+        if (!whole.ok || whole.row.max != cut.row.max) {
+            LineOutcome outcome;
+            outcome.reason = "the Max field runs past the " +
+                             std::to_string(ELEMENT_TABLE_LINE_LIMIT) + "-character line limit";
+            return outcome;
+        }
+    }
+    return cut;
+}
+
+} // namespace
+
+std::string describe(const MalformedLine& malformed) {
+    return "line " + std::to_string(malformed.line) + ": " + malformed.reason;
+}
+
+std::string formatElementTable(const std::vector<ElementRow>& rows) {
+    std::string text;
+    for (const ElementRow& row : rows) {
+        text += row.name;
+        text += ',';
+        appendInt(text, row.valence);
+        text += ',';
+        appendFixed(text, row.exactMassU, 6);
+        text += ',';
+        appendInt(text, row.min);
+        text += ',';
+        appendInt(text, row.max);
+        text += '\n';
+    }
+    return text;
+}
+
+ElementTableReadResult parseElementTable(std::string_view text) {
+    ElementTableReadResult result;
+    std::size_t start = 0;
+    int lineNumber = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        start = next;
+        ++lineNumber;
+        if (isBlank(line))
+            continue;
+        LineOutcome outcome = parseLine(line);
+        if (outcome.ok)
+            result.rows.push_back(std::move(outcome.row));
+        else
+            result.malformed.push_back({lineNumber, std::move(outcome.reason)});
+    }
+    return result;
+}
+
+std::string checkElementTableRows(const std::vector<ElementRow>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ElementRow& row = rows[i];
+        const std::string where = "row " + std::to_string(i + 1) + " (" + shown(row.name) + ")";
+        if (row.name.empty())
+            return "row " + std::to_string(i + 1) + " has no name";
+        if (row.name.find_first_of(",\n\r") != std::string::npos)
+            return where + ": a name may not contain a comma or a line break";
+        if (!std::isfinite(row.exactMassU))
+            return where + ": the exact mass is not a number";
+        // Everything else: the line must read back as the same row.
+        const std::string line = formatElementTable({row});
+        const ElementTableReadResult back = parseElementTable(line);
+        if (!back.malformed.empty())
+            return where + " would not load back: " + back.malformed.front().reason;
+        const std::string mass = formatFixed(row.exactMassU, 6);
+        if (back.rows.size() != 1 || back.rows[0].name != row.name ||
+            back.rows[0].valence != row.valence || back.rows[0].min != row.min ||
+            back.rows[0].max != row.max ||
+            back.rows[0].exactMassU != parseLeadingDouble(mass).value)
+            return where + " would not load back as written";
+    }
+    return "";
+}
+
+bool readElementTableFile(const std::string& path, ElementTableReadResult& result,
+                          std::string& error) {
+    result = {};
+    std::string text;
+    if (!readWholeFile(path, text, error))
+        return false;
+    result = parseElementTable(text);
+    return true;
+}
+
+bool writeElementTableFile(const std::string& path, const std::vector<ElementRow>& rows,
+                           std::string& error) {
+    const std::string problem = checkElementTableRows(rows);
+    if (!problem.empty()) {
+        error = "cannot save \"" + path + "\": " + problem;
+        return false;
+    }
+    return writeFileAtomically(path, formatElementTable(rows), error);
+}
+
+} // namespace molvex

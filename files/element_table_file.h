@@ -1,0 +1,63 @@
+// The element-table file of File > Save and File > Load: comma-separated
+// text, no header, one line "name,valence,exact mass,min,max" per row.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/search.h"
+
+namespace molvex {
+
+/// Characters of a line that the reader looks at; the rest is dropped.
+inline constexpr std::size_t ELEMENT_TABLE_LINE_LIMIT = 91;
+/// Longest name the element list holds.
+inline constexpr std::size_t ELEMENT_TABLE_NAME_LIMIT = 51;
+
+/// A line that could not be read as five well-formed fields.
+struct MalformedLine {
+    int line = 0;       ///< 1-based
+    std::string reason; ///< e.g. "fewer than five fields"
+};
+
+struct ElementTableReadResult {
+    /// Well-formed rows in file order. Repeated names are kept: callers skip
+    /// names that are already in their table.
+    std::vector<ElementRow> rows;
+    std::vector<MalformedLine> malformed;
+};
+
+/// "line 7: fewer than five fields".
+std::string describe(const MalformedLine& malformed);
+
+/// The file's text for `rows`: "%s,%d,%f,%d,%d\n" per row, in order; an
+/// empty table gives an empty text.
+std::string formatElementTable(const std::vector<ElementRow>& rows);
+
+/// Reads the text of an element-table file. Lines end in "\n" or "\r\n"
+/// (the last may have none); blank lines are skipped; only the first 91
+/// characters of a line count. Fields 1 to 4 end at the next ",", field 5
+/// at the next blank; runs of separators count as one. Text after a number
+/// is ignored, as atoi/atof do ("-1 extra" and "-1,extra" give -1).
+ElementTableReadResult parseElementTable(std::string_view text);
+
+/// Why `rows` cannot be saved so that loading gives them back ("" when they
+/// can): an empty name, a comma or line break in a name, a name over 51
+/// characters, a line over 91 characters, a mass that is not finite.
+/// Exact masses are saved with six decimals; that rounding is not a fault.
+std::string checkElementTableRows(const std::vector<ElementRow>& rows);
+
+/// Reads and parses the file. False (with `error` naming the file and the
+/// system's reason) when the file cannot be read; malformed lines are not
+/// an error here, they are listed in `result`.
+bool readElementTableFile(const std::string& path, ElementTableReadResult& result,
+                          std::string& error);
+
+/// Saves `rows` to `path` through writeFileAtomically(), so a failed save
+/// leaves the old file as it was. Refuses rows that would not load back
+/// (see checkElementTableRows()) and writes nothing then.
+bool writeElementTableFile(const std::string& path, const std::vector<ElementRow>& rows,
+                           std::string& error);
+
+} // namespace molvex
