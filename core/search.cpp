@@ -93,6 +93,24 @@ struct SearchRun {
     double dbeConstLow = 0, dbeConstHigh = 0; // 2 + z + q_0 X / m_0 over the window
     double dbeMargin = 0;
 
+    // The innermost levels [innerStart, n) are searched through a table of
+    // all their count combinations sorted by mass residue modulo m_0: for a
+    // given outer branch only combinations that bring the mass onto the
+    // window for some whole c_0 are candidates. innerStart == n: no table.
+    int innerStart = 0;
+    struct InnerCombo {
+        double residue; // rho(sum of m_k c_k over the inner levels)
+        double massSum; // sum of m_k c_k over the inner levels (filter only)
+        double dbeSum;  // sum of beta_k c_k over the inner levels (filter only)
+        std::uint32_t index; // lexicographic rank of the combination
+    };
+    std::vector<InnerCombo> inner;        // sorted by residue
+    std::vector<std::int32_t> innerCounts; // (n - innerStart) counts per rank
+    double windowLow = 0, windowWidth = 0; // R + c_0 m_0 must lie in [low, low + width]
+    double residueSlack = 0;
+    double c0MassLow = 0, c0MassHigh = 0; // m_0 min_0 and m_0 max_0
+    double dbeSumLow = 0, dbeSumHigh = 0; // allowed total of beta_k c_k
+
     // Mass-to-charge value of a neutral mass sum.
     double mz(double sum) const {
         if (z == 0)
@@ -220,6 +238,10 @@ public:
     // Walks levels k to n-1 of the branch.
     void recurse(int k, Branch& branch) {
         const SearchRun& r = run_;
+        if (k == r.innerStart) {
+            searchInner(branch);
+            return;
+        }
         const std::int64_t last = r.lastPassingCount(k, branch.checkSum);
         std::int64_t lo = 0, hi = 0;
         r.feasibleCounts(k, branch.rowSum, branch.dbeSum, lo, hi);
@@ -246,9 +268,94 @@ public:
         branch.dbeSum = dbeBefore;
     }
 
+    // The inner levels of a branch through the residue table. Each candidate
+    // is confirmed with the exact bound test at every inner level (so it is
+    // a combination the plain enumeration visits) and evaluated exactly; the
+    // accepted rows are put back into enumeration order.
+    void searchInner(Branch& branch) {
+        const SearchRun& r = run_;
+        const int s = r.innerStart;
+        const auto width = static_cast<std::size_t>(r.n - s);
+        const double m0 = r.mass[0];
+        const double rowBefore = branch.rowSum, checkBefore = branch.checkSum;
+        const double massLow = r.windowLow - r.c0MassHigh - r.massMargin - rowBefore;
+        const double massHigh = r.windowLow + r.windowWidth - r.c0MassLow + r.massMargin - rowBefore;
+        const double dbeLow = r.dbeSumLow - branch.dbeSum, dbeHigh = r.dbeSumHigh - branch.dbeSum;
+        const std::size_t firstRow = out_.numbers.size() / 4;
+        found_.clear();
+
+        auto visit = [&](const SearchRun::InnerCombo& combo) {
+            if (combo.massSum < massLow || combo.massSum > massHigh)
+                return;
+            if (r.dbePruning && (combo.dbeSum < dbeLow || combo.dbeSum > dbeHigh))
+                return;
+            const std::int32_t* counts = &r.innerCounts[combo.index * width];
+            double check = checkBefore, row = rowBefore;
+            for (int k = s; k < r.n; ++k) {
+                const std::int64_t c = counts[k - s];
+                if (!r.checkMass(k, check, c))
+                    return;
+                const double term = r.mass[k] * static_cast<double>(c);
+                check = check + term;
+                row = row + term;
+                branch.count[k] = c;
+            }
+            branch.rowSum = row;
+            if (OUT(branch))
+                found_.push_back(combo.index);
+        };
+
+        const double span = r.windowWidth + 2 * r.residueSlack;
+        if (span >= m0) {
+            for (const SearchRun::InnerCombo& combo : r.inner)
+                visit(combo);
+        } else {
+            // Residues in [start, start + span], wrapping at m_0.
+            const double shifted = r.windowLow - rowBefore - r.residueSlack;
+            const double start = shifted - m0 * std::floor(shifted / m0);
+            auto scan = [&](double from, double to) {
+                auto it = std::lower_bound(r.inner.begin(), r.inner.end(), from,
+                                           [](const SearchRun::InnerCombo& c, double v) { return c.residue < v; });
+                for (; it != r.inner.end() && it->residue <= to; ++it)
+                    visit(*it);
+            };
+            if (start + span < m0) {
+                scan(start, start + span);
+            } else {
+                scan(start, m0);
+                scan(-1.0, start + span - m0);
+            }
+        }
+        for (int k = s; k < r.n; ++k)
+            branch.count[k] = r.minCount[k];
+        branch.rowSum = rowBefore;
+        reorder(firstRow);
+    }
+
+    // Puts the rows found since firstRow into the order of their ranks.
+    void reorder(std::size_t firstRow) {
+        if (found_.size() < 2)
+            return;
+        const std::size_t n = found_.size();
+        order_.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order_[i] = i;
+        std::sort(order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) { return found_[x] < found_[y]; });
+        const auto width = static_cast<std::size_t>(run_.n);
+        std::vector<double> numbers(out_.numbers.begin() + static_cast<std::ptrdiff_t>(4 * firstRow), out_.numbers.end());
+        std::vector<std::int32_t> counts(out_.counts.begin() + static_cast<std::ptrdiff_t>(width * firstRow),
+                                         out_.counts.end());
+        for (std::size_t i = 0; i < n; ++i) {
+            std::copy_n(numbers.begin() + static_cast<std::ptrdiff_t>(4 * order_[i]), 4,
+                        out_.numbers.begin() + static_cast<std::ptrdiff_t>(4 * (firstRow + i)));
+            std::copy_n(counts.begin() + static_cast<std::ptrdiff_t>(width * order_[i]), width,
+                        out_.counts.begin() + static_cast<std::ptrdiff_t>(width * (firstRow + i)));
+        }
+    }
+
     // Evaluates the combination of positions 1 to n-1: solves c_0 from the
     // missing mass and appends the row when it is accepted.
-    void OUT(Branch& branch) {
+    bool OUT(Branch& branch) {
         const SearchRun& r = run_;
         const double m0 = r.mass[0];
         const double rowMz = r.mz(branch.rowSum);
@@ -268,7 +375,7 @@ public:
             }
         }
         if (!accepted)
-            return;
+            return false;
         branch.count[0] = c0;
         double sum = 0.0;
         for (int k = 0; k < r.n; ++k) {
@@ -279,7 +386,7 @@ public:
         }
         const double dbe = (2.0 + sum) / 2.0 + static_cast<double>(r.z) / 2.0;
         if (dbe > r.maxDbe)
-            return;
+            return false;
         bool electronsOk;
         if (r.allowRadicals)
             electronsOk = dbe >= 0;
@@ -288,7 +395,7 @@ public:
         else
             electronsOk = std::floor(dbe) == dbe && dbe >= 0;
         if (!electronsOk)
-            return;
+            return false;
         out_.numbers.push_back(r.M);
         out_.numbers.push_back((r.M - formula) / r.M * PPM_SCALE);
         out_.numbers.push_back(dbe);
@@ -298,6 +405,7 @@ public:
         for (int k = 0; k < r.n; ++k)
             out_.counts[base + static_cast<std::size_t>(r.tableColumn[k])] =
                 static_cast<std::int32_t>(branch.count[k]);
+        return true;
     }
 
 private:
@@ -306,7 +414,58 @@ private:
     const SearchRun& run_;
     RowBuffer& out_;
     const std::atomic<bool>* cancel_;
+    std::vector<std::uint32_t> found_;
+    std::vector<std::size_t> order_;
 };
+
+// Chooses the inner levels (as many of the last levels as fit a table of
+// at most `limit` combinations, at least two) and builds the table.
+void buildInnerTable(SearchRun& r, double limit) {
+    r.innerStart = r.n;
+    double combos = 1;
+    int start = r.n;
+    while (start - 1 >= 1) {
+        const auto k = static_cast<std::size_t>(start - 1);
+        const double range = static_cast<double>(r.maxCount[k]) - static_cast<double>(r.minCount[k]) + 1;
+        if (range < 1 || combos * range > limit)
+            break;
+        combos *= range;
+        --start;
+    }
+    if (r.n - start < 2)
+        return;
+    r.innerStart = start;
+    const auto width = static_cast<std::size_t>(r.n - start);
+    const auto total = static_cast<std::size_t>(combos);
+    const double m0 = r.mass[0];
+    r.inner.resize(total);
+    r.innerCounts.resize(total * width);
+    std::vector<std::int32_t> counts(width);
+    for (std::size_t i = 0; i < width; ++i)
+        counts[i] = r.minCount[static_cast<std::size_t>(start) + i];
+    for (std::size_t rank = 0; rank < total; ++rank) {
+        double massSum = 0, dbeSum = 0;
+        for (std::size_t i = 0; i < width; ++i) {
+            const auto k = static_cast<std::size_t>(start) + i;
+            massSum += r.mass[k] * counts[i];
+            dbeSum += r.beta[k] * counts[i];
+            r.innerCounts[rank * width + i] = counts[i];
+        }
+        r.inner[rank] = {massSum - m0 * std::floor(massSum / m0), massSum, dbeSum,
+                         static_cast<std::uint32_t>(rank)};
+        // Next combination, the last level fastest.
+        for (std::size_t i = width; i-- > 0;) {
+            const auto k = static_cast<std::size_t>(start) + i;
+            if (counts[i] < r.maxCount[k]) {
+                ++counts[i];
+                break;
+            }
+            counts[i] = r.minCount[k];
+        }
+    }
+    std::sort(r.inner.begin(), r.inner.end(),
+              [](const SearchRun::InnerCombo& x, const SearchRun::InnerCombo& y) { return x.residue < y.residue; });
+}
 
 SearchRun makeRun(const PreparedSearch& prepared, const SearchSettings& s) {
     SearchRun r;
@@ -408,6 +567,16 @@ SearchRun makeRun(const PreparedSearch& prepared, const SearchSettings& s) {
     r.needDbeNonNegative = r.allowRadicals || !r.showAll;
     r.dbePruning = fits && dbeScale < 1e15 && std::isfinite(r.dbeConstLow) &&
                    std::isfinite(r.dbeConstHigh);
+
+    r.windowLow = neutralLow;
+    r.windowWidth = neutralHigh - neutralLow;
+    r.residueSlack = r.massMargin;
+    r.c0MassLow = m0 * static_cast<double>(r.minCount[0]);
+    r.c0MassHigh = m0 * static_cast<double>(r.maxCount[0]);
+    r.dbeSumLow = r.needDbeNonNegative ? -r.dbeMargin - r.dbeConstHigh : -std::numeric_limits<double>::infinity();
+    r.dbeSumHigh = 2.0 * r.maxDbe + r.dbeMargin - r.dbeConstLow;
+    if (std::isnan(r.dbeSumHigh))
+        r.dbeSumHigh = std::numeric_limits<double>::infinity();
     return r;
 }
 
@@ -479,7 +648,8 @@ PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSe
 ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                       const SearchOptions& options) {
     const PreparedSearch prepared = prepareSearch(rows, settings);
-    const SearchRun run = makeRun(prepared, settings);
+    SearchRun run = makeRun(prepared, settings);
+    buildInnerTable(run, static_cast<double>(options.innerTableLimit));
     ResultTable table;
     table.elementCount = run.n;
 
@@ -503,14 +673,19 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
         buffers.resize(1);
         Enumerator(run, buffers[0], options.cancel).OUT(root);
     } else if (!empty) {
-        // Split the outer levels until there are enough tasks to share.
-        int depth = 1;
-        for (;;) {
-            tasks.clear();
-            collectTasks(run, 1, depth, root, tasks);
-            if (threads == 1 || depth >= run.n - 2 || tasks.size() >= 64u * threads)
-                break;
-            ++depth;
+        // Split the outer levels (above the inner table) until there are
+        // enough tasks to share; with none to split, the root is one task.
+        const int deepest = std::min(run.n - 2, run.innerStart - 1);
+        int depth = 0;
+        if (deepest < 1) {
+            tasks.push_back(root);
+        } else {
+            for (depth = 1;; ++depth) {
+                tasks.clear();
+                collectTasks(run, 1, depth, root, tasks);
+                if (threads == 1 || depth >= deepest || tasks.size() >= 64u * threads)
+                    break;
+            }
         }
         buffers.resize(tasks.size());
         std::atomic<std::size_t> next{0}, done{0};
@@ -522,10 +697,7 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
                 if (!(options.cancel != nullptr && options.cancel->load())) {
                     Branch& branch = tasks[t];
                     Enumerator enumerator(run, buffers[t], options.cancel);
-                    if (depth == run.n - 1)
-                        enumerator.OUT(branch);
-                    else
-                        enumerator.recurse(depth + 1, branch);
+                    enumerator.recurse(depth + 1, branch);
                 }
                 done.fetch_add(1);
             }

@@ -83,6 +83,10 @@ struct SearchOptions {
     const std::atomic<bool>* cancel = nullptr; ///< set to stop early (the result is then partial)
     /// Called now and then from the calling thread with the fraction done (0 to 1).
     std::function<void(double)> progress;
+    /// Largest table of innermost count combinations searched by mass
+    /// residue (0: none, every level is walked). A tuning knob: the rows
+    /// do not depend on it.
+    std::size_t innerTableLimit = 4096;
 };
 
 /// The automatic maximum of an element whose Max is negative: the top of

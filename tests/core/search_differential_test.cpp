@@ -125,6 +125,9 @@ TEST(SearchDifferential, SameRowsInTheSameOrderAsTheLiteralEnumeration) {
         expectSameRows(runSearch(c.rows, c.settings, {1, nullptr, {}}), literal, context);
         if (seed % 5 == 0)
             expectSameRows(runSearch(c.rows, c.settings, {3, nullptr, {}}), literal, context + " (3 threads)");
+        SearchOptions walkOnly{1, nullptr, {}};
+        walkOnly.innerTableLimit = seed % 2 == 0 ? 0 : 64; // every level walked, or a small table
+        expectSameRows(runSearch(c.rows, c.settings, walkOnly), literal, context + " (table limit)");
         totalRows += literal.rowCount();
         casesWithRows += literal.rowCount() != 0;
     }
