@@ -1,0 +1,279 @@
+// molvex-search: the Go button's search, once per query mass, as CSV.
+//
+// Every input is read and checked before the first row is written, so a bad
+// input gives exit status 2, one line on standard error and no output.
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/options.h"
+#include "core/catalogue.h"
+#include "core/search.h"
+#include "files/element_table_file.h"
+#include "files/file_io.h"
+#include "files/numeric_text.h"
+
+namespace molvex::cli {
+namespace {
+
+constexpr int EXIT_BAD_INPUT = 2;
+constexpr int EXIT_RUN_FAILED = 1; ///< out of memory, or the output could not be written
+constexpr const char* PROGRAM = "molvex-search";
+
+/// Thrown for bad input; main() turns it into the one-line message.
+struct BadInput {
+    std::string message;
+};
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+void addRow(std::vector<ElementRow>& rows, const ElementRow& row) {
+    for (const ElementRow& present : rows)
+        if (present.name == row.name)
+            return;
+    rows.push_back(row);
+}
+
+/// The element rows in option order, a name already present skipped, and
+/// the defaults that the last PFAS preset sets.
+std::vector<ElementRow> loadElements(const Options& options, SearchSettings& defaults) {
+    std::vector<ElementRow> rows;
+    for (const ElementSource& source : options.elements) {
+        if (source.kind == ElementSource::Kind::preset) {
+            const Preset* preset = findPreset(source.value.c_str());
+            if (preset->setsSearchSettings) {
+                defaults.tolerancePpm = preset->settings.tolerancePpm;
+                defaults.maxDbe = preset->settings.maxDbe;
+                defaults.charge = preset->settings.charge;
+            }
+            for (const PresetEntry& entry : preset->entries)
+                addRow(rows, {entry.name, entry.valence, entry.exactMassU, entry.min, entry.max});
+            continue;
+        }
+        ElementTableReadResult file;
+        std::string error;
+        if (!readElementTableFile(source.value, file, error))
+            throw BadInput{error};
+        if (!file.malformed.empty())
+            throw BadInput{quoted(source.value) + " " + describe(file.malformed.front())};
+        for (const ElementRow& row : file.rows)
+            addRow(rows, row);
+    }
+    return rows;
+}
+
+bool readStandardInput(std::string& text, std::string& error) {
+    text.clear();
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        text.append(buffer, got);
+    if (std::ferror(stdin)) {
+        error = std::string("cannot read standard input: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+double checkedMass(const std::string& text, const std::string& where) {
+    const std::optional<double> mass = parseWholeDouble(text);
+    if (!mass)
+        throw BadInput{where + "mass " + quoted(text) + " is not a number"};
+    if (!(*mass > 0))
+        throw BadInput{where + "mass " + text + " must be above zero"};
+    return *mass;
+}
+
+std::vector<double> loadMasses(const Options& options) {
+    std::vector<double> masses;
+    for (const MassSource& source : options.masses) {
+        if (source.kind == MassSource::Kind::value) {
+            masses.push_back(checkedMass(source.text, ""));
+            continue;
+        }
+        const bool standardInput = source.text == "-";
+        const std::string shownName = standardInput ? "standard input" : quoted(source.text);
+        std::string text, error;
+        if (!(standardInput ? readStandardInput(text, error)
+                            : readWholeFile(source.text, text, error)))
+            throw BadInput{error};
+        std::size_t start = 0;
+        for (int lineNumber = 1; start < text.size(); ++lineNumber) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(start, end - start);
+            start = end + 1;
+            const std::size_t first = line.find_first_not_of(" \t\r\v\f");
+            if (first == std::string::npos || line[first] == '#')
+                continue;
+            const std::size_t last = line.find_last_not_of(" \t\r\v\f");
+            line = line.substr(first, last - first + 1);
+            masses.push_back(
+                checkedMass(line, shownName + " line " + std::to_string(lineNumber) + ": "));
+        }
+    }
+    if (masses.empty())
+        throw BadInput{"no query masses given (MASS arguments or --masses FILE)"};
+    return masses;
+}
+
+/// A CSV field: quoted only when it would otherwise not read back.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of("\",\r\n") == std::string::npos)
+        return text;
+    std::string field = "\"";
+    for (char c : text) {
+        if (c == '"')
+            field += '"';
+        field += c;
+    }
+    return field + "\"";
+}
+
+/// "mass 3 of 40" on a terminal's standard error, only once a batch has run
+/// for a while; erased again at the end.
+class ProgressLine {
+  public:
+    explicit ProgressLine(std::size_t total)
+        : total_(total), enabled_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()),
+          last_(start_) {}
+    ~ProgressLine() {
+        if (shown_)
+            std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void update(std::size_t index, double fraction) {
+        if (!enabled_)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200))
+            return;
+        last_ = now;
+        const double done = (static_cast<double>(index) + fraction) / static_cast<double>(total_);
+        char text[128];
+        const int length = std::snprintf(text, sizeof text, "\r%s: mass %zu of %zu, %d%% done",
+                                         PROGRAM, index + 1, total_, static_cast<int>(done * 100));
+        if (length > 0 && static_cast<std::size_t>(length) > width_)
+            width_ = static_cast<std::size_t>(length);
+        std::fputs(text, stderr);
+        std::fflush(stderr);
+        shown_ = true;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    std::size_t total_;
+    bool enabled_;
+    bool shown_ = false;
+    std::size_t width_ = 0;
+    Clock::time_point start_;
+    Clock::time_point last_;
+};
+
+int run(const std::vector<std::string>& arguments) {
+    Options options;
+    const std::string problem = parseOptions(arguments, options);
+    if (!problem.empty())
+        throw BadInput{problem};
+    if (options.help) {
+        std::fputs(usageText(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : EXIT_RUN_FAILED;
+    }
+
+    SearchSettings settings; // the main window's defaults, or a PFAS preset's
+    settings.tolerancePpm = 10.0;
+    settings.charge = 0;
+    settings.maxDbe = 100.0;
+    const std::vector<ElementRow> rows = loadElements(options, settings);
+    if (rows.empty())
+        throw BadInput{"no element rows (give --elements FILE or --preset NAME)"};
+    if (options.tolerancePpm)
+        settings.tolerancePpm = *options.tolerancePpm;
+    if (options.charge)
+        settings.charge = *options.charge;
+    if (options.maxDbe)
+        settings.maxDbe = *options.maxDbe;
+    settings.allowRadicals = options.allowRadicals;
+    settings.showAll = options.showAll;
+
+    const std::vector<double> masses = loadMasses(options);
+    for (double mass : masses) {
+        settings.massMz = mass;
+        const std::string why = validateSearch(rows, settings);
+        if (!why.empty())
+            throw BadInput{why};
+    }
+
+    std::string text = "Measured Mass,Error (ppm),DBE,Formula Mass";
+    for (const ElementRow& row : rows)
+        text += "," + csvField(row.name);
+    text += '\n';
+
+    ProgressLine progress(masses.size());
+    SearchOptions searchOptions;
+    searchOptions.threads = options.threads;
+    bool writeFailed = false;
+    for (std::size_t i = 0; i < masses.size() && !writeFailed; ++i) {
+        settings.massMz = masses[i];
+        searchOptions.progress = [&progress, i](double fraction) { progress.update(i, fraction); };
+        const ResultTable table = runSearch(rows, settings, searchOptions);
+        for (std::size_t r = 0; r < table.rowCount(); ++r) {
+            appendFixed(text, table.measuredMass(r), 6);
+            text += ',';
+            appendFixed(text, table.errorPpm(r), 5);
+            text += ',';
+            appendFixed(text, table.dbe(r), 2);
+            text += ',';
+            appendFixed(text, table.formulaMass(r), 6);
+            for (int k = 0; k < table.elementCount; ++k) {
+                text += ',';
+                appendInt(text, table.count(r, k));
+            }
+            text += '\n';
+            if (text.size() >= (1u << 16)) {
+                writeFailed = std::fwrite(text.data(), 1, text.size(), stdout) != text.size();
+                text.clear();
+            }
+        }
+        progress.update(i, 1.0);
+    }
+    if (!writeFailed)
+        writeFailed = std::fwrite(text.data(), 1, text.size(), stdout) != text.size();
+    if (std::fflush(stdout) != 0 || writeFailed || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: cannot write the output: %s\n", PROGRAM, std::strerror(errno));
+        return EXIT_RUN_FAILED;
+    }
+    return 0;
+}
+
+} // namespace
+} // namespace molvex::cli
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    try {
+        return molvex::cli::run(arguments);
+    } catch (const molvex::cli::BadInput& bad) {
+        // One line, whatever the message holds.
+        std::string line = bad.message;
+        for (char& c : line)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        std::fprintf(stderr, "%s: %s\n", molvex::cli::PROGRAM, line.c_str());
+        return molvex::cli::EXIT_BAD_INPUT;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s: %s\n", molvex::cli::PROGRAM, failure.what());
+        return molvex::cli::EXIT_RUN_FAILED;
+    }
+}

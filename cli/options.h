@@ -1,0 +1,50 @@
+// The command line of molvex-search, parsed but not yet acted on.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace molvex::cli {
+
+/// Where element rows come from, in command-line order.
+struct ElementSource {
+    enum class Kind { file, preset };
+    Kind kind;
+    std::string value; ///< the file path or the preset name
+};
+
+/// Where query masses come from, in command-line order.
+struct MassSource {
+    enum class Kind { value, file };
+    Kind kind;
+    std::string text; ///< the MASS argument, or the file path ("-" = standard input)
+};
+
+struct Options {
+    std::vector<ElementSource> elements;
+    std::vector<MassSource> masses;
+    // Explicit search settings; unset ones take the defaults (those of the
+    // main window, or of a PFAS preset).
+    std::optional<double> tolerancePpm;
+    std::optional<int> charge;
+    std::optional<double> maxDbe;
+    bool allowRadicals = false;
+    bool showAll = false;
+    unsigned threads = 0; ///< 0: all cores
+    bool help = false;
+};
+
+inline constexpr unsigned MAX_THREADS = 1024;
+
+/// Parses the arguments after the program name. Returns "" or a one-line
+/// description of the first problem. Accepts "--opt VALUE" and
+/// "--opt=VALUE"; "--" ends the options; an argument that starts with "-"
+/// and reads as a number is a MASS. Values are checked here (numbers, the
+/// preset name, the thread count); files are read later.
+std::string parseOptions(const std::vector<std::string>& arguments, Options& options);
+
+/// The --help text.
+const char* usageText();
+
+} // namespace molvex::cli
