@@ -162,13 +162,18 @@ ElementTableReadResult parseElementTable(std::string_view text) {
     std::size_t start = 0;
     int lineNumber = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        // A line ends at "\n", "\r\n" or a lone "\r": a file with old
+        // Macintosh line ends would otherwise read as one line whose Max
+        // field swallows every later row without notice.
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        std::size_t next = end;
+        if (next < text.size() && text[next] == '\r')
+            ++next;
+        if (next < text.size() && text[next] == '\n')
+            ++next;
+        const std::string_view line = text.substr(start, end - start);
         start = next;
         ++lineNumber;
         if (isBlank(line))

@@ -35,8 +35,8 @@ std::string describe(const MalformedLine& malformed);
 /// empty table gives an empty text.
 std::string formatElementTable(const std::vector<ElementRow>& rows);
 
-/// Reads the text of an element-table file. Lines end in "\n" or "\r\n"
-/// (the last may have none); blank lines are skipped; only the first 91
+/// Reads the text of an element-table file. Lines end in "\n", "\r\n" or
+/// a lone "\r" (the last may have none); blank lines are skipped; only the first 91
 /// characters of a line count. Fields 1 to 4 end at the next ",", field 5
 /// at the next blank; runs of separators count as one. Text after a number
 /// is ignored, as atoi/atof do ("-1 extra" and "-1,extra" give -1).
