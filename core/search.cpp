@@ -104,7 +104,9 @@ struct SearchRun {
         double dbeSum;  // sum of beta_k c_k over the inner levels (filter only)
         std::uint32_t index; // lexicographic rank of the combination
     };
-    std::vector<InnerCombo> inner;        // sorted by residue
+    std::vector<InnerCombo> inner;        // sorted by DBE band, then by residue
+    std::vector<std::size_t> bandStart;   // first combination of each DBE band, and the end
+    double bandLow = 0, bandWidth = 1;    // band b holds dbeSum in [low + b w, low + (b+1) w)
     std::vector<std::int32_t> innerCounts; // (n - innerStart) counts per rank
     double windowLow = 0, windowWidth = 0; // R + c_0 m_0 must lie in [low, low + width]
     double residueSlack = 0;
@@ -305,21 +307,32 @@ public:
                 found_.push_back(combo.index);
         };
 
+        // DBE bands that can hold an accepted combination.
+        const auto bands = static_cast<std::int64_t>(r.bandStart.size()) - 1;
+        std::int64_t bandFirst = 0, bandLast = bands - 1;
+        if (r.dbePruning) {
+            // Clamped like the bands themselves: the outermost bands also hold
+            // whatever lies beyond them.
+            bandFirst = std::clamp<std::int64_t>(floorCount((dbeLow - r.bandLow) / r.bandWidth), 0, bands - 1);
+            bandLast = std::clamp<std::int64_t>(floorCount((dbeHigh - r.bandLow) / r.bandWidth), 0, bands - 1);
+        }
         const double span = r.windowWidth + 2 * r.residueSlack;
-        if (span >= m0) {
-            for (const SearchRun::InnerCombo& combo : r.inner)
-                visit(combo);
-        } else {
-            // Residues in [start, start + span], wrapping at m_0.
-            const double shifted = r.windowLow - rowBefore - r.residueSlack;
-            const double start = shifted - m0 * std::floor(shifted / m0);
+        // Residues in [start, start + span], wrapping at m_0.
+        const double shifted = r.windowLow - rowBefore - r.residueSlack;
+        const double start = shifted - m0 * std::floor(shifted / m0);
+        for (std::int64_t band = bandFirst; band <= bandLast; ++band) {
+            const auto first = r.inner.begin() + static_cast<std::ptrdiff_t>(r.bandStart[static_cast<std::size_t>(band)]);
+            const auto end = r.inner.begin() + static_cast<std::ptrdiff_t>(r.bandStart[static_cast<std::size_t>(band) + 1]);
             auto scan = [&](double from, double to) {
-                auto it = std::lower_bound(r.inner.begin(), r.inner.end(), from,
+                auto it = std::lower_bound(first, end, from,
                                            [](const SearchRun::InnerCombo& c, double v) { return c.residue < v; });
-                for (; it != r.inner.end() && it->residue <= to; ++it)
+                for (; it != end && it->residue <= to; ++it)
                     visit(*it);
             };
-            if (start + span < m0) {
+            if (span >= m0) {
+                for (auto it = first; it != end; ++it)
+                    visit(*it);
+            } else if (start + span < m0) {
                 scan(start, start + span);
             } else {
                 scan(start, m0);
@@ -422,6 +435,13 @@ private:
 // at most `limit` combinations, at least two) and builds the table.
 void buildInnerTable(SearchRun& r, double limit) {
     r.innerStart = r.n;
+    // Balance building the table against searching it once per outer
+    // branch: about the square root of all level combinations.
+    double product = 1;
+    for (int k = 1; k < r.n; ++k)
+        product *= std::max(1.0, static_cast<double>(r.maxCount[static_cast<std::size_t>(k)]) -
+                                     static_cast<double>(r.minCount[static_cast<std::size_t>(k)]) + 1);
+    limit = std::min(limit, std::max(256.0, std::sqrt(product)));
     double combos = 1;
     int start = r.n;
     while (start - 1 >= 1) {
@@ -463,8 +483,35 @@ void buildInnerTable(SearchRun& r, double limit) {
             counts[i] = r.minCount[k];
         }
     }
-    std::sort(r.inner.begin(), r.inner.end(),
-              [](const SearchRun::InnerCombo& x, const SearchRun::InnerCombo& y) { return x.residue < y.residue; });
+    // DBE bands about half as wide as the window of allowed DBE sums, so a
+    // branch looks at two or three of them; one band when DBE does not prune.
+    double low = 0, high = 0;
+    for (const SearchRun::InnerCombo& combo : r.inner) {
+        low = std::min(low, combo.dbeSum);
+        high = std::max(high, combo.dbeSum);
+    }
+    std::size_t bandCount = 1;
+    r.bandLow = low;
+    r.bandWidth = std::max(1.0, high - low + 1);
+    const double allowed = r.dbeSumHigh - r.dbeSumLow;
+    if (r.dbePruning && std::isfinite(allowed) && allowed > 0) {
+        const double bandWidth = std::max(allowed / 2, (high - low) / 256);
+        bandCount = static_cast<std::size_t>(std::min(256.0, std::floor((high - low) / bandWidth) + 1));
+        r.bandWidth = bandWidth;
+    }
+    auto bandOf = [&](double dbeSum) {
+        const double b = std::floor((dbeSum - r.bandLow) / r.bandWidth);
+        return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bandCount - 1)));
+    };
+    std::sort(r.inner.begin(), r.inner.end(), [&](const SearchRun::InnerCombo& x, const SearchRun::InnerCombo& y) {
+        const std::size_t bx = bandOf(x.dbeSum), by = bandOf(y.dbeSum);
+        return bx != by ? bx < by : x.residue < y.residue;
+    });
+    r.bandStart.assign(bandCount + 1, r.inner.size());
+    for (std::size_t i = r.inner.size(); i-- > 0;)
+        r.bandStart[bandOf(r.inner[i].dbeSum)] = i;
+    for (std::size_t b = bandCount; b-- > 0;)
+        r.bandStart[b] = std::min(r.bandStart[b], r.bandStart[b + 1]);
 }
 
 SearchRun makeRun(const PreparedSearch& prepared, const SearchSettings& s) {
@@ -683,40 +730,40 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
             for (depth = 1;; ++depth) {
                 tasks.clear();
                 collectTasks(run, 1, depth, root, tasks);
-                if (threads == 1 || depth >= deepest || tasks.size() >= 64u * threads)
+                if (threads == 1 || depth >= deepest || tasks.size() >= 16u * threads)
                     break;
             }
         }
         buffers.resize(tasks.size());
         std::atomic<std::size_t> next{0}, done{0};
-        auto work = [&] {
-            for (;;) {
-                const std::size_t t = next.fetch_add(1);
-                if (t >= tasks.size())
-                    return;
-                if (!(options.cancel != nullptr && options.cancel->load())) {
-                    Branch& branch = tasks[t];
-                    Enumerator enumerator(run, buffers[t], options.cancel);
-                    enumerator.recurse(depth + 1, branch);
-                }
-                done.fetch_add(1);
+        auto runTask = [&](std::size_t t) {
+            if (!(options.cancel != nullptr && options.cancel->load())) {
+                Enumerator enumerator(run, buffers[t], options.cancel);
+                enumerator.recurse(depth + 1, tasks[t]);
             }
+            done.fetch_add(1);
         };
-        threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, tasks.size())));
-        // With progress wanted, the calling thread only reports it; otherwise
-        // it works as one of the pool.
-        const bool report = options.progress && threads > 1;
+        auto work = [&] {
+            for (std::size_t t; (t = next.fetch_add(1)) < tasks.size();)
+                runTask(t);
+        };
+        threads = static_cast<unsigned>(std::min<std::size_t>(threads, tasks.size()));
+        // The calling thread works through the tasks and reports progress;
+        // helpers join in only when the search is not over within a few
+        // milliseconds, so small searches pay nothing for threads.
+        const auto started = std::chrono::steady_clock::now();
+        auto lastReport = started;
         std::vector<std::thread> pool;
-        for (unsigned t = report ? 0 : 1; t < threads; ++t)
-            pool.emplace_back(work);
-        if (report) {
-            // The calling thread reports progress while the pool works.
-            while (done.load() < tasks.size()) {
+        for (std::size_t t; (t = next.fetch_add(1)) < tasks.size();) {
+            runTask(t);
+            const auto now = std::chrono::steady_clock::now();
+            if (pool.empty() && threads > 1 && now - started > std::chrono::milliseconds(3))
+                for (unsigned helper = 1; helper < threads; ++helper)
+                    pool.emplace_back(work);
+            if (options.progress && now - lastReport > std::chrono::milliseconds(50)) {
                 options.progress(static_cast<double>(done.load()) / static_cast<double>(tasks.size()));
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                lastReport = now;
             }
-        } else {
-            work();
         }
         for (std::thread& t : pool)
             t.join();
