@@ -1,0 +1,393 @@
+// The panel toolkit: panels loaded by id from one resource, controls addressed by
+// (panel handle, control id), callbacks of three fixed forms bound by name.
+//
+// Plain global functions over Qt Widgets; nothing Qt-specific leaks out of here
+// (the test helpers are in toolkit_testing.h). All functions run on the one
+// user-interface thread. Functions that return int return 0 (or a non-negative
+// result such as a handle) on success and a negative UIE_... code on failure.
+//
+// Rules the program relies on:
+//  - Values keep full precision: a numeric control or table cell shown with 5
+//    decimals still holds the exact double it was given; decimals are display
+//    only. Values the user types are taken as typed.
+//  - Only the user's own actions raise events. Values and attributes set through
+//    these functions never call a callback.
+//  - Events: EVENT_COMMIT when a button is pressed, a check box or radio button
+//    toggled, a numeric or string value entered (Enter, leaving the field after a
+//    change, an arrow click); EVENT_VAL_CHANGED and EVENT_KEYPRESS on tables;
+//    EVENT_LEFT_CLICK on tables (eventData1 = y, eventData2 = x in the panel's
+//    client-area coordinates); EVENT_CLOSE to the panel callback when the user
+//    closes a window. A window never closes by itself: the panel callback decides
+//    (a panel without callback ignores the close box).
+//  - Labels and menu texts mark a mnemonic with two underscores ("__Go").
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+
+// ---------------------------------------------------------------------------
+// Callback forms, events, error codes
+
+using CtrlCallbackPtr = int (*)(int panel, int control, int event, void* callbackData,
+                                int eventData1, int eventData2);
+using PanelCallbackPtr = int (*)(int panel, int event, void* callbackData, int eventData1,
+                                 int eventData2);
+using MenuCallbackPtr = void (*)(int menuBar, int menuItem, void* callbackData, int panel);
+
+enum {
+    EVENT_NONE = 0,
+    EVENT_COMMIT = 1,      // button pressed, box toggled, value entered
+    EVENT_VAL_CHANGED = 2, // table: a cell edited by the user; data1 = row, data2 = column
+    EVENT_LEFT_CLICK = 3,  // table: data1 = y, data2 = x (panel client area, pixels)
+    EVENT_KEYPRESS = 7,    // table: data1 = key code (Qt key or character), data2 = 0
+    EVENT_CLOSE = 11,      // panel: the user closed the window (it stays open)
+};
+
+// A control callback that returns non-zero for EVENT_LEFT_CLICK or EVENT_KEYPRESS
+// swallows the click or key; returning 0 lets the control handle it as usual.
+
+enum {
+    UIE_NO_ERROR = 0,
+    UIE_NOT_INITIALIZED = -1,     // no QApplication
+    UIE_BAD_PANEL_HANDLE = -2,    // not a loaded panel
+    UIE_BAD_CONTROL_ID = -3,      // no control of that id on the panel
+    UIE_BAD_CONTROL_TYPE = -4,    // operation or value type not valid for this control
+    UIE_BAD_ATTRIBUTE = -5,       // attribute not known for this control / panel / column
+    UIE_BAD_ATTRIBUTE_VALUE = -6, // value out of range for the attribute
+    UIE_INDEX_OUT_OF_RANGE = -7,  // row, column, line or cell outside the table / text box
+    UIE_BUFFER_TOO_SMALL = -8,    // text truncated (still terminated) to fit the buffer
+    UIE_RESOURCE_NOT_FOUND = -9,  // resource file cannot be read
+    UIE_RESOURCE_MALFORMED = -10, // resource not valid (bad JSON, unknown kind, repeated id...)
+    UIE_PANEL_NOT_FOUND = -11,    // no panel of that id in the resource
+    UIE_CALLBACK_NOT_FOUND = -12, // a callback name of the panel is not in the callback table
+    UIE_BAD_MENU_ITEM = -13,      // no such menu bar or menu item
+    UIE_NOT_SUPPORTED = -14,      // an argument combination the toolkit does not offer
+    UIE_BAD_PATH = -15,           // file-selection result could not be returned
+};
+
+// ---------------------------------------------------------------------------
+// Callback table: the program registers all its callbacks once, before loading
+// panels. The resource names callbacks; LoadPanel looks each name up here and
+// fails (UIE_CALLBACK_NOT_FOUND) when the name is missing or has no function of
+// the form the resource needs (ctrl for controls, panel for panels, menu for
+// menu items). A name may carry functions of several forms.
+
+struct CallbackBinding {
+    const char* name;
+    CtrlCallbackPtr ctrl;
+    PanelCallbackPtr panel;
+    MenuCallbackPtr menu;
+};
+
+// Replaces the table (the entries are copied). Panels already loaded keep their bindings.
+void SetCallbackTable(std::span<const CallbackBinding> bindings);
+
+// Installs or replaces a callback at run time (nullptr removes it).
+int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData);
+int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackData);
+int InstallMenuCallback(int menuBar, int menuItem, MenuCallbackPtr callback, void* callbackData);
+
+// ---------------------------------------------------------------------------
+// Start-up and event loop
+
+// Creates the QApplication if none exists yet (argc/argv are kept for its life).
+// Returns 0, or UIE_NOT_INITIALIZED when no application could be created.
+int InitUserInterface(int argc, char** argv);
+
+// Runs the event loop until QuitUserInterface; returns the code given there.
+int RunUserInterface();
+// Ends the running RunUserInterface with the given code (may be called from a callback).
+int QuitUserInterface(int code);
+// Handles pending events once, without waiting (for long work and tests).
+int ProcessSystemEvents();
+
+// ---------------------------------------------------------------------------
+// Panels
+
+// Loads panel panelId from the resource file and returns its handle (> 0), or a
+// negative UIE_... code. file "molvex.uir" is the embedded resource; another
+// name is a resource registered with RegisterResourceText (toolkit_testing.h)
+// or a JSON file on disk. parent 0 makes a top-level window; a positive parent
+// handle makes a child panel inside that panel. A loaded panel is hidden.
+int LoadPanel(int parent, const char* file, int panelId);
+// As LoadPanel; the module argument is accepted and ignored (all callbacks come
+// from the one callback table).
+int LoadPanelEx(int parent, const char* file, int panelId, void* module);
+
+int DisplayPanel(int panel);
+int HidePanel(int panel);
+// Removes the panel and its controls; safe from inside one of its own callbacks.
+int DiscardPanel(int panel);
+// Moves the panel's client area to (top, left) on screen.
+int SetPanelPos(int panel, int top, int left);
+
+// Returns the handle of the panel's menu bar, or 0 when it has none.
+int GetPanelMenuBar(int panel);
+
+// ---------------------------------------------------------------------------
+// Attributes (panels, controls, table columns)
+
+enum {
+    ATTR_DIMMED = 500,          // int 0/1: control (or menu item) disabled
+    ATTR_TITLE = 501,           // text: panel title
+    ATTR_LABEL_TEXT = 502,      // text: control label / table column label ("__" mnemonics)
+    ATTR_CTRL_MODE = 503,       // int VAL_HOT / VAL_INDICATOR: control; column cell mode
+    ATTR_VISIBLE = 504,         // int 0/1: panel or control shown
+    ATTR_MAX_ENTRY_LENGTH = 505, // int: string controls, most characters accepted (-1 none)
+    ATTR_PRECISION = 506,       // int: decimals of a double numeric control or column
+    ATTR_DATA_TYPE = 507,       // int VAL_INTEGER / VAL_DOUBLE / VAL_STRING: control or column
+    ATTR_MIN_VALUE = 508,       // int/double: lower limit of a numeric control or int column
+    ATTR_MAX_VALUE = 509,       // int/double: upper limit of a numeric control or int column
+    ATTR_CALLBACK_NAME = 510,   // text (get only): the bound callback's name, "" when none
+    ATTR_LEFT = 531,            // int pixels: panel (screen) or control (panel client area)
+    ATTR_TOP = 532,             // int pixels: as ATTR_LEFT
+    ATTR_WIDTH = 533,           // int pixels: panel client area or control body
+    ATTR_HEIGHT = 534,          // int pixels: as ATTR_WIDTH
+    ATTR_SORT_MARK = 647,       // int 0/1: table column, the sorted-column mark on its label
+    ATTR_COLUMN_WIDTH = 1500,   // int pixels: table column width
+    ATTR_TABLE_LABEL_HEIGHT = 1518, // int (get only): table, height of the column-label strip
+    ATTR_TABLE_GRID_TOP = 1526, // int (get only): table, control top to top of the cell grid
+    ATTR_CELL_MODE = 1580,      // int VAL_INDICATOR (0) / VAL_HOT (1): column cells editable
+    ATTR_USE_LABEL_TEXT = 1620, // int 0/1: column shows its label text (always so here)
+    ATTR_COLUMN_ACTUAL_WIDTH = 1701, // int pixels (get only): displayed width of a column
+};
+
+// Control modes
+enum { VAL_INDICATOR = 0, VAL_HOT = 1 };
+// Data types of values and columns
+enum { VAL_INTEGER = 1, VAL_DOUBLE = 2, VAL_STRING = 3 };
+// Cell types for InsertTableColumns / InsertTableRows
+enum { VAL_USE_MASTER_CELL_TYPE = 0, VAL_CELL_NUMERIC = 1, VAL_CELL_STRING = 2 };
+
+int SetPanelAttribute(int panel, int attribute, int value);
+int SetPanelAttribute(int panel, int attribute, const char* value);
+int GetPanelAttribute(int panel, int attribute, int* value);
+int GetPanelAttribute(int panel, int attribute, char* value, std::size_t size);
+int GetPanelAttribute(int panel, int attribute, std::string* value);
+template <std::size_t N> int GetPanelAttribute(int panel, int attribute, char (&value)[N]) {
+    return GetPanelAttribute(panel, attribute, value, N);
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, int value);
+int SetCtrlAttribute(int panel, int control, int attribute, double value);
+int SetCtrlAttribute(int panel, int control, int attribute, const char* value);
+int GetCtrlAttribute(int panel, int control, int attribute, int* value);
+int GetCtrlAttribute(int panel, int control, int attribute, double* value);
+int GetCtrlAttribute(int panel, int control, int attribute, char* value, std::size_t size);
+int GetCtrlAttribute(int panel, int control, int attribute, std::string* value);
+template <std::size_t N>
+int GetCtrlAttribute(int panel, int control, int attribute, char (&value)[N]) {
+    return GetCtrlAttribute(panel, control, attribute, value, N);
+}
+
+// ---------------------------------------------------------------------------
+// Control values. Numeric values convert between int and double (a double given
+// to an integer control is rounded to the nearest integer); text is UTF-8.
+// Text getters always terminate the buffer; UIE_BUFFER_TOO_SMALL when cut short.
+
+int SetCtrlVal(int panel, int control, int value);
+int SetCtrlVal(int panel, int control, double value);
+int SetCtrlVal(int panel, int control, const char* value);
+int SetCtrlVal(int panel, int control, const std::string& value);
+int GetCtrlVal(int panel, int control, int* value);
+int GetCtrlVal(int panel, int control, double* value);
+int GetCtrlVal(int panel, int control, char* value, std::size_t size);
+int GetCtrlVal(int panel, int control, std::string* value);
+template <std::size_t N> int GetCtrlVal(int panel, int control, char (&value)[N]) {
+    return GetCtrlVal(panel, control, value, N);
+}
+
+// ---------------------------------------------------------------------------
+// Tables. Cells are addressed 1-based by Point (x = column, y = row).
+
+struct Point {
+    int x; // column (or horizontal pixel position)
+    int y; // row (or vertical pixel position)
+};
+struct Rect {
+    int top;
+    int left;
+    int height; // VAL_TO_EDGE: up to the last row / column
+    int width;
+};
+constexpr int VAL_TO_EDGE = -1;
+
+Point MakePoint(int x, int y);
+Rect MakeRect(int top, int left, int height, int width);
+// 1 when point lies in rect (left/top edges inside, right/bottom edges outside), else 0.
+int RectContainsPoint(Rect rect, Point point);
+
+// index -1 appends; otherwise the new rows go before row index (1-based).
+int InsertTableRows(int panel, int control, int index, int count,
+                    int cellType = VAL_USE_MASTER_CELL_TYPE);
+// count -1 deletes from index to the last row.
+int DeleteTableRows(int panel, int control, int index, int count);
+// index -1 appends; cellType VAL_CELL_NUMERIC (double cells, 0) or VAL_CELL_STRING.
+int InsertTableColumns(int panel, int control, int index, int count, int cellType);
+// count -1 deletes from index to the last column.
+int DeleteTableColumns(int panel, int control, int index, int count);
+int GetNumTableRows(int panel, int control, int* rows);
+int GetNumTableColumns(int panel, int control, int* columns);
+
+int SetTableCellVal(int panel, int control, Point cell, int value);
+int SetTableCellVal(int panel, int control, Point cell, double value);
+int SetTableCellVal(int panel, int control, Point cell, const char* value);
+int SetTableCellVal(int panel, int control, Point cell, const std::string& value);
+int GetTableCellVal(int panel, int control, Point cell, int* value);
+int GetTableCellVal(int panel, int control, Point cell, double* value);
+int GetTableCellVal(int panel, int control, Point cell, char* value, std::size_t size);
+int GetTableCellVal(int panel, int control, Point cell, std::string* value);
+template <std::size_t N>
+int GetTableCellVal(int panel, int control, Point cell, char (&value)[N]) {
+    return GetTableCellVal(panel, control, cell, value, N);
+}
+
+// Bulk fill of one column, rows firstRow .. firstRow + count - 1 (which must
+// exist): one call instead of count SetTableCellVal calls, for big tables.
+int SetTableColumnValues(int panel, int control, int column, int firstRow, const double* values,
+                         std::size_t count);
+int SetTableColumnValues(int panel, int control, int column, int firstRow, const int* values,
+                         std::size_t count);
+
+// The active (current) cell; (0, 0) in an empty table.
+int GetActiveTableCell(int panel, int control, Point* cell);
+int SetActiveTableCell(int panel, int control, Point cell);
+
+// Column attributes; column -1 applies a Set to every column.
+int SetTableColumnAttribute(int panel, int control, int column, int attribute, int value);
+int SetTableColumnAttribute(int panel, int control, int column, int attribute,
+                            const char* value);
+int GetTableColumnAttribute(int panel, int control, int column, int attribute, int* value);
+int GetTableColumnAttribute(int panel, int control, int column, int attribute, char* value,
+                            std::size_t size);
+int GetTableColumnAttribute(int panel, int control, int column, int attribute,
+                            std::string* value);
+template <std::size_t N>
+int GetTableColumnAttribute(int panel, int control, int column, int attribute,
+                            char (&value)[N]) {
+    return GetTableColumnAttribute(panel, control, column, attribute, value, N);
+}
+
+// Bounding rectangle, in the panel's client-area pixels, of a cell range as it
+// lies in the grid: the left edge is that of the range's first column even when
+// that column is scrolled out of view (so it may lie left of the visible grid),
+// and the size is the range's full size. MakeRect(1, 1, -1, -1) = every cell.
+int GetTableCellRangeRect(int panel, int control, Rect cellRange, Rect* bounds);
+
+// Sorting. direction VAL_SORT_ROWS reorders whole rows of the range by the
+// column keyIndex. Stable: rows with equal keys keep their order. Numeric cells
+// compare by number, text cells by text; compare (optional) replaces that
+// comparison (negative, 0, positive like strcmp, cells given as Points).
+enum { VAL_SORT_ROWS = 1 };
+using TableCellCompareFunction = int (*)(int panel, int control, Point cell1, Point cell2,
+                                         void* callbackData);
+int SortTableCells(int panel, int control, Rect cellRange, int direction, int keyIndex,
+                   int descending, TableCellCompareFunction compare = nullptr,
+                   void* callbackData = nullptr);
+
+// 1-based column whose label lies under the point (x, y) of the panel's client
+// area, or 0 when the point is not on a column label. Correct when the table is
+// scrolled sideways.
+int GetTableColumnAtPoint(int panel, int control, int x, int y);
+
+// ---------------------------------------------------------------------------
+// Text boxes (lines 0-based; an empty text box has no lines)
+
+// index -1 (or the number of lines) appends a line.
+int InsertTextBoxLine(int panel, int control, int index, const char* text);
+// count -1 deletes from first to the last line.
+int DeleteTextBoxLines(int panel, int control, int first, int count);
+int GetNumTextBoxLines(int panel, int control, int* lines);
+// Length of the line in bytes (UTF-8), without the line end.
+int GetTextBoxLineLength(int panel, int control, int index, int* length);
+int GetTextBoxLine(int panel, int control, int index, char* text, std::size_t size);
+int GetTextBoxLine(int panel, int control, int index, std::string* text);
+template <std::size_t N> int GetTextBoxLine(int panel, int control, int index, char (&text)[N]) {
+    return GetTextBoxLine(panel, control, index, text, N);
+}
+// Replaces the whole text (lines separated by '\n'); "" empties the box.
+int ResetTextBox(int panel, int control, const char* text);
+
+// ---------------------------------------------------------------------------
+// Menus. A menu item chosen by the user calls its callback with (menu bar handle,
+// item id, callback data, panel handle).
+
+int SetMenuBarAttribute(int menuBar, int menuItem, int attribute, int value);
+int GetMenuBarAttribute(int menuBar, int menuItem, int attribute, int* value);
+
+// ---------------------------------------------------------------------------
+// Pop-ups. Every pop-up goes through a replaceable handler, so tests answer them
+// without a dialog; the default handlers use QMessageBox and QFileDialog.
+
+enum {
+    VAL_SAVE_BUTTON = 1,
+    VAL_SELECT_BUTTON = 2,
+    VAL_LOAD_BUTTON = 3,
+    VAL_OK_BUTTON = 4,
+};
+enum {
+    VAL_NO_FILE_SELECTED = 0,
+    VAL_EXISTING_FILE_SELECTED = 1,
+    VAL_NEW_FILE_SELECTED = 2,
+};
+constexpr std::size_t MAX_PATHNAME_LEN = 260;
+
+// Modal message box; returns 0.
+int MessagePopup(const char* title, const char* message);
+
+// File selection. Writes the chosen path (UTF-8) and returns
+// VAL_NO_FILE_SELECTED, VAL_EXISTING_FILE_SELECTED or VAL_NEW_FILE_SELECTED; a
+// negative code on error. A path that does not fit the buffer is not cut short:
+// the buffer gets "" and the result is UIE_BUFFER_TOO_SMALL.
+int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
+                    const char* fileTypeList, const char* title, int buttonLabel,
+                    int restrictDirectory, int restrictExtension, int allowCancel,
+                    int allowMakeDirectory, char* path, std::size_t size);
+template <std::size_t N>
+int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
+                    const char* fileTypeList, const char* title, int buttonLabel,
+                    int restrictDirectory, int restrictExtension, int allowCancel,
+                    int allowMakeDirectory, char (&path)[N]) {
+    return FileSelectPopup(defaultDirectory, defaultFileSpec, fileTypeList, title, buttonLabel,
+                           restrictDirectory, restrictExtension, allowCancel,
+                           allowMakeDirectory, path, N);
+}
+// As FileSelectPopup, always with Cancel and making directories allowed.
+int FileSelectPopupEx(const char* defaultDirectory, const char* defaultFileSpec,
+                      const char* fileTypeList, const char* title, int buttonLabel,
+                      int restrictDirectory, int restrictExtension, char* path,
+                      std::size_t size);
+template <std::size_t N>
+int FileSelectPopupEx(const char* defaultDirectory, const char* defaultFileSpec,
+                      const char* fileTypeList, const char* title, int buttonLabel,
+                      int restrictDirectory, int restrictExtension, char (&path)[N]) {
+    return FileSelectPopupEx(defaultDirectory, defaultFileSpec, fileTypeList, title,
+                             buttonLabel, restrictDirectory, restrictExtension, path, N);
+}
+
+struct FileSelectRequest {
+    std::string defaultDirectory;
+    std::string defaultFileSpec; // e.g. "*.csv"
+    std::string fileTypeList;    // e.g. "*.csv;*.txt", may be empty
+    std::string title;
+    int buttonLabel = VAL_OK_BUTTON;
+    bool restrictDirectory = false;
+    bool restrictExtension = false;
+    bool allowCancel = true;
+    bool allowMakeDirectory = true;
+};
+struct FileSelectAnswer {
+    int status = VAL_NO_FILE_SELECTED; // VAL_..._SELECTED, or negative for an error
+    std::string path;                  // UTF-8
+};
+
+using MessagePopupHandler = std::function<void(const std::string& title, const std::string& message)>;
+using FileSelectPopupHandler = std::function<FileSelectAnswer(const FileSelectRequest& request)>;
+
+// Each returns the handler it replaces; an empty function restores the default.
+MessagePopupHandler SetMessagePopupHandler(MessagePopupHandler handler);
+FileSelectPopupHandler SetFileSelectPopupHandler(FileSelectPopupHandler handler);
+
+// (A modal progress dialog with Cancel for long work will join the pop-ups.)
