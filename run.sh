@@ -4,4 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" >/dev/null
-exec "$root/build/ui/molvex" "$@"
+if [ -x "$root/build/ui/molvex" ]; then
+  exec "$root/build/ui/molvex" "$@"
+fi
+# Without the desktop program: a worked example on the command line.
+exec "$root/build/cli/molvex-search" --preset CHONS --ppm 3 180.0634 "$@"
