@@ -1,0 +1,5 @@
+// File > Save and File > Load of the element table.
+#include "ui/callbacks.h"
+
+void SAVE(int, int, void*, int) {}
+void LOAD(int, int, void*, int) {}

@@ -1,0 +1,117 @@
+// Go: reads the main panel, runs the search and shows a new Results panel in
+// place of the panel the command came from.
+#include "ui/callbacks.h"
+
+#include "core/search.h"
+#include "resources/molvex.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The element rows as the list holds them after buildLL, in table order.
+std::vector<molvex::ElementRow> listRows(int n) {
+    std::vector<molvex::ElementRow> rows;
+    molvex::ElementNode* node = molvex::Header(molvex::L);
+    for (int i = 0; i < n && node != nullptr; ++i, node = molvex::Advance(node))
+        rows.push_back({node->name, node->valence, node->exactMass, node->min, node->max});
+    return rows;
+}
+
+// Fills the Results table with the rows, newest first, in one go per column.
+void fillResults(int panel, const molvex::ResultTable& table) {
+    const std::size_t count = table.rowCount();
+    if (count == 0)
+        return;
+    InsertTableRows(panel, RESULTS_TABLE, -1, static_cast<int>(count));
+    std::vector<double> numbers(count);
+    for (int column = 0; column < 4; ++column) {
+        for (std::size_t row = 0; row < count; ++row)
+            numbers[row] = table.numbers[4 * row + static_cast<std::size_t>(column)];
+        SetTableColumnValues(panel, RESULTS_TABLE, column + 1, 1, numbers.data(), count);
+    }
+    std::vector<int> counts(count);
+    for (int element = 0; element < table.elementCount; ++element) {
+        for (std::size_t row = 0; row < count; ++row)
+            counts[row] = table.count(row, element);
+        SetTableColumnValues(panel, RESULTS_TABLE, 5 + element, 1, counts.data(), count);
+    }
+}
+
+} // namespace
+
+int Go(int panel, int /*control*/, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    molvex::SearchSettings settings;
+    GetCtrlVal(panelHandle, PANEL_CHARGE, &settings.charge);
+    GetCtrlVal(panelHandle, PANEL_MASS, &settings.massMz);
+    GetCtrlVal(panelHandle, PANEL_ERROR, &settings.tolerancePpm);
+    int top = 0, left = 0;
+    GetPanelAttribute(panel, ATTR_TOP, &top);
+    GetPanelAttribute(panel, ATTR_LEFT, &left);
+
+    int n = 0;
+    GetNumTableRows(panelHandle, PANEL_TABLE, &n);
+    if (n == 0) {
+        MessagePopup("Error", "There are no items in table. Please enter values and try again.");
+        return 0;
+    }
+    buildLL();
+    int radicals = 0, all = 0;
+    GetCtrlVal(panelHandle, PANEL_MAXDBE, &settings.maxDbe);
+    GetCtrlVal(panelHandle, PANEL_RADICALS, &radicals);
+    GetCtrlVal(panelHandle, PANEL_ALL, &all);
+    settings.allowRadicals = radicals != 0;
+    settings.showAll = all != 0;
+    const std::vector<molvex::ElementRow> rows = listRows(n);
+    // A mass of zero or below would make the automatic maximum and the
+    // closed-form count meaningless: refuse before anything changes.
+    const std::string problem = molvex::validateSearch(rows, settings);
+    if (!problem.empty()) {
+        std::string message = problem + ".";
+        message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+        MessagePopup("Error", (message + " Please correct the element table and try again.").c_str());
+        return 0;
+    }
+    HidePanel(panel);
+
+    // A Results panel that Back or Mini left hidden is released now.
+    if (results_panel > 0)
+        DiscardPanel(results_panel);
+    results_panel = LoadPanel(0, "molvex.uir", RESULTS);
+    if (results_panel < 0) {
+        results_panel = 0;
+        DisplayPanel(panel);
+        MessagePopup("Error", "The Results window cannot be opened.");
+        return 0;
+    }
+    SetCtrlVal(results_panel, RESULTS_TOTAL, 0);
+    SetCtrlVal(results_panel, RESULTS_NEWMASS, settings.massMz);
+    InsertTableColumns(results_panel, RESULTS_TABLE, -1, n, VAL_CELL_NUMERIC);
+    for (int row = 1; row <= n; ++row) {
+        char name[molvex::ELEMENT_NAME_CAPACITY] = "";
+        GetTableCellVal(panelHandle, PANEL_TABLE, MakePoint(1, row), name);
+        const int column = row + 4;
+        SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH,
+                                10 * static_cast<int>(std::strlen(name)) + 5);
+        SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_USE_LABEL_TEXT, 1);
+        SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_LABEL_TEXT, name);
+        SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_CELL_MODE, VAL_INDICATOR);
+        SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_DATA_TYPE, VAL_INTEGER);
+    }
+
+    const molvex::ResultTable table = molvex::runSearch(rows, settings);
+    fillResults(results_panel, table);
+    SetCtrlVal(results_panel, RESULTS_TOTAL, static_cast<int>(table.rowCount()));
+    if (table.rowCount() > 0)
+        GetNumTableColumns(results_panel, RESULTS_TABLE, &colnum);
+
+    HidePanel(panel);
+    SetPanelPos(results_panel, top, left);
+    DisplayPanel(results_panel);
+    return 0;
+}

@@ -1,0 +1,142 @@
+// Start-up, the two input windows kept in step, window switching, ending.
+#include "ui/callbacks.h"
+
+#include "resources/molvex.h"
+
+namespace {
+constexpr const char* kResource = "molvex.uir";
+
+// Copies a double or an integer control of the same id from one input panel
+// to the other.
+void copyControl(int from, int to, int control) {
+    switch (control) {
+    case PANEL_MASS:
+    case PANEL_ERROR:
+    case PANEL_MAXDBE: {
+        double value = 0;
+        GetCtrlVal(from, control, &value);
+        SetCtrlVal(to, control, value);
+        break;
+    }
+    case PANEL_ALL:
+    case PANEL_RADICALS:
+    case PANEL_ISOTOPE: {
+        int value = 0;
+        GetCtrlVal(from, control, &value);
+        SetCtrlVal(to, control, value);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Copies one cell, as an integer, between the element tables; a cell the
+// other table lacks is left alone.
+void copyCell(int fromPanel, int fromTable, int toPanel, int toTable, Point cell) {
+    int rows = 0, columns = 0;
+    GetNumTableRows(toPanel, toTable, &rows);
+    GetNumTableColumns(toPanel, toTable, &columns);
+    if (cell.y < 1 || cell.y > rows || cell.x < 1 || cell.x > columns)
+        return;
+    int value = 0;
+    GetTableCellVal(fromPanel, fromTable, cell, &value);
+    SetTableCellVal(toPanel, toTable, cell, value);
+}
+
+int tableEdit(int panel, int table, int event, void (*update)(Point)) {
+    if (event == EVENT_KEYPRESS) {
+        GetActiveTableCell(panel, table, &currCell);
+    } else if (event == EVENT_VAL_CHANGED) {
+        GetActiveTableCell(panel, table, &currCell);
+        update(currCell);
+    }
+    return 0;
+}
+
+void moveTo(int fromPanel, int toPanel) {
+    int top = 0, left = 0;
+    GetPanelAttribute(fromPanel, ATTR_TOP, &top);
+    GetPanelAttribute(fromPanel, ATTR_LEFT, &left);
+    SetPanelPos(toPanel, top, left);
+    HidePanel(fromPanel);
+    DisplayPanel(toPanel);
+}
+} // namespace
+
+int StartMolvex(int argc, char** argv) {
+    if (InitUserInterface(argc, argv) < 0)
+        return -1;
+    SetCallbackTable(programCallbacks());
+    resetProgramState();
+    panelHandle = LoadPanel(0, kResource, PANEL);
+    if (panelHandle < 0)
+        return -1;
+    molvex::L = molvex::MakeEmpty(molvex::L);
+    molvex::Pos = molvex::Header(molvex::L);
+    elementPanel = LoadPanel(0, kResource, ELEMENT);
+    xelemPanel = LoadPanel(0, kResource, INSRTELEM);
+    isotope = LoadPanel(0, kResource, ISOTOPE);
+    mini_panel = LoadPanel(0, kResource, MINI_PANEL);
+    ref_panel = LoadPanelEx(0, kResource, REFBUILDER, nullptr);
+    DisplayPanel(panelHandle);
+    return 0;
+}
+
+void EndMolvex() {
+    for (int panel : {panelHandle, elementPanel, mini_panel, xelemPanel, isotope, ref_panel})
+        if (panel > 0)
+            DiscardPanel(panel);
+    resetProgramState();
+}
+
+int Mode_Callback(int /*panel*/, int control, int event, void*, int, int) {
+    if (event == EVENT_COMMIT)
+        copyControl(panelHandle, mini_panel, control);
+    return 0;
+}
+
+int Mini_Mode_Callback(int /*panel*/, int control, int event, void*, int, int) {
+    if (event == EVENT_COMMIT)
+        copyControl(mini_panel, panelHandle, control);
+    return 0;
+}
+
+int Charge_callback(int panel, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    int charge = 0;
+    GetCtrlVal(panel, control, &charge);
+    SetCtrlVal(panelHandle, PANEL_CHARGE, charge);
+    SetCtrlVal(mini_panel, MINI_PANEL_CHARGE, charge);
+    return 0;
+}
+
+int TableEditBig(int panel, int control, int event, void*, int, int) {
+    return tableEdit(panel, control, event, updateMiniTable);
+}
+
+int TableEditMini(int panel, int control, int event, void*, int, int) {
+    return tableEdit(panel, control, event, updateBigTable);
+}
+
+void updateMiniTable(Point cell) { copyCell(panelHandle, PANEL_TABLE, mini_panel, MINI_PANEL_TABLE, cell); }
+
+void updateBigTable(Point cell) { copyCell(mini_panel, MINI_PANEL_TABLE, panelHandle, PANEL_TABLE, cell); }
+
+void SwitchToMini(int, int, void*, int) { moveTo(panelHandle, mini_panel); }
+
+void SwitchToNorm(int, int, void*, int) { moveTo(mini_panel, panelHandle); }
+
+int Exit_callback(int /*panel*/, int event, void*, int, int) {
+    if (event == EVENT_CLOSE)
+        QuitUserInterface(0);
+    return 0;
+}
+
+void CloseProg(int /*menuBar*/, int /*menuItem*/, void*, int panel) {
+    DiscardPanel(panel);
+    if (panel == results_panel)
+        results_panel = 0;
+    QuitUserInterface(0);
+}

@@ -1,0 +1,81 @@
+#include "ui/state.h"
+
+#include "resources/molvex.h"
+
+int panelHandle = 0;
+int elementPanel = 0;
+int xelemPanel = 0;
+int isotope = 0;
+int mini_panel = 0;
+int ref_panel = 0;
+int results_panel = 0;
+Point currCell = {0, 0};
+int colnum = 0;
+int lastSortColumn = 0;
+int sortAscending = 1;
+CurrentElement e = {};
+int chons = 0;
+int pfas = 0;
+int status = 0;
+
+void buildLL() {
+    using namespace molvex;
+    L = MakeEmpty(L);
+    Pos = Header(L);
+    int rows = 0;
+    GetNumTableRows(panelHandle, PANEL_TABLE, &rows);
+    for (int row = 1; row <= rows; ++row) {
+        char name[ELEMENT_NAME_CAPACITY] = "";
+        int valence = 0, min = 0, max = 0;
+        double mass = 0;
+        GetTableCellVal(panelHandle, PANEL_TABLE, MakePoint(1, row), name);
+        GetTableCellVal(panelHandle, PANEL_TABLE, MakePoint(2, row), &valence);
+        GetTableCellVal(panelHandle, PANEL_TABLE, MakePoint(3, row), &mass);
+        GetTableCellVal(panelHandle, PANEL_TABLE, MakePoint(4, row), &min);
+        GetTableCellVal(panelHandle, PANEL_TABLE, MakePoint(5, row), &max);
+        if (row == 1) {
+            InsertFirst(name, valence, mass, min, max, L);
+        } else {
+            Insert(name, valence, mass, min, max, L, Pos);
+            Pos = Advance(Pos);
+        }
+    }
+}
+
+namespace {
+void appendTo(int panel, int table, const char* name, int valence, double exactMass, int min, int max) {
+    InsertTableRows(panel, table, -1, 1);
+    int row = 0;
+    GetNumTableRows(panel, table, &row);
+    SetTableCellVal(panel, table, MakePoint(1, row), name);
+    SetTableCellVal(panel, table, MakePoint(2, row), valence);
+    SetTableCellVal(panel, table, MakePoint(3, row), exactMass);
+    SetTableCellVal(panel, table, MakePoint(4, row), min);
+    SetTableCellVal(panel, table, MakePoint(5, row), max);
+}
+} // namespace
+
+void appendElementRow(const char* name, int valence, double exactMass, int min, int max) {
+    appendTo(panelHandle, PANEL_TABLE, name, valence, exactMass, min, max);
+    appendTo(mini_panel, MINI_PANEL_TABLE, name, valence, exactMass, min, max);
+}
+
+void addElement(const char* name, int valence, double exactMass, int min, int max) {
+    using namespace molvex;
+    appendElementRow(name, valence, exactMass, min, max);
+    Insert(name, valence, exactMass, min, max, L, Pos);
+    Pos = Advance(Pos);
+}
+
+void resetProgramState() {
+    panelHandle = elementPanel = xelemPanel = isotope = mini_panel = ref_panel = results_panel = 0;
+    currCell = {0, 0};
+    colnum = 0;
+    lastSortColumn = 0;
+    sortAscending = 1;
+    e = {};
+    chons = pfas = 0;
+    status = 0;
+    molvex::L = molvex::MakeEmpty(molvex::L);
+    molvex::Pos = molvex::Header(molvex::L);
+}

@@ -1,0 +1,49 @@
+// Process-wide state of the desktop program: panel handles, the current
+// element, the element table helpers. Set once by the start-up, read by the
+// callbacks; everything runs on the one user-interface thread.
+#pragma once
+
+#include "core/element_list.h"
+#include "ui/toolkit/toolkit.h"
+
+extern int panelHandle;   // PANEL, the main window
+extern int elementPanel;  // ELEMENT
+extern int xelemPanel;    // INSRTELEM
+extern int isotope;       // ISOTOPE
+extern int mini_panel;    // MINI_PANEL
+extern int ref_panel;     // REFBUILDER
+extern int results_panel; // the current RESULTS panel, 0 before the first search
+
+extern Point currCell; // active cell of the element table last reported by an edit
+
+// Results table sort state, for the life of the program.
+extern int colnum;         // columns of the Results table when a search last added a row
+extern int lastSortColumn; // 0: none yet
+extern int sortAscending;  // 1 ascending, 0 descending
+
+/// The element on its way into the element table.
+struct CurrentElement {
+    char name[20]; // at most 19 characters
+    int valence;
+    double exactMass; // u
+    int min;
+    int max;
+};
+extern CurrentElement e;
+extern int chons; // 1 while the CHONS preset runs
+extern int pfas;  // 1 while a PFAS preset runs
+extern int status; // result of the last file dialog
+
+/// Rebuilds the element list L from the rows of the main element table.
+void buildLL();
+
+/// Appends one row with the five values to the main and the mini element
+/// table (the Isotope cell keeps the table's default).
+void appendElementRow(const char* name, int valence, double exactMass, int min, int max);
+
+/// Adds an element that is not in the list yet: appendElementRow, then links
+/// it into L after Pos and moves Pos onto it.
+void addElement(const char* name, int valence, double exactMass, int min, int max);
+
+/// Resets every global above to its start-up value (the list emptied).
+void resetProgramState();
