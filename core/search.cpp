@@ -104,9 +104,23 @@ struct SearchRun {
         double dbeSum;  // sum of beta_k c_k over the inner levels (filter only)
         std::uint32_t index; // lexicographic rank of the combination
     };
-    std::vector<InnerCombo> inner;        // sorted by DBE band, then by residue
-    std::vector<std::size_t> bandStart;   // first combination of each DBE band, and the end
+    // The table is a grid of cells: DBE bands (by dbeSum) times residue
+    // buckets; within a cell by residue. `residues` repeats inner[i].residue
+    // contiguously for the scans.
+    std::vector<InnerCombo> inner;
+    std::vector<double> residues;
+    std::vector<std::uint32_t> cellStart; // first combination of each cell, and the end
+    std::size_t bandCount = 1, bucketCount = 1;
     double bandLow = 0, bandWidth = 1;    // band b holds dbeSum in [low + b w, low + (b+1) w)
+
+    std::size_t bandOf(double dbeSum) const {
+        const double b = std::floor((dbeSum - bandLow) / bandWidth);
+        return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bandCount - 1)));
+    }
+    std::size_t bucketOf(double residue) const {
+        const double b = std::floor(residue / mass[0] * static_cast<double>(bucketCount));
+        return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bucketCount - 1)));
+    }
     std::vector<std::int32_t> innerCounts; // (n - innerStart) counts per rank
     double windowLow = 0, windowWidth = 0; // R + c_0 m_0 must lie in [low, low + width]
     double residueSlack = 0;
@@ -307,36 +321,40 @@ public:
                 found_.push_back(combo.index);
         };
 
-        // DBE bands that can hold an accepted combination.
-        const auto bands = static_cast<std::int64_t>(r.bandStart.size()) - 1;
-        std::int64_t bandFirst = 0, bandLast = bands - 1;
+        // DBE bands that can hold an accepted combination; clamped like the
+        // bands themselves, whose outermost ones also hold what lies beyond.
+        std::size_t bandFirst = 0, bandLast = r.bandCount - 1;
         if (r.dbePruning) {
-            // Clamped like the bands themselves: the outermost bands also hold
-            // whatever lies beyond them.
-            bandFirst = std::clamp<std::int64_t>(floorCount((dbeLow - r.bandLow) / r.bandWidth), 0, bands - 1);
-            bandLast = std::clamp<std::int64_t>(floorCount((dbeHigh - r.bandLow) / r.bandWidth), 0, bands - 1);
+            bandFirst = r.bandOf(dbeLow);
+            bandLast = r.bandOf(dbeHigh);
         }
-        const double span = r.windowWidth + 2 * r.residueSlack;
         // Residues in [start, start + span], wrapping at m_0.
+        const double span = r.windowWidth + 2 * r.residueSlack;
         const double shifted = r.windowLow - rowBefore - r.residueSlack;
         const double start = shifted - m0 * std::floor(shifted / m0);
-        for (std::int64_t band = bandFirst; band <= bandLast; ++band) {
-            const auto first = r.inner.begin() + static_cast<std::ptrdiff_t>(r.bandStart[static_cast<std::size_t>(band)]);
-            const auto end = r.inner.begin() + static_cast<std::ptrdiff_t>(r.bandStart[static_cast<std::size_t>(band) + 1]);
-            auto scan = [&](double from, double to) {
-                auto it = std::lower_bound(first, end, from,
-                                           [](const SearchRun::InnerCombo& c, double v) { return c.residue < v; });
-                for (; it != end && it->residue <= to; ++it)
-                    visit(*it);
-            };
-            if (span >= m0) {
-                for (auto it = first; it != end; ++it)
-                    visit(*it);
-            } else if (start + span < m0) {
-                scan(start, start + span);
-            } else {
-                scan(start, m0);
-                scan(-1.0, start + span - m0);
+        double windows[2][2] = {{start, start + span}, {0, -1}};
+        if (span >= m0) {
+            windows[0][0] = 0;
+            windows[0][1] = m0;
+        } else if (start + span >= m0) {
+            windows[0][1] = m0;
+            windows[1][1] = start + span - m0;
+        }
+        std::size_t buckets[2][2];
+        for (int w = 0; w < 2; ++w) {
+            buckets[w][0] = r.bucketOf(windows[w][0]);
+            buckets[w][1] = r.bucketOf(windows[w][1]);
+        }
+        const double* residues = r.residues.data();
+        for (std::size_t band = bandFirst; band <= bandLast; ++band) {
+            for (int w = 0; w < 2; ++w) {
+                const double from = windows[w][0], to = windows[w][1];
+                if (to < from)
+                    continue;
+                const std::size_t end = r.cellStart[band * r.bucketCount + buckets[w][1] + 1];
+                for (std::size_t i = r.cellStart[band * r.bucketCount + buckets[w][0]]; i < end; ++i)
+                    if (residues[i] >= from && residues[i] <= to)
+                        visit(r.inner[i]);
             }
         }
         for (int k = s; k < r.n; ++k)
@@ -471,8 +489,10 @@ void buildInnerTable(SearchRun& r, double limit) {
             dbeSum += r.beta[k] * counts[i];
             r.innerCounts[rank * width + i] = counts[i];
         }
-        r.inner[rank] = {massSum - m0 * std::floor(massSum / m0), massSum, dbeSum,
-                         static_cast<std::uint32_t>(rank)};
+        double residue = massSum - m0 * std::floor(massSum / m0);
+        if (residue >= m0 || residue < 0)
+            residue = 0; // rounding at the wrap
+        r.inner[rank] = {residue, massSum, dbeSum, static_cast<std::uint32_t>(rank)};
         // Next combination, the last level fastest.
         for (std::size_t i = width; i-- > 0;) {
             const auto k = static_cast<std::size_t>(start) + i;
@@ -484,34 +504,43 @@ void buildInnerTable(SearchRun& r, double limit) {
         }
     }
     // DBE bands about half as wide as the window of allowed DBE sums, so a
-    // branch looks at two or three of them; one band when DBE does not prune.
+    // branch looks at two or three of them (one band when DBE does not
+    // prune), and residue buckets holding a few combinations each.
     double low = 0, high = 0;
     for (const SearchRun::InnerCombo& combo : r.inner) {
         low = std::min(low, combo.dbeSum);
         high = std::max(high, combo.dbeSum);
     }
-    std::size_t bandCount = 1;
     r.bandLow = low;
     r.bandWidth = std::max(1.0, high - low + 1);
+    r.bandCount = 1;
     const double allowed = r.dbeSumHigh - r.dbeSumLow;
     if (r.dbePruning && std::isfinite(allowed) && allowed > 0) {
-        const double bandWidth = std::max(allowed / 2, (high - low) / 256);
-        bandCount = static_cast<std::size_t>(std::min(256.0, std::floor((high - low) / bandWidth) + 1));
-        r.bandWidth = bandWidth;
+        r.bandWidth = std::max(allowed / 2, (high - low) / 256);
+        r.bandCount = static_cast<std::size_t>(std::min(256.0, std::floor((high - low) / r.bandWidth) + 1));
     }
-    auto bandOf = [&](double dbeSum) {
-        const double b = std::floor((dbeSum - r.bandLow) / r.bandWidth);
-        return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bandCount - 1)));
-    };
-    std::sort(r.inner.begin(), r.inner.end(), [&](const SearchRun::InnerCombo& x, const SearchRun::InnerCombo& y) {
-        const std::size_t bx = bandOf(x.dbeSum), by = bandOf(y.dbeSum);
-        return bx != by ? bx < by : x.residue < y.residue;
+    r.bucketCount = std::clamp<std::size_t>(total / r.bandCount / 8, 1, 65536);
+    std::vector<std::uint64_t> keys(total); // cell in the high bits, position in the low
+    for (std::size_t i = 0; i < total; ++i)
+        keys[i] = (static_cast<std::uint64_t>(r.bandOf(r.inner[i].dbeSum) * r.bucketCount +
+                                              r.bucketOf(r.inner[i].residue)) << 32) | i;
+    std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
+        if ((x >> 32) != (y >> 32))
+            return x < y;
+        return r.inner[x & 0xffffffffu].residue < r.inner[y & 0xffffffffu].residue;
     });
-    r.bandStart.assign(bandCount + 1, r.inner.size());
-    for (std::size_t i = r.inner.size(); i-- > 0;)
-        r.bandStart[bandOf(r.inner[i].dbeSum)] = i;
-    for (std::size_t b = bandCount; b-- > 0;)
-        r.bandStart[b] = std::min(r.bandStart[b], r.bandStart[b + 1]);
+    std::vector<SearchRun::InnerCombo> sorted(total);
+    const std::size_t cells = r.bandCount * r.bucketCount;
+    r.cellStart.assign(cells + 1, static_cast<std::uint32_t>(total));
+    r.residues.resize(total);
+    for (std::size_t i = total; i-- > 0;) {
+        sorted[i] = r.inner[keys[i] & 0xffffffffu];
+        r.residues[i] = sorted[i].residue;
+        r.cellStart[keys[i] >> 32] = static_cast<std::uint32_t>(i);
+    }
+    for (std::size_t c = cells; c-- > 0;)
+        r.cellStart[c] = std::min(r.cellStart[c], r.cellStart[c + 1]);
+    r.inner = std::move(sorted);
 }
 
 SearchRun makeRun(const PreparedSearch& prepared, const SearchSettings& s) {
