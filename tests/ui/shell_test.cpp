@@ -1,0 +1,227 @@
+// Start-up, the two input windows kept in step, window switching, Go and
+// ending the program, driven through the real widgets.
+#include "ui_test_support.h"
+
+#include "resources/molvex.h"
+#include "ui/toolkit/toolkit_testing.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+class Shell : public MolvexTest {
+protected:
+    // Elements as the entry commands add them: both tables and the list.
+    void addRows(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            for (const molvex::PeriodicEntry& entry : molvex::periodicEntries())
+                if (std::string(entry.name) == name)
+                    addElement(entry.name, entry.valence, entry.exactMassU, 0, -1);
+        }
+    }
+
+    struct ResultsContent {
+        std::vector<std::string> labels;
+        std::vector<std::vector<std::string>> cells;
+        int hits = 0;
+        double newMass = 0;
+        bool operator==(const ResultsContent&) const = default;
+    };
+    ResultsContent results() {
+        ResultsContent content;
+        const int columns = columnCount(results_panel, RESULTS_TABLE);
+        for (int c = 1; c <= columns; ++c)
+            content.labels.push_back(columnLabel(results_panel, RESULTS_TABLE, c));
+        for (int r = 1; r <= rowCount(results_panel, RESULTS_TABLE); ++r) {
+            content.cells.emplace_back();
+            for (int c = 1; c <= columns; ++c)
+                content.cells.back().push_back(cellText(results_panel, RESULTS_TABLE, c, r));
+        }
+        content.hits = integer(results_panel, RESULTS_TOTAL);
+        content.newMass = number(results_panel, RESULTS_NEWMASS);
+        return content;
+    }
+    std::pair<int, int> position(int panel) {
+        int top = 0, left = 0;
+        GetPanelAttribute(panel, ATTR_TOP, &top);
+        GetPanelAttribute(panel, ATTR_LEFT, &left);
+        return {top, left};
+    }
+};
+
+TEST_F(Shell, StartsWithOnlyTheMainPanelAndItsDefaults) {
+    EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
+    EXPECT_EQ(text(panelHandle, PANEL_MASS), "100.00000");
+    EXPECT_EQ(text(panelHandle, PANEL_ERROR), "10.00000");
+    EXPECT_EQ(text(panelHandle, PANEL_MAXDBE), "100");
+    EXPECT_EQ(text(panelHandle, PANEL_CHARGE), "0");
+    EXPECT_EQ(rowCount(panelHandle, PANEL_TABLE), 0);
+    EXPECT_EQ(columnCount(panelHandle, PANEL_TABLE), 6);
+    const char* labels[] = {"Name", "Valence", "Exact Mass", "Min", "Max", "Isotope"};
+    for (int c = 1; c <= 6; ++c)
+        EXPECT_EQ(columnLabel(panelHandle, PANEL_TABLE, c), labels[c - 1]);
+    ASSERT_NE(FindMenuItemAction(panelHandle, MENUBAR_FILE), nullptr);
+    EXPECT_EQ(FindMenuItemAction(panelHandle, MENUBAR_FILE)->text().toStdString(), "&File");
+    EXPECT_EQ(FindMenuItemAction(panelHandle, MENUBAR_MENU1)->text().toStdString(), "&View");
+    EXPECT_EQ(FindMenuItemAction(panelHandle, MENUBAR_MENU1_MINI)->text().toStdString(), "&Mini");
+    EXPECT_TRUE(molvex::L != nullptr && molvex::L->name[0] == '\0' && molvex::L->next == nullptr);
+}
+
+TEST_F(Shell, ParametersAreMirroredBothWays) {
+    struct Case {
+        int from, to, control;
+        const char* typed;
+        double expected;
+    };
+    const Case cases[] = {
+        {panelHandle, mini_panel, PANEL_MASS, "180.0634", 180.0634},
+        {mini_panel, panelHandle, MINI_PANEL_MASS, "250.12345678", 250.12345678},
+        {panelHandle, mini_panel, PANEL_ERROR, "2.5", 2.5},
+        {mini_panel, panelHandle, MINI_PANEL_ERROR, "0.2", 0.2},
+        {panelHandle, mini_panel, PANEL_MAXDBE, "6", 6},
+        {mini_panel, panelHandle, MINI_PANEL_MAXDBE, "12.5", 12.5},
+        {panelHandle, mini_panel, PANEL_CHARGE, "-1", -1},
+        {mini_panel, panelHandle, MINI_PANEL_CHARGE, "2", 2},
+    };
+    for (const Case& c : cases) {
+        DisplayPanel(c.from);
+        typeValue(c.from, c.control, c.typed);
+        EXPECT_EQ(number(c.to, c.control), c.expected) << c.typed;
+        EXPECT_EQ(number(c.from, c.control), c.expected) << c.typed;
+    }
+    // The dimmed ion-mode buttons take no part.
+    EXPECT_TRUE(dimmed(mini_panel, MINI_PANEL_NEG));
+    for (int box : {PANEL_ALL, PANEL_RADICALS, PANEL_ISOTOPE}) {
+        click(panelHandle, box);
+        EXPECT_EQ(integer(mini_panel, box), 1) << box;
+        DisplayPanel(mini_panel);
+        click(mini_panel, box);
+        EXPECT_EQ(integer(panelHandle, box), 0) << box;
+    }
+}
+
+TEST_F(Shell, ProgramWritesAreNotMirrored) {
+    SetCtrlVal(panelHandle, PANEL_MASS, 321.0);
+    SetCtrlVal(mini_panel, MINI_PANEL_CHARGE, 3);
+    EXPECT_EQ(number(mini_panel, MINI_PANEL_MASS), 100.0);
+    EXPECT_EQ(integer(panelHandle, PANEL_CHARGE), 0);
+}
+
+TEST_F(Shell, MinAndMaxEditsAreMirroredBetweenTheTables) {
+    addRows({"Carbon", "Hydrogen"});
+    DisplayPanel(mini_panel);
+    editCell(mini_panel, MINI_PANEL_TABLE, 5, 2, "5");
+    EXPECT_EQ(cellInteger(panelHandle, PANEL_TABLE, 5, 2), 5);
+    editCell(panelHandle, PANEL_TABLE, 4, 1, "3");
+    EXPECT_EQ(cellInteger(mini_panel, MINI_PANEL_TABLE, 4, 1), 3);
+    EXPECT_EQ(currCell.x, 4);
+    EXPECT_EQ(currCell.y, 1);
+    // A program write to one table is not copied.
+    SetTableCellVal(panelHandle, PANEL_TABLE, MakePoint(5, 1), 9);
+    EXPECT_EQ(cellInteger(mini_panel, MINI_PANEL_TABLE, 5, 1), -1);
+}
+
+TEST_F(Shell, MiniThenNormalKeepsTheTopLeftCorner) {
+    SetPanelPos(panelHandle, 200, 300);
+    chooseMenuItem(panelHandle, MENUBAR_MENU1_MINI);
+    EXPECT_EQ(visiblePanels(), std::vector<int>{mini_panel});
+    EXPECT_EQ(position(mini_panel), std::make_pair(200, 300));
+    SetPanelPos(mini_panel, 150, 250);
+    chooseMenuItem(mini_panel, MENUBAR_2_MENU1_2_ITEM2_2);
+    EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
+    EXPECT_EQ(position(panelHandle), std::make_pair(150, 250));
+}
+
+TEST_F(Shell, GoWithAnEmptyTableShowsTheMessageAndStays) {
+    click(panelHandle, PANEL_GO);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "There are no items in table. Please enter values and try again.");
+    EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
+    EXPECT_EQ(results_panel, 0);
+}
+
+TEST_F(Shell, GoShowsTheResultsInPlaceOfTheInvokingPanel) {
+    addRows({"Oxygen", "Carbon", "Hydrogen", "Nitrogen"});
+    SetPanelPos(panelHandle, 120, 140);
+    typeValue(panelHandle, PANEL_MASS, "180.0634");
+    typeValue(panelHandle, PANEL_ERROR, "3");
+    click(panelHandle, PANEL_GO);
+    ASSERT_GT(results_panel, 0);
+    EXPECT_EQ(visiblePanels(), std::vector<int>{results_panel});
+    EXPECT_EQ(position(results_panel), std::make_pair(120, 140));
+    const ResultsContent fromMain = results();
+    EXPECT_EQ(fromMain.labels, (std::vector<std::string>{"Measured Mass", "Error (ppm)", "DBE", "Formula Mass",
+                                                         "Oxygen", "Carbon", "Hydrogen", "Nitrogen"}));
+    ASSERT_EQ(fromMain.cells.size(), 1u);
+    EXPECT_EQ(fromMain.cells[0], (std::vector<std::string>{"180.063400", "0.06607", "1.00", "180.063388", "6",
+                                                           "6", "12", "0"}));
+    EXPECT_EQ(fromMain.hits, 1);
+    EXPECT_EQ(fromMain.newMass, 180.0634);
+    EXPECT_EQ(colnum, 8);
+
+    // The same search from the mini window.
+    HidePanel(results_panel);
+    SetPanelPos(mini_panel, 60, 70);
+    DisplayPanel(mini_panel);
+    click(mini_panel, MINI_PANEL_GO);
+    EXPECT_EQ(visiblePanels(), std::vector<int>{results_panel});
+    EXPECT_EQ(position(results_panel), std::make_pair(60, 70));
+    EXPECT_EQ(results(), fromMain);
+}
+
+TEST_F(Shell, ASearchWithoutHitsStillShowsTheEmptyTable) {
+    addRows({"Carbon", "Hydrogen"});
+    typeValue(panelHandle, PANEL_MASS, "16.5");
+    click(panelHandle, PANEL_GO);
+    ASSERT_GT(results_panel, 0);
+    EXPECT_EQ(rowCount(results_panel, RESULTS_TABLE), 0);
+    EXPECT_EQ(columnCount(results_panel, RESULTS_TABLE), 6);
+    EXPECT_EQ(integer(results_panel, RESULTS_TOTAL), 0);
+    EXPECT_EQ(number(results_panel, RESULTS_NEWMASS), 16.5);
+    EXPECT_EQ(colnum, 0);
+}
+
+TEST_F(Shell, ANonPositiveExactMassIsRefused) {
+    addElement("Weightless", 1, 0.0, 0, 2);
+    addRows({"Carbon"});
+    click(panelHandle, PANEL_GO);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_NE(messages[0].text.find("\"Weightless\""), std::string::npos) << messages[0].text;
+    EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
+}
+
+TEST_F(Shell, EveryExitPathEndsTheLoopWithZero) {
+    struct Path {
+        const char* what;
+        std::function<void(Shell&)> act;
+    };
+    const Path paths[] = {
+        {"close the main window", [](Shell& t) { t.closeWindow(panelHandle); }},
+        {"close the mini window",
+         [](Shell& t) {
+             t.chooseMenuItem(panelHandle, MENUBAR_MENU1_MINI);
+             t.closeWindow(mini_panel);
+         }},
+        {"File > Exit on the Results panel",
+         [](Shell& t) {
+             t.addRows({"Carbon", "Hydrogen"});
+             t.click(panelHandle, PANEL_GO);
+             t.chooseMenuItem(results_panel, RES_MENU_MENU2_ITEM1_2);
+         }},
+    };
+    for (const Path& path : paths) {
+        TearDown();
+        SetUp();
+        QTimer::singleShot(0, [&] { path.act(*this); });
+        EXPECT_EQ(RunUserInterface(), 0) << path.what;
+        int code = -1;
+        EXPECT_TRUE(QuitRequested(&code)) << path.what;
+        EXPECT_EQ(code, 0);
+    }
+}
+
+} // namespace
