@@ -1,13 +1,405 @@
-// The Results panel's commands.
+// The Results panel's commands: sorting by a clicked column label,
+// Recalculate with a new experimental mass, Back and Mini, Exit; and what a
+// results table offers besides: rows selected and copied with Ctrl+C, a
+// right-click menu with "Copy" and "Save as CSV...".
 #include "ui/callbacks.h"
 
+#include "files/file_io.h"
+#include "files/numeric_text.h"
 #include "resources/molvex.h"
+#include "ui/toolkit/toolkit_testing.h"
 
-int ResultsTable(int, int, int, void*, int, int) { return 0; }
-int GetClickedColumnLabel(int, int, int, int) { return 0; }
-int ResultsCallback(int, int, int, void*, int, int) { return 0; }
-int NewMass_Callback(int, int, int, void*, int, int) { return 0; }
-void BackCallback(int, int, void*, int) {}
-void GoMini(int, int, void*, int) {}
-int CloseCallback(int, int, int, void*, int, int) { return 0; }
-int Results_Callback(int, int, void*, int, int) { return 0; }
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QTableView>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The table as text: the column labels, then the chosen rows, each value with
+// the decimals its column shows (a point as decimal separator whatever the
+// user's locale).
+
+struct ColumnFormat {
+    std::string label;
+    int dataType = VAL_DOUBLE;
+    int decimals = 0;
+};
+
+std::vector<ColumnFormat> columnFormats(int panel, int table) {
+    int columns = 0;
+    GetNumTableColumns(panel, table, &columns);
+    std::vector<ColumnFormat> formats(static_cast<std::size_t>(columns > 0 ? columns : 0));
+    for (int column = 1; column <= columns; ++column) {
+        ColumnFormat& f = formats[static_cast<std::size_t>(column - 1)];
+        GetTableColumnAttribute(panel, table, column, ATTR_LABEL_TEXT, &f.label);
+        // "__" marks a mnemonic in labels; it is not part of what is shown.
+        for (std::size_t at = f.label.find("__"); at != std::string::npos; at = f.label.find("__", at))
+            f.label.erase(at, 2);
+        GetTableColumnAttribute(panel, table, column, ATTR_DATA_TYPE, &f.dataType);
+        GetTableColumnAttribute(panel, table, column, ATTR_PRECISION, &f.decimals);
+    }
+    return formats;
+}
+
+void appendCell(std::string& out, int panel, int table, int column, int row, const ColumnFormat& f) {
+    const Point cell = MakePoint(column, row);
+    if (f.dataType == VAL_INTEGER) {
+        int value = 0;
+        GetTableCellVal(panel, table, cell, &value);
+        molvex::appendInt(out, value);
+    } else if (f.dataType == VAL_DOUBLE) {
+        double value = 0;
+        GetTableCellVal(panel, table, cell, &value);
+        molvex::appendFixed(out, value, f.decimals);
+    } else {
+        std::string value;
+        GetTableCellVal(panel, table, cell, &value);
+        out += value;
+    }
+}
+
+// Tab-separated, one line per row ('\n'); tabs and line breaks inside a
+// label become blanks so that the columns stay apart.
+std::string tabSeparated(int panel, int table, const std::vector<int>& rows) {
+    const std::vector<ColumnFormat> formats = columnFormats(panel, table);
+    std::string out;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        if (i > 0)
+            out += '\t';
+        for (char c : formats[i].label)
+            out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    }
+    out += '\n';
+    for (int row : rows) {
+        for (std::size_t i = 0; i < formats.size(); ++i) {
+            if (i > 0)
+                out += '\t';
+            appendCell(out, panel, table, static_cast<int>(i) + 1, row, formats[i]);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// A CSV field: quoted, with doubled quotes, when it holds a comma, a quote or
+// a line break.
+void appendCsvField(std::string& out, const std::string& field) {
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// Every row, in the order shown, after a line of column labels.
+std::string commaSeparated(int panel, int table) {
+    const std::vector<ColumnFormat> formats = columnFormats(panel, table);
+    int rows = 0;
+    GetNumTableRows(panel, table, &rows);
+    std::string out;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendCsvField(out, formats[i].label);
+    }
+    out += '\n';
+    std::string value;
+    for (int row = 1; row <= rows; ++row) {
+        for (std::size_t i = 0; i < formats.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            if (formats[i].dataType == VAL_STRING) {
+                value.clear();
+                appendCell(value, panel, table, static_cast<int>(i) + 1, row, formats[i]);
+                appendCsvField(out, value);
+            } else {
+                appendCell(out, panel, table, static_cast<int>(i) + 1, row, formats[i]);
+            }
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Selection, Ctrl+C and the right-click menu. The toolkit offers no hook for
+// these, so they work on the table's Qt widget: an application-wide event
+// filter, installed when the application object is made, watches the table
+// of the current Results panel.
+
+QTableView* resultsTableView() {
+    if (results_panel <= 0)
+        return nullptr;
+    return qobject_cast<QTableView*>(GetCtrlWidget(results_panel, RESULTS_TABLE));
+}
+
+// 1-based numbers of the rows that have a selected cell, top to bottom.
+std::vector<int> selectedRows(QTableView* view) {
+    std::vector<int> rows;
+    QItemSelectionModel* selection = view->selectionModel();
+    if (!selection || !view->model())
+        return rows;
+    const int count = view->model()->rowCount();
+    std::vector<char> marked(static_cast<std::size_t>(count), 0);
+    for (const QItemSelectionRange& range : selection->selection())
+        for (int row = range.top(); row <= range.bottom() && row < count; ++row)
+            marked[static_cast<std::size_t>(row)] = 1;
+    for (int row = 0; row < count; ++row)
+        if (marked[static_cast<std::size_t>(row)])
+            rows.push_back(row + 1);
+    return rows;
+}
+
+void copySelectedRows(int panel, QTableView* view) {
+    const std::vector<int> rows = selectedRows(view);
+    if (rows.empty())
+        return;
+    const std::string text = tabSeparated(panel, RESULTS_TABLE, rows);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void saveAsCsv(int panel) {
+    char path[MAX_PATHNAME_LEN] = "";
+    const int chosen = FileSelectPopup("", "*.csv", "*.csv", "Save Results as CSV", VAL_SAVE_BUTTON,
+                                       0, 0, 1, 1, path);
+    if (chosen <= VAL_NO_FILE_SELECTED) {
+        if (chosen < 0)
+            MessagePopup("Error", "The file name chosen cannot be used. The results were not saved.");
+        return;
+    }
+    std::string error;
+    if (!molvex::writeFileAtomically(path, commaSeparated(panel, RESULTS_TABLE), error)) {
+        std::string message = "The results could not be saved: " + error + ".";
+        MessagePopup("Error", message.c_str());
+    }
+}
+
+void showContextMenu(QTableView* view, QContextMenuEvent* event) {
+    const int panel = results_panel;
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        // A right click on a row that is not selected selects that row, as
+        // in every list of its kind; one on a selected row keeps the selection.
+        const int row = view->rowAt(view->viewport()->mapFromGlobal(event->globalPos()).y());
+        QItemSelectionModel* selection = view->selectionModel();
+        if (row >= 0 && selection && !selection->isRowSelected(row, QModelIndex())) {
+            const QModelIndex current = view->currentIndex();
+            const int column = current.isValid() ? current.column() : 0;
+            selection->setCurrentIndex(view->model()->index(row, column),
+                                       QItemSelectionModel::ClearAndSelect |
+                                           QItemSelectionModel::Rows);
+        }
+    }
+    auto* menu = new QMenu(view);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copy = menu->addAction(QStringLiteral("Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(!selectedRows(view).empty());
+    QPointer<QTableView> target(view);
+    QObject::connect(copy, &QAction::triggered, view, [panel, target] {
+        if (target && panel == results_panel)
+            copySelectedRows(panel, target);
+    });
+    QAction* save = menu->addAction(QStringLiteral("Save as CSV..."));
+    QObject::connect(save, &QAction::triggered, view, [panel] {
+        if (panel == results_panel)
+            saveAsCsv(panel);
+    });
+    menu->popup(event->globalPos());
+}
+
+class ResultsTableExtras : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ContextMenu && type != QEvent::Show)
+            return false;
+        QTableView* view = resultsTableView();
+        if (!view)
+            return false;
+        if (type == QEvent::Show) {
+            if (watched == view) {
+                // Rows are picked with clicks on cells or row labels, Shift
+                // and Ctrl extending the choice; the clicked cell stays the
+                // active cell.
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+                view->setSelectionBehavior(QAbstractItemView::SelectRows);
+            }
+            return false;
+        }
+        const bool onTable = watched == view || watched == view->viewport() ||
+                             watched == view->verticalHeader()->viewport();
+        if (!onTable)
+            return false;
+        if (type == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->matches(QKeySequence::Copy))
+                return false;
+            copySelectedRows(results_panel, view);
+            return true;
+        }
+        showContextMenu(view, static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
+};
+
+void installResultsTableExtras() {
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new ResultsTableExtras(app));
+}
+
+// ---------------------------------------------------------------------------
+// Sorting
+
+// Sorts the whole table by column, rows moving together; equal keys keep
+// their order (the toolkit's sort is stable).
+void sortBy(int panel, int control, int column) {
+    SortTableCells(panel, control, MakeRect(1, 1, VAL_TO_EDGE, VAL_TO_EDGE), VAL_SORT_ROWS, column,
+                   sortAscending ? 0 : 1);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installResultsTableExtras)
+
+int ResultsTable(int panel, int control, int event, void*, int eventData1, int eventData2) {
+    if (event != EVENT_LEFT_CLICK)
+        return 0;
+    const int column = GetClickedColumnLabel(panel, control, eventData2, eventData1);
+    if (column == 0)
+        return 0;
+    if (column == lastSortColumn) {
+        sortAscending = sortAscending ? 0 : 1;
+    } else {
+        SetTableColumnAttribute(panel, control, column, ATTR_SORT_MARK, 1);
+        if (lastSortColumn != 0)
+            SetTableColumnAttribute(panel, control, lastSortColumn, ATTR_SORT_MARK, 0);
+        lastSortColumn = column;
+    }
+    sortBy(panel, control, column);
+    return 0;
+}
+
+int GetClickedColumnLabel(int panel, int control, int x, int y) {
+    // The strip of column labels directly above the cell grid.
+    Rect cells = {};
+    GetTableCellRangeRect(panel, control, MakeRect(1, 1, VAL_TO_EDGE, VAL_TO_EDGE), &cells);
+    int labelHeight = 0, top = 0, gridTop = 0;
+    GetCtrlAttribute(panel, control, ATTR_TABLE_LABEL_HEIGHT, &labelHeight);
+    GetCtrlAttribute(panel, control, ATTR_TOP, &top);
+    GetCtrlAttribute(panel, control, ATTR_TABLE_GRID_TOP, &gridTop);
+    const Rect strip = MakeRect(top + gridTop - labelHeight, cells.left, labelHeight, cells.width);
+    if (!RectContainsPoint(strip, MakePoint(x, y)))
+        return 0;
+
+    // The toolkit knows which label is under the pointer also when the first
+    // columns are scrolled out of view; the cell-range rectangle starts at
+    // column 1 wherever it lies, so the sum of the widths finds the borders.
+    int column = GetTableColumnAtPoint(panel, control, x, y);
+    if (column <= 0 || column > colnum)
+        return 0;
+    // A point exactly on the border between two columns belongs to the left one.
+    if (column > 1) {
+        int left = cells.left;
+        for (int i = 1; i < column; ++i) {
+            int width = 0;
+            GetTableColumnAttribute(panel, control, i, ATTR_COLUMN_ACTUAL_WIDTH, &width);
+            left += width;
+        }
+        if (x == left)
+            --column;
+    }
+    return column;
+}
+
+int ResultsCallback(int panel, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    switch (control) {
+    case RESULTS_BACK:
+        BackCallback(RES_MENU, RES_MENU_MENU1_ITEM2, nullptr, results_panel);
+        break;
+    case RESULTS_MINI:
+        GoMini(RES_MENU, RES_MENU_MENU1_ITEM1, nullptr, results_panel);
+        break;
+    case RESULTS_RECAL: {
+        double mass = 0;
+        GetCtrlVal(panel, RESULTS_NEWMASS, &mass);
+        SetCtrlVal(mini_panel, MINI_PANEL_MASS, mass);
+        Mini_Mode_Callback(mini_panel, MINI_PANEL_MASS, EVENT_COMMIT, nullptr, 0, 0);
+        DiscardPanel(results_panel);
+        results_panel = 0;
+        Go(mini_panel, MINI_PANEL_GO, EVENT_COMMIT, nullptr, 0, 0);
+        // A search that ends without a new Results panel (cancelled, or
+        // refused with a message) must not leave the program without a
+        // window: the mini panel, on whose behalf it ran, is shown.
+        if (results_panel == 0)
+            DisplayPanel(mini_panel);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+int NewMass_Callback(int, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT)
+        SetCtrlAttribute(results_panel, RESULTS_RECAL, ATTR_DIMMED, 0);
+    return 0;
+}
+
+void BackCallback(int, int, void*, int) {
+    HidePanel(results_panel);
+    DeleteTableRows(results_panel, RESULTS_TABLE, 1, -1);
+    DisplayPanel(panelHandle);
+}
+
+void GoMini(int, int, void*, int) {
+    int top = 0, left = 0;
+    GetPanelAttribute(results_panel, ATTR_TOP, &top);
+    GetPanelAttribute(results_panel, ATTR_LEFT, &left);
+    HidePanel(results_panel);
+    DeleteTableRows(results_panel, RESULTS_TABLE, 1, -1);
+    SetPanelPos(mini_panel, top, left);
+    DisplayPanel(mini_panel);
+}
+
+int CloseCallback(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    DiscardPanel(panel);
+    if (panel == results_panel)
+        results_panel = 0;
+    QuitUserInterface(0);
+    return 0;
+}
+
+int Results_Callback(int panel, int event, void*, int, int) {
+    if (event != EVENT_CLOSE)
+        return 0;
+    DiscardPanel(panel);
+    if (panel == results_panel)
+        results_panel = 0;
+    QuitUserInterface(0);
+    return 0;
+}

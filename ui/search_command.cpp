@@ -5,9 +5,15 @@
 #include "core/search.h"
 #include "resources/molvex.h"
 
+#include <QApplication>
+#include <QProgressDialog>
+
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,6 +45,43 @@ void fillResults(int panel, const molvex::ResultTable& table) {
             counts[row] = table.count(row, element);
         SetTableColumnValues(panel, RESULTS_TABLE, 5 + element, 1, counts.data(), count);
     }
+}
+
+// Runs the search on worker threads. When it takes longer than about half a
+// second, a modal progress dialog with Cancel appears until it ends; no
+// other window takes input meanwhile. Returns false when the user cancelled.
+bool searchWithProgress(const std::vector<molvex::ElementRow>& rows,
+                        const molvex::SearchSettings& settings, molvex::ResultTable& table) {
+    std::atomic<bool> cancel{false}, finished{false};
+    std::atomic<int> permille{0};
+    molvex::SearchOptions options;
+    options.cancel = &cancel;
+    options.progress = [&](double fraction) { permille = static_cast<int>(fraction * 1000); };
+    std::thread worker([&] {
+        table = molvex::runSearch(rows, settings, options);
+        finished = true;
+    });
+    const auto shown = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!finished && std::chrono::steady_clock::now() < shown)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!finished) {
+        QProgressDialog dialog(QObject::tr("Searching compositions..."), QObject::tr("Cancel"), 0, 1000);
+        dialog.setWindowTitle(QObject::tr("Molvex"));
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setMinimumDuration(0);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        dialog.show();
+        while (!finished) {
+            dialog.setValue(permille.load());
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (dialog.wasCanceled())
+                cancel = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    worker.join();
+    return !cancel;
 }
 
 } // namespace
@@ -104,7 +147,14 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_DATA_TYPE, VAL_INTEGER);
     }
 
-    const molvex::ResultTable table = molvex::runSearch(rows, settings);
+    molvex::ResultTable table;
+    if (!searchWithProgress(rows, settings, table)) {
+        // Cancelled: no results, back to the window the search came from.
+        DiscardPanel(results_panel);
+        results_panel = 0;
+        DisplayPanel(panel);
+        return 0;
+    }
     fillResults(results_panel, table);
     SetCtrlVal(results_panel, RESULTS_TOTAL, static_cast<int>(table.rowCount()));
     if (table.rowCount() > 0)

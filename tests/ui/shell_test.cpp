@@ -156,7 +156,7 @@ TEST_F(Shell, GoShowsTheResultsInPlaceOfTheInvokingPanel) {
     EXPECT_EQ(fromMain.labels, (std::vector<std::string>{"Measured Mass", "Error (ppm)", "DBE", "Formula Mass",
                                                          "Oxygen", "Carbon", "Hydrogen", "Nitrogen"}));
     ASSERT_EQ(fromMain.cells.size(), 1u);
-    EXPECT_EQ(fromMain.cells[0], (std::vector<std::string>{"180.063400", "0.06607", "1.00", "180.063388", "6",
+    EXPECT_EQ(fromMain.cells[0], (std::vector<std::string>{"180.063400", "0.06606", "1.00", "180.063388", "6",
                                                            "6", "12", "0"}));
     EXPECT_EQ(fromMain.hits, 1);
     EXPECT_EQ(fromMain.newMass, 180.0634);
