@@ -1,0 +1,999 @@
+// Panels: the registry, the callback table, building a panel's widgets from the
+// resource, menu bars, and the event loop.
+#include "ui/toolkit/internal.h"
+#include "ui/toolkit/numeric_box.h"
+#include "ui/toolkit/table.h"
+#include "ui/toolkit/text_box.h"
+#include "ui/toolkit/toolkit_testing.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace toolkit {
+
+namespace {
+
+struct Registry {
+    std::map<int, std::unique_ptr<Panel>> panels;
+    std::map<int, std::unique_ptr<MenuBar>> menuBars;
+    int nextPanel = 1;
+    int nextMenuBar = 1;
+    struct Binding {
+        CtrlCallbackPtr ctrl = nullptr;
+        PanelCallbackPtr panel = nullptr;
+        MenuCallbackPtr menu = nullptr;
+    };
+    std::map<QString, Binding> callbacks;
+    QString lastLoadError;
+    std::vector<QEventLoop*> loops;
+    bool quitRequested = false;
+    int quitCode = 0;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+constexpr int defaultPixelSize = 12;
+
+} // namespace
+
+Panel* findPanel(int handle) {
+    auto& panels = registry().panels;
+    auto it = panels.find(handle);
+    return it == panels.end() ? nullptr : it->second.get();
+}
+
+Control* findControl(int panel, int control, int* error) {
+    Panel* p = findPanel(panel);
+    if (!p) {
+        *error = UIE_BAD_PANEL_HANDLE;
+        return nullptr;
+    }
+    auto it = p->controls.find(control);
+    if (it == p->controls.end() || !it->second.body) {
+        *error = UIE_BAD_CONTROL_ID;
+        return nullptr;
+    }
+    *error = 0;
+    return &it->second;
+}
+
+MenuBar* findMenuBar(int handle) {
+    auto& bars = registry().menuBars;
+    auto it = bars.find(handle);
+    return it == bars.end() ? nullptr : it->second.get();
+}
+
+int raiseCtrlEvent(int panel, int control, int event, int data1, int data2) {
+    int error = 0;
+    Control* c = findControl(panel, control, &error);
+    if (!c || !c->callback)
+        return 0;
+    // The callback may discard the panel; nothing of c is used afterwards.
+    return c->callback(panel, control, event, c->callbackData, data1, data2);
+}
+
+int raisePanelEvent(int panel, int event, int data1, int data2) {
+    Panel* p = findPanel(panel);
+    if (!p || !p->callback)
+        return 0;
+    return p->callback(panel, event, p->callbackData, data1, data2);
+}
+
+QString mnemonicText(const QString& raw) {
+    QString out;
+    out.reserve(raw.size() + 2);
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == QLatin1Char('&')) {
+            out += QLatin1String("&&");
+        } else if (raw[i] == QLatin1Char('_') && i + 1 < raw.size() &&
+                   raw[i + 1] == QLatin1Char('_')) {
+            out += QLatin1Char('&');
+            ++i;
+        } else {
+            out += raw[i];
+        }
+    }
+    return out;
+}
+
+QString plainText(const QString& raw) {
+    QString s = raw;
+    return s.replace(QLatin1String("__"), QString());
+}
+
+QFont fontFor(const FontDef& def, const QFont& base) {
+    QFont f = base;
+    if (!def.family.isEmpty())
+        f.setFamilies({def.family, base.family()});
+    if (def.pixelSize > 0)
+        f.setPixelSize(def.pixelSize);
+    if (def.bold)
+        f.setBold(true);
+    if (def.italic)
+        f.setItalic(true);
+    return f;
+}
+
+int copyText(const QString& text, char* buffer, std::size_t size) {
+    if (!buffer || size == 0)
+        return UIE_BUFFER_TOO_SMALL;
+    const QByteArray utf8 = text.toUtf8();
+    std::size_t n = static_cast<std::size_t>(utf8.size());
+    int result = 0;
+    if (n >= size) {
+        n = size - 1;
+        // Never cut a character in two.
+        while (n > 0 && (static_cast<unsigned char>(utf8[static_cast<qsizetype>(n)]) & 0xC0) == 0x80)
+            --n;
+        result = UIE_BUFFER_TOO_SMALL;
+    }
+    std::memcpy(buffer, utf8.constData(), n);
+    buffer[n] = '\0';
+    return result;
+}
+
+void placeLabel(Control& control) {
+    if (!control.label || !control.body)
+        return;
+    control.label->adjustSize();
+    control.label->move(control.body->x(), control.body->y() - control.label->height() - 1);
+}
+
+PanelWindow::PanelWindow(int handle, QWidget* parent)
+    : QWidget(parent, parent ? Qt::Widget : Qt::Window), handle_(handle) {}
+
+void PanelWindow::closeEvent(QCloseEvent* event) {
+    // The window stays; the panel's callback decides what closing means.
+    event->ignore();
+    raisePanelEvent(handle_, EVENT_CLOSE, 0, 0);
+}
+
+namespace {
+
+// Reports left clicks and key presses on a table (its cells, labels, editor).
+class TableEvents : public QObject {
+public:
+    TableEvents(int panel, int control, QWidget* client, QObject* parent)
+        : QObject(parent), panel_(panel), control_(control), client_(client) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (me->button() != Qt::LeftButton || !w || !client_)
+                return false;
+            const QPoint p = w->mapTo(client_, me->position().toPoint());
+            return raiseCtrlEvent(panel_, control_, EVENT_LEFT_CLICK, p.y(), p.x()) != 0;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            const QString t = ke->text();
+            const int code = t.size() == 1 && t[0].isPrint() ? t[0].unicode() : ke->key();
+            return raiseCtrlEvent(panel_, control_, EVENT_KEYPRESS, code, 0) != 0;
+        }
+        return false;
+    }
+
+private:
+    int panel_;
+    int control_;
+    QPointer<QWidget> client_;
+};
+
+QLabel* makeLabel(QWidget* client, const ControlDef& def, QWidget* body) {
+    auto* label = new QLabel(mnemonicText(def.label), client);
+    label->setFont(fontFor(def.labelFont, client->font()));
+    label->setBuddy(body);
+    label->adjustSize();
+    label->move(def.left, def.top - label->height() - 1);
+    if (def.label.isEmpty())
+        label->hide();
+    return label;
+}
+
+void applyColours(QWidget* w, const ControlDef& def, QPalette::ColorRole face,
+                  QPalette::ColorRole ink) {
+    if (!def.colour && !def.textColour)
+        return;
+    QPalette pal = w->palette();
+    if (def.colour)
+        pal.setColor(face, *def.colour);
+    if (def.textColour)
+        pal.setColor(ink, *def.textColour);
+    w->setPalette(pal);
+    w->setAutoFillBackground(face == QPalette::Window && def.colour.has_value());
+}
+
+// Places a check box or radio button so that its box lies at (left, top).
+void placeBox(QAbstractButton* b, const ControlDef& def) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    const QSize hint = b->sizeHint();
+    opt.rect = QRect(QPoint(0, 0), hint);
+    const QRect box = b->style()->subElementRect(
+        qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonIndicator
+                                       : QStyle::SE_CheckBoxIndicator,
+        &opt, b);
+    const int boxTop = box.top() + (box.height() - 13) / 2;
+    b->setGeometry(def.left - box.left(), def.top - boxTop, hint.width(), hint.height());
+}
+
+void buildControl(Panel& panel, const ControlDef& def) {
+    QWidget* client = panel.client;
+    Control c;
+    c.id = def.id;
+    c.constant = def.constant;
+    c.kind = def.kind;
+    c.dataType = def.dataType;
+    c.labelText = def.label;
+    c.callbackName = def.callback;
+    c.indicator = def.indicator;
+    const int handle = panel.handle;
+    const int id = def.id;
+    const QFont font = fontFor(def.font, client->font());
+    const QSize size(def.width, def.height);
+
+    switch (def.kind) {
+    case Kind::Command: {
+        auto* b = new QPushButton(mnemonicText(def.label), client);
+        b->setFont(font);
+        b->setAutoDefault(false);
+        applyColours(b, def, QPalette::Button, QPalette::ButtonText);
+        const QSize hint = b->sizeHint();
+        b->setGeometry(def.left, def.top, def.width > 0 ? def.width : hint.width(),
+                       def.height > 0 ? def.height : hint.height());
+        QObject::connect(b, &QPushButton::clicked, b,
+                         [handle, id] { raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0); });
+        if (def.indicator) {
+            b->setAttribute(Qt::WA_TransparentForMouseEvents);
+            b->setFocusPolicy(Qt::NoFocus);
+        }
+        c.body = b;
+        break;
+    }
+    case Kind::Numeric: {
+        auto* n = new NumericBox(def.dataType == VAL_INTEGER, def.decimals, client);
+        n->setFont(font);
+        if (def.minValue || def.maxValue)
+            n->setRange(def.minValue.value_or(-std::numeric_limits<double>::max()),
+                        def.maxValue.value_or(std::numeric_limits<double>::max()));
+        n->setValue(def.defaultNumber);
+        n->setIndicator(def.indicator);
+        applyColours(n, def, QPalette::Base, QPalette::Text);
+        n->setGeometry(def.left, def.top, def.width > 0 ? def.width : 75,
+                       def.height > 0 ? def.height : 21);
+        QObject::connect(n, &NumericBox::committed, n,
+                         [handle, id] { raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0); });
+        c.body = n;
+        c.numeric = n;
+        c.label = makeLabel(client, def, n);
+        break;
+    }
+    case Kind::Radio:
+    case Kind::CheckBox: {
+        QAbstractButton* b = def.kind == Kind::Radio
+                                 ? static_cast<QAbstractButton*>(new QRadioButton(client))
+                                 : new QCheckBox(client);
+        b->setText(mnemonicText(def.label));
+        b->setFont(font);
+        b->setAutoExclusive(false);
+        b->setChecked(def.defaultNumber != 0.0);
+        applyColours(b, def, QPalette::Window, QPalette::WindowText);
+        placeBox(b, def);
+        c.bodyOffset = b->pos() - QPoint(def.left, def.top);
+        QObject::connect(b, &QAbstractButton::clicked, b,
+                         [handle, id] { raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0); });
+        if (def.indicator) {
+            b->setAttribute(Qt::WA_TransparentForMouseEvents);
+            b->setFocusPolicy(Qt::NoFocus);
+        }
+        c.body = b;
+        break;
+    }
+    case Kind::Table: {
+        auto* t = new TableControl(client);
+        t->setFont(font);
+        TableModel* m = t->tableModel();
+        for (std::size_t i = 0; i < def.columns.size(); ++i) {
+            const ColumnDef& cd = def.columns[i];
+            const int col = static_cast<int>(i);
+            m->insertColumnsAt(col, 1, cd.dataType);
+            TableColumn& tc = m->column(col);
+            tc.label = cd.label;
+            tc.decimals = cd.decimals;
+            tc.width = cd.width;
+            tc.editable = cd.editable;
+            if (cd.minValue || cd.maxValue) {
+                tc.ranged = true;
+                tc.minValue = cd.minValue.value_or(-2147483648.0);
+                tc.maxValue = cd.maxValue.value_or(2147483647.0);
+            }
+            t->setColumnWidth(col, cd.width);
+        }
+        m->editable = !def.indicator;
+        t->setGeometry(def.left, def.top, def.width > 0 ? def.width : 300,
+                       def.height > 0 ? def.height : 150);
+        auto* events = new TableEvents(handle, id, client, t);
+        t->viewport()->installEventFilter(events);
+        t->horizontalHeader()->viewport()->installEventFilter(events);
+        t->verticalHeader()->viewport()->installEventFilter(events);
+        t->installEventFilter(events);
+        static_cast<CellDelegate*>(t->itemDelegate())->editorCreated =
+            [events](QWidget* editor) { editor->installEventFilter(events); };
+        QPointer<TableControl> guard(t);
+        m->userEdited = [handle, id, guard](int row0, int column0) {
+            if (!guard)
+                return;
+            // While the callback runs, the edited cell is the active cell (a
+            // click elsewhere may already have moved the current cell).
+            guard->reportedCell = guard->model()->index(row0, column0);
+            raiseCtrlEvent(handle, id, EVENT_VAL_CHANGED, row0 + 1, column0 + 1);
+            if (guard)
+                guard->reportedCell.reset();
+        };
+        c.body = t;
+        c.table = t;
+        c.label = makeLabel(client, def, t);
+        break;
+    }
+    case Kind::TextBox: {
+        auto* tb = new TextBox(client);
+        tb->setFont(font);
+        if (!def.defaultText.isEmpty())
+            tb->setLines(def.defaultText.split(QLatin1Char('\n')));
+        tb->setReadOnly(def.indicator);
+        applyColours(tb, def, QPalette::Base, QPalette::Text);
+        tb->setGeometry(def.left, def.top, def.width > 0 ? def.width : 200,
+                        def.height > 0 ? def.height : 100);
+        c.body = tb;
+        c.textBox = tb;
+        c.label = makeLabel(client, def, tb);
+        break;
+    }
+    case Kind::String: {
+        auto* e = new QLineEdit(client);
+        e->setFont(font);
+        if (def.maxEntryLength >= 0)
+            e->setMaxLength(def.maxEntryLength);
+        e->setText(def.defaultText);
+        e->setReadOnly(def.indicator);
+        applyColours(e, def, QPalette::Base, QPalette::Text);
+        e->setGeometry(def.left, def.top, def.width > 0 ? def.width : 100,
+                       def.height > 0 ? def.height : 21);
+        QPointer<QLineEdit> guard(e);
+        QObject::connect(e, &QLineEdit::returnPressed, e, [handle, id, guard] {
+            if (guard)
+                guard->setModified(false);
+            raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0);
+        });
+        QObject::connect(e, &QLineEdit::editingFinished, e, [handle, id, guard] {
+            if (!guard || !guard->isModified())
+                return;
+            guard->setModified(false);
+            raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0);
+        });
+        c.body = e;
+        c.label = makeLabel(client, def, e);
+        break;
+    }
+    case Kind::TextMessage: {
+        auto* l = new QLabel(def.defaultText.isEmpty() ? def.label : def.defaultText, client);
+        l->setTextFormat(Qt::PlainText);
+        l->setFont(font);
+        applyColours(l, def, QPalette::Window, QPalette::WindowText);
+        l->move(def.left, def.top);
+        l->adjustSize();
+        if (def.height > 0 && l->height() < def.height)
+            l->resize(l->width(), def.height);
+        c.body = l;
+        break;
+    }
+    case Kind::Decoration: {
+        auto* f = new QFrame(client);
+        f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        f->setLineWidth(1);
+        f->setMidLineWidth(0);
+        applyColours(f, def, QPalette::Window, QPalette::WindowText);
+        f->setGeometry(def.left, def.top, def.width > 0 ? def.width : 50,
+                       def.height > 0 ? def.height : 50);
+        f->lower();
+        c.body = f;
+        break;
+    }
+    }
+    (void)size;
+    if (def.dimmed) {
+        c.body->setEnabled(false);
+        if (c.label)
+            c.label->setEnabled(false);
+    }
+    if (!def.visible) {
+        c.body->hide();
+        if (c.label)
+            c.label->hide();
+    }
+    panel.controls.emplace(def.id, std::move(c));
+}
+
+QString checkCallbacks(const PanelDef& p, const MenuBarDef* bar) {
+    const auto& table = registry().callbacks;
+    auto missing = [&](const QString& name, auto member) {
+        auto it = table.find(name);
+        return it == table.end() || !(it->second.*member);
+    };
+    if (!p.callback.isEmpty() && missing(p.callback, &Registry::Binding::panel))
+        return QStringLiteral("panel %1 (%2): panel callback \"%3\" is not in the callback table")
+            .arg(p.id)
+            .arg(p.constant, p.callback);
+    for (const ControlDef& c : p.controls)
+        if (!c.callback.isEmpty() && missing(c.callback, &Registry::Binding::ctrl))
+            return QStringLiteral("panel %1 (%2): control %3 (%4): callback \"%5\" is not in the "
+                                  "callback table")
+                .arg(p.id)
+                .arg(p.constant)
+                .arg(c.id)
+                .arg(c.constant, c.callback);
+    if (bar)
+        for (const MenuDef& m : bar->menus)
+            for (const MenuItemDef& i : m.items)
+                if (!i.callback.isEmpty() && missing(i.callback, &Registry::Binding::menu))
+                    return QStringLiteral("menu bar %1 (%2): item %3 (%4): menu callback \"%5\" "
+                                          "is not in the callback table")
+                        .arg(bar->id)
+                        .arg(bar->constant)
+                        .arg(i.id)
+                        .arg(i.name, i.callback);
+    return {};
+}
+
+QMenuBar* buildMenuBar(Panel& panel, const MenuBarDef& def) {
+    auto& reg = registry();
+    auto bar = std::make_unique<MenuBar>();
+    bar->handle = reg.nextMenuBar++;
+    bar->id = def.id;
+    bar->panel = panel.handle;
+    bar->constant = def.constant;
+    auto* qbar = new QMenuBar(panel.window);
+    qbar->setNativeMenuBar(false);
+    bar->bar = qbar;
+    const int barHandle = bar->handle;
+    for (const MenuDef& m : def.menus) {
+        QMenu* menu = qbar->addMenu(mnemonicText(m.text));
+        MenuEntry me;
+        me.id = m.id;
+        me.constant = def.constant + QLatin1Char('_') + m.name;
+        me.isMenu = true;
+        me.action = menu->menuAction();
+        bar->entries.emplace(m.id, me);
+        for (const MenuItemDef& i : m.items) {
+            QAction* a = menu->addAction(mnemonicText(i.text));
+            MenuEntry ie;
+            ie.id = i.id;
+            ie.constant = def.constant + QLatin1Char('_') + m.name + QLatin1Char('_') + i.name;
+            ie.action = a;
+            ie.callbackName = i.callback;
+            if (!i.callback.isEmpty())
+                ie.callback = reg.callbacks[i.callback].menu;
+            const int itemId = i.id;
+            QObject::connect(a, &QAction::triggered, a, [barHandle, itemId] {
+                MenuBar* b = findMenuBar(barHandle);
+                if (!b)
+                    return;
+                auto it = b->entries.find(itemId);
+                if (it == b->entries.end() || !it->second.callback)
+                    return;
+                it->second.callback(barHandle, itemId, it->second.callbackData, b->panel);
+            });
+            bar->entries.emplace(i.id, ie);
+        }
+    }
+    panel.menuBar = bar->handle;
+    reg.menuBars.emplace(bar->handle, std::move(bar));
+    return qbar;
+}
+
+int menuBarHeight(const Panel& p) {
+    MenuBar* b = findMenuBar(p.menuBar);
+    return b && b->bar ? b->bar->height() : 0;
+}
+
+int loadPanel(int parent, const char* file, int panelId) {
+    auto& reg = registry();
+    reg.lastLoadError.clear();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        reg.lastLoadError = QStringLiteral("the user interface is not initialised");
+        return UIE_NOT_INITIALIZED;
+    }
+    Panel* parentPanel = nullptr;
+    if (parent != 0 && !(parentPanel = findPanel(parent))) {
+        reg.lastLoadError = QStringLiteral("bad parent panel handle %1").arg(parent);
+        return UIE_BAD_PANEL_HANDLE;
+    }
+    const QString fileName = QString::fromUtf8(file ? file : "");
+    QString error;
+    int code = 0;
+    const auto res = resourceFor(fileName, &error, &code);
+    if (!res) {
+        reg.lastLoadError = error;
+        return code;
+    }
+    const PanelDef* def = res->findPanel(panelId);
+    if (!def) {
+        reg.lastLoadError = QStringLiteral("%1: no panel with id %2").arg(fileName).arg(panelId);
+        return UIE_PANEL_NOT_FOUND;
+    }
+    const MenuBarDef* barDef = def->menuBar.isEmpty() ? nullptr : res->findMenuBar(def->menuBar);
+    error = checkCallbacks(*def, barDef);
+    if (!error.isEmpty()) {
+        reg.lastLoadError = fileName + QStringLiteral(": ") + error;
+        return UIE_CALLBACK_NOT_FOUND;
+    }
+
+    auto panel = std::make_unique<Panel>();
+    Panel& p = *panel;
+    p.handle = reg.nextPanel++;
+    p.id = def->id;
+    p.parent = parent;
+    p.constant = def->constant;
+    p.titleText = def->title;
+    p.callbackName = def->callback;
+    if (!def->callback.isEmpty())
+        p.callback = reg.callbacks[def->callback].panel;
+    p.window = new PanelWindow(p.handle, parentPanel ? parentPanel->client.data() : nullptr);
+    p.window->setWindowTitle(def->title);
+    QFont font = QApplication::font();
+    font.setPixelSize(defaultPixelSize);
+    p.window->setFont(fontFor(def->font, font));
+    int mbh = 0;
+    if (barDef) {
+        QMenuBar* qbar = buildMenuBar(p, *barDef);
+        mbh = qbar->sizeHint().height();
+        qbar->setGeometry(0, 0, def->width, mbh);
+    }
+    p.client = new QWidget(p.window);
+    p.client->setGeometry(0, mbh, def->width, def->height);
+    if (def->background) {
+        QPalette pal = p.client->palette();
+        pal.setColor(QPalette::Window, *def->background);
+        p.client->setPalette(pal);
+        p.client->setAutoFillBackground(true);
+    }
+    p.window->setFixedSize(def->width, def->height + mbh);
+    p.window->setGeometry(def->left, def->top - mbh, def->width, def->height + mbh);
+    for (const ControlDef& c : def->controls)
+        buildControl(p, c);
+    // Frames stay behind the controls they surround.
+    for (auto& [cid, ctrl] : p.controls)
+        if (ctrl.kind == Kind::Decoration && ctrl.body)
+            ctrl.body->lower();
+    if (parentPanel)
+        p.window->hide();
+    const int handle = p.handle;
+    reg.panels.emplace(handle, std::move(panel));
+    return handle;
+}
+
+} // namespace
+
+} // namespace toolkit
+
+using namespace toolkit;
+
+// ---------------------------------------------------------------------------
+// Callback table
+
+void SetCallbackTable(std::span<const CallbackBinding> bindings) {
+    auto& table = registry().callbacks;
+    table.clear();
+    for (const CallbackBinding& b : bindings) {
+        if (!b.name)
+            continue;
+        Registry::Binding& e = table[QString::fromUtf8(b.name)];
+        if (b.ctrl)
+            e.ctrl = b.ctrl;
+        if (b.panel)
+            e.panel = b.panel;
+        if (b.menu)
+            e.menu = b.menu;
+    }
+}
+
+int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData) {
+    int error = 0;
+    Control* c = findControl(panel, control, &error);
+    if (!c)
+        return error;
+    c->callback = callback;
+    c->callbackData = callbackData;
+    c->callbackName.clear();
+    return 0;
+}
+
+int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackData) {
+    Panel* p = findPanel(panel);
+    if (!p)
+        return UIE_BAD_PANEL_HANDLE;
+    p->callback = callback;
+    p->callbackData = callbackData;
+    p->callbackName.clear();
+    return 0;
+}
+
+int InstallMenuCallback(int menuBar, int menuItem, MenuCallbackPtr callback, void* callbackData) {
+    MenuBar* b = findMenuBar(menuBar);
+    if (!b)
+        return UIE_BAD_MENU_ITEM;
+    auto it = b->entries.find(menuItem);
+    if (it == b->entries.end() || it->second.isMenu)
+        return UIE_BAD_MENU_ITEM;
+    it->second.callback = callback;
+    it->second.callbackData = callbackData;
+    it->second.callbackName.clear();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and event loop
+
+int InitUserInterface(int argc, char** argv) {
+    if (QCoreApplication::instance())
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) ? 0 : UIE_NOT_INITIALIZED;
+    // QApplication keeps references to both for its whole life.
+    static int savedArgc = 0;
+    static char* fallbackArgv[] = {const_cast<char*>("molvex"), nullptr};
+    static QApplication* app = nullptr;
+    savedArgc = argv ? argc : 1;
+    app = new QApplication(savedArgc, argv ? argv : fallbackArgv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    return app ? 0 : UIE_NOT_INITIALIZED;
+}
+
+int RunUserInterface() {
+    if (!QCoreApplication::instance())
+        return UIE_NOT_INITIALIZED;
+    auto& reg = registry();
+    QEventLoop loop;
+    reg.loops.push_back(&loop);
+    const int code = loop.exec();
+    reg.loops.pop_back();
+    return code;
+}
+
+int QuitUserInterface(int code) {
+    auto& reg = registry();
+    reg.quitRequested = true;
+    reg.quitCode = code;
+    if (!reg.loops.empty())
+        reg.loops.back()->exit(code);
+    return 0;
+}
+
+int ProcessSystemEvents() {
+    if (!QCoreApplication::instance())
+        return UIE_NOT_INITIALIZED;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Panels
+
+int LoadPanel(int parent, const char* file, int panelId) {
+    return loadPanel(parent, file, panelId);
+}
+
+int LoadPanelEx(int parent, const char* file, int panelId, void*) {
+    return loadPanel(parent, file, panelId);
+}
+
+int DisplayPanel(int panel) {
+    Panel* p = findPanel(panel);
+    if (!p || !p->window)
+        return UIE_BAD_PANEL_HANDLE;
+    p->window->show();
+    p->window->raise();
+    if (p->window->isWindow())
+        p->window->activateWindow();
+    return 0;
+}
+
+int HidePanel(int panel) {
+    Panel* p = findPanel(panel);
+    if (!p || !p->window)
+        return UIE_BAD_PANEL_HANDLE;
+    p->window->hide();
+    return 0;
+}
+
+int DiscardPanel(int panel) {
+    auto& reg = registry();
+    auto it = reg.panels.find(panel);
+    if (it == reg.panels.end())
+        return UIE_BAD_PANEL_HANDLE;
+    // Child panels go with their parent.
+    std::vector<int> children;
+    for (const auto& [h, p] : reg.panels)
+        if (p->parent == panel)
+            children.push_back(h);
+    for (int h : children)
+        DiscardPanel(h);
+    it = reg.panels.find(panel);
+    std::unique_ptr<Panel> p = std::move(it->second);
+    reg.panels.erase(it);
+    if (p->menuBar)
+        reg.menuBars.erase(p->menuBar);
+    if (p->window) {
+        p->window->hide();
+        // Later, since this may run inside a callback of one of its own controls.
+        p->window->deleteLater();
+    }
+    return 0;
+}
+
+int SetPanelPos(int panel, int top, int left) {
+    Panel* p = findPanel(panel);
+    if (!p || !p->window)
+        return UIE_BAD_PANEL_HANDLE;
+    const QRect g = p->window->geometry();
+    p->window->setGeometry(left, top - menuBarHeight(*p), g.width(), g.height());
+    return 0;
+}
+
+int GetPanelMenuBar(int panel) {
+    Panel* p = findPanel(panel);
+    return p ? p->menuBar : UIE_BAD_PANEL_HANDLE;
+}
+
+int SetPanelAttribute(int panel, int attribute, int value) {
+    Panel* p = findPanel(panel);
+    if (!p || !p->window)
+        return UIE_BAD_PANEL_HANDLE;
+    const QRect g = p->window->geometry();
+    const int mbh = menuBarHeight(*p);
+    switch (attribute) {
+    case ATTR_TOP:
+        p->window->setGeometry(g.left(), value - mbh, g.width(), g.height());
+        return 0;
+    case ATTR_LEFT:
+        p->window->setGeometry(value, g.top(), g.width(), g.height());
+        return 0;
+    case ATTR_VISIBLE:
+        return value ? DisplayPanel(panel) : HidePanel(panel);
+    case ATTR_WIDTH:
+    case ATTR_HEIGHT: {
+        if (value < 1)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        QSize s = p->client->size();
+        (attribute == ATTR_WIDTH ? s.rwidth() : s.rheight()) = value;
+        p->client->resize(s);
+        if (MenuBar* b = findMenuBar(p->menuBar); b && b->bar)
+            b->bar->resize(s.width(), mbh);
+        p->window->setFixedSize(s.width(), s.height() + mbh);
+        return 0;
+    }
+    case ATTR_DIMMED:
+        p->client->setEnabled(value == 0);
+        return 0;
+    default:
+        return UIE_BAD_ATTRIBUTE;
+    }
+}
+
+int SetPanelAttribute(int panel, int attribute, const char* value) {
+    Panel* p = findPanel(panel);
+    if (!p || !p->window)
+        return UIE_BAD_PANEL_HANDLE;
+    if (attribute != ATTR_TITLE)
+        return UIE_BAD_ATTRIBUTE;
+    p->titleText = QString::fromUtf8(value ? value : "");
+    p->window->setWindowTitle(p->titleText);
+    return 0;
+}
+
+int GetPanelAttribute(int panel, int attribute, int* value) {
+    Panel* p = findPanel(panel);
+    if (!p || !p->window)
+        return UIE_BAD_PANEL_HANDLE;
+    if (!value)
+        return UIE_BAD_ATTRIBUTE_VALUE;
+    switch (attribute) {
+    case ATTR_TOP:
+        *value = p->window->geometry().top() + menuBarHeight(*p);
+        return 0;
+    case ATTR_LEFT:
+        *value = p->window->geometry().left();
+        return 0;
+    case ATTR_VISIBLE:
+        *value = p->window->isVisible() ? 1 : 0;
+        return 0;
+    case ATTR_WIDTH:
+        *value = p->client->width();
+        return 0;
+    case ATTR_HEIGHT:
+        *value = p->client->height();
+        return 0;
+    case ATTR_DIMMED:
+        *value = p->client->isEnabled() ? 0 : 1;
+        return 0;
+    default:
+        return UIE_BAD_ATTRIBUTE;
+    }
+}
+
+int GetPanelAttribute(int panel, int attribute, std::string* value) {
+    Panel* p = findPanel(panel);
+    if (!p)
+        return UIE_BAD_PANEL_HANDLE;
+    if (!value)
+        return UIE_BAD_ATTRIBUTE_VALUE;
+    if (attribute == ATTR_TITLE) {
+        *value = p->titleText.toStdString();
+        return 0;
+    }
+    if (attribute == ATTR_CALLBACK_NAME) {
+        *value = p->callbackName.toStdString();
+        return 0;
+    }
+    return UIE_BAD_ATTRIBUTE;
+}
+
+int GetPanelAttribute(int panel, int attribute, char* value, std::size_t size) {
+    std::string s;
+    const int r = GetPanelAttribute(panel, attribute, &s);
+    if (r < 0)
+        return r;
+    return copyText(QString::fromStdString(s), value, size);
+}
+
+// ---------------------------------------------------------------------------
+// Menus
+
+int SetMenuBarAttribute(int menuBar, int menuItem, int attribute, int value) {
+    MenuBar* b = findMenuBar(menuBar);
+    if (!b)
+        return UIE_BAD_MENU_ITEM;
+    auto it = b->entries.find(menuItem);
+    if (it == b->entries.end() || !it->second.action)
+        return UIE_BAD_MENU_ITEM;
+    switch (attribute) {
+    case ATTR_DIMMED:
+        it->second.action->setEnabled(value == 0);
+        return 0;
+    case ATTR_VISIBLE:
+        it->second.action->setVisible(value != 0);
+        return 0;
+    default:
+        return UIE_BAD_ATTRIBUTE;
+    }
+}
+
+int GetMenuBarAttribute(int menuBar, int menuItem, int attribute, int* value) {
+    MenuBar* b = findMenuBar(menuBar);
+    if (!b)
+        return UIE_BAD_MENU_ITEM;
+    auto it = b->entries.find(menuItem);
+    if (it == b->entries.end() || !it->second.action)
+        return UIE_BAD_MENU_ITEM;
+    if (!value)
+        return UIE_BAD_ATTRIBUTE_VALUE;
+    switch (attribute) {
+    case ATTR_DIMMED:
+        *value = it->second.action->isEnabled() ? 0 : 1;
+        return 0;
+    case ATTR_VISIBLE:
+        *value = it->second.action->isVisible() ? 1 : 0;
+        return 0;
+    default:
+        return UIE_BAD_ATTRIBUTE;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Test hooks
+
+QWidget* GetPanelWidget(int panel) {
+    Panel* p = findPanel(panel);
+    return p ? p->client.data() : nullptr;
+}
+
+QWidget* GetPanelWindow(int panel) {
+    Panel* p = findPanel(panel);
+    return p ? p->window.data() : nullptr;
+}
+
+QWidget* GetCtrlWidget(int panel, int control) {
+    int error = 0;
+    Control* c = findControl(panel, control, &error);
+    return c ? c->body.data() : nullptr;
+}
+
+QLabel* GetCtrlLabelWidget(int panel, int control) {
+    int error = 0;
+    Control* c = findControl(panel, control, &error);
+    return c ? c->label.data() : nullptr;
+}
+
+QAction* FindMenuItemAction(int panel, int menuItem) {
+    Panel* p = findPanel(panel);
+    MenuBar* b = p ? findMenuBar(p->menuBar) : nullptr;
+    if (!b)
+        return nullptr;
+    auto it = b->entries.find(menuItem);
+    return it == b->entries.end() ? nullptr : it->second.action.data();
+}
+
+void RegisterResourceText(const char* name, std::string_view json) {
+    registerResourceText(QString::fromUtf8(name ? name : ""),
+                         QByteArray(json.data(), static_cast<qsizetype>(json.size())));
+}
+
+std::string LastLoadPanelError() { return registry().lastLoadError.toStdString(); }
+
+std::string GetPanelConstant(int panel) {
+    Panel* p = findPanel(panel);
+    return p ? p->constant.toStdString() : std::string();
+}
+
+std::string GetCtrlConstant(int panel, int control) {
+    int error = 0;
+    Control* c = findControl(panel, control, &error);
+    return c ? c->constant.toStdString() : std::string();
+}
+
+std::string GetMenuItemConstant(int panel, int menuItem) {
+    Panel* p = findPanel(panel);
+    MenuBar* b = p ? findMenuBar(p->menuBar) : nullptr;
+    if (!b)
+        return {};
+    auto it = b->entries.find(menuItem);
+    return it == b->entries.end() ? std::string() : it->second.constant.toStdString();
+}
+
+std::vector<int> GetCtrlIds(int panel) {
+    std::vector<int> ids;
+    if (Panel* p = findPanel(panel))
+        for (const auto& [id, c] : p->controls)
+            ids.push_back(id);
+    return ids;
+}
+
+std::vector<int> GetMenuItemIds(int panel) {
+    std::vector<int> ids;
+    Panel* p = findPanel(panel);
+    if (MenuBar* b = p ? findMenuBar(p->menuBar) : nullptr)
+        for (const auto& [id, e] : b->entries)
+            ids.push_back(id);
+    return ids;
+}
+
+bool QuitRequested(int* code) {
+    if (code)
+        *code = registry().quitCode;
+    return registry().quitRequested;
+}
+
+void ResetQuitRequest() {
+    registry().quitRequested = false;
+    registry().quitCode = 0;
+}

@@ -1,0 +1,145 @@
+// Pop-ups through replaceable handlers; the defaults are Qt's own dialogs.
+#include "ui/toolkit/internal.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <utility>
+
+using namespace toolkit;
+
+namespace {
+
+void defaultMessage(const std::string& title, const std::string& message) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
+                    QString::fromStdString(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+// "*.csv" and "*.csv;*.txt" into the dialog's filters, with "All Files" last.
+QStringList filtersFor(const FileSelectRequest& r) {
+    QStringList filters;
+    auto add = [&filters](const std::string& spec) {
+        if (spec.empty())
+            return;
+        QString s = QString::fromStdString(spec);
+        s.replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString f = s + QStringLiteral(" (") + s + QLatin1Char(')');
+        if (!filters.contains(f))
+            filters << f;
+    };
+    add(r.defaultFileSpec);
+    add(r.fileTypeList);
+    if (!r.restrictExtension)
+        filters << QStringLiteral("All Files (*)");
+    return filters;
+}
+
+FileSelectAnswer defaultFileSelect(const FileSelectRequest& r) {
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(r.title),
+                       QString::fromStdString(r.defaultDirectory));
+    dialog.setNameFilters(filtersFor(r));
+    const bool save = r.buttonLabel == VAL_SAVE_BUTTON;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(r.buttonLabel == VAL_LOAD_BUTTON ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
+    if (!r.allowMakeDirectory)
+        dialog.setOption(QFileDialog::ReadOnly, !save);
+    const QString spec = QString::fromStdString(r.defaultFileSpec);
+    if (save && spec.startsWith(QStringLiteral("*.")))
+        dialog.setDefaultSuffix(spec.mid(2));
+    FileSelectAnswer answer;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return answer;
+    const QString path = QDir::toNativeSeparators(dialog.selectedFiles().first());
+    answer.path = path.toStdString();
+    answer.status = QFileInfo::exists(path) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
+    return answer;
+}
+
+MessagePopupHandler& messageHandler() {
+    static MessagePopupHandler h;
+    return h;
+}
+
+FileSelectPopupHandler& fileHandler() {
+    static FileSelectPopupHandler h;
+    return h;
+}
+
+std::string str(const char* s) { return s ? std::string(s) : std::string(); }
+
+} // namespace
+
+MessagePopupHandler SetMessagePopupHandler(MessagePopupHandler handler) {
+    return std::exchange(messageHandler(), std::move(handler));
+}
+
+FileSelectPopupHandler SetFileSelectPopupHandler(FileSelectPopupHandler handler) {
+    return std::exchange(fileHandler(), std::move(handler));
+}
+
+int MessagePopup(const char* title, const char* message) {
+    if (messageHandler()) {
+        // A copy: the handler may replace itself while it runs.
+        const MessagePopupHandler h = messageHandler();
+        h(str(title), str(message));
+        return 0;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return UIE_NOT_INITIALIZED;
+    defaultMessage(str(title), str(message));
+    return 0;
+}
+
+int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
+                    const char* fileTypeList, const char* title, int buttonLabel,
+                    int restrictDirectory, int restrictExtension, int allowCancel,
+                    int allowMakeDirectory, char* path, std::size_t size) {
+    if (!path || size == 0)
+        return UIE_BUFFER_TOO_SMALL;
+    path[0] = '\0';
+    FileSelectRequest r;
+    r.defaultDirectory = str(defaultDirectory);
+    r.defaultFileSpec = str(defaultFileSpec);
+    r.fileTypeList = str(fileTypeList);
+    r.title = str(title);
+    r.buttonLabel = buttonLabel;
+    r.restrictDirectory = restrictDirectory != 0;
+    r.restrictExtension = restrictExtension != 0;
+    r.allowCancel = allowCancel != 0;
+    r.allowMakeDirectory = allowMakeDirectory != 0;
+    FileSelectAnswer a;
+    if (fileHandler()) {
+        const FileSelectPopupHandler h = fileHandler();
+        a = h(r);
+    } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        a = defaultFileSelect(r);
+    } else {
+        return UIE_NOT_INITIALIZED;
+    }
+    if (a.status <= VAL_NO_FILE_SELECTED)
+        return a.status < 0 ? a.status : VAL_NO_FILE_SELECTED;
+    if (a.status > VAL_NEW_FILE_SELECTED)
+        return UIE_BAD_PATH;
+    if (a.path.empty())
+        return UIE_BAD_PATH; // a file was "chosen" but has no name
+    // A path cut short would name another file: refuse it rather than truncate.
+    if (a.path.size() >= size)
+        return UIE_BUFFER_TOO_SMALL;
+    a.path.copy(path, a.path.size());
+    path[a.path.size()] = '\0';
+    return a.status;
+}
+
+int FileSelectPopupEx(const char* defaultDirectory, const char* defaultFileSpec,
+                      const char* fileTypeList, const char* title, int buttonLabel,
+                      int restrictDirectory, int restrictExtension, char* path,
+                      std::size_t size) {
+    return FileSelectPopup(defaultDirectory, defaultFileSpec, fileTypeList, title, buttonLabel,
+                           restrictDirectory, restrictExtension, 1, 1, path, size);
+}

@@ -1,0 +1,424 @@
+#include "ui/toolkit/table.h"
+
+#include "ui/toolkit/numeric_box.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace toolkit {
+
+namespace {
+
+std::int32_t toInt32(double v) {
+    if (std::isnan(v))
+        return 0;
+    v = std::round(v);
+    if (v <= std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    if (v >= std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
+}
+
+template <typename T>
+void permuteSegment(std::deque<T>& cells, int row0, const std::vector<std::uint32_t>& order) {
+    if (cells.empty())
+        return;
+    std::vector<T> moved;
+    moved.reserve(order.size());
+    for (std::uint32_t from : order)
+        moved.push_back(std::move(cells[static_cast<std::size_t>(row0) + from]));
+    std::move(moved.begin(), moved.end(), cells.begin() + row0);
+}
+
+} // namespace
+
+int TableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int TableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns();
+}
+
+double TableModel::number(int row0, int column0) const {
+    const TableColumn& c = column(column0);
+    const auto r = static_cast<std::size_t>(row0);
+    switch (c.dataType) {
+    case VAL_INTEGER:
+        return c.ints[r];
+    case VAL_DOUBLE:
+        return c.doubles[r];
+    default: {
+        double v = 0.0;
+        return parseNumber(c.texts[r], false, &v) ? v : 0.0;
+    }
+    }
+}
+
+QString TableModel::text(int row0, int column0) const {
+    const TableColumn& c = column(column0);
+    if (c.dataType == VAL_STRING)
+        return c.texts[static_cast<std::size_t>(row0)];
+    return displayText(row0, column0);
+}
+
+QString TableModel::displayText(int row0, int column0) const {
+    const TableColumn& c = column(column0);
+    const auto r = static_cast<std::size_t>(row0);
+    switch (c.dataType) {
+    case VAL_INTEGER:
+        return QString::number(c.ints[r]);
+    case VAL_DOUBLE:
+        return QString::number(c.doubles[r], 'f', c.decimals);
+    default:
+        return c.texts[r];
+    }
+}
+
+QVariant TableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_ || index.column() >= columns())
+        return {};
+    const TableColumn& c = column(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index.row(), index.column());
+    case Qt::EditRole:
+        if (c.dataType == VAL_DOUBLE)
+            return QString::number(c.doubles[static_cast<std::size_t>(index.row())], 'g',
+                                   QLocale::FloatingPointShortest);
+        return text(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(c.dataType == VAL_STRING ? (Qt::AlignLeft | Qt::AlignVCenter)
+                                                            : (Qt::AlignRight | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}
+
+bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    // Only the cell editor comes here: this is the user's own edit.
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= rows_ ||
+        index.column() >= columns())
+        return false;
+    TableColumn& c = column(index.column());
+    const auto r = static_cast<std::size_t>(index.row());
+    const QString typed = value.toString();
+    bool changed = false;
+    if (c.dataType == VAL_STRING) {
+        changed = c.texts[r] != typed;
+        c.texts[r] = typed;
+    } else {
+        double v = 0.0;
+        if (!parseNumber(typed, c.dataType == VAL_INTEGER, &v))
+            return false; // not a number: the cell keeps its value
+        if (c.ranged)
+            v = std::clamp(v, c.minValue, c.maxValue);
+        if (c.dataType == VAL_INTEGER) {
+            const std::int32_t i = toInt32(v);
+            changed = c.ints[r] != i;
+            c.ints[r] = i;
+        } else {
+            changed = c.doubles[r] != v;
+            c.doubles[r] = v;
+        }
+    }
+    emit dataChanged(index, index);
+    if (changed && userEdited)
+        userEdited(index.row(), index.column());
+    return true;
+}
+
+Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid() || index.column() >= columns())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (editable && column(index.column()).editable)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section < 0 || section >= columns())
+        return {};
+    QString label = column(section).label;
+    return label.replace(QLatin1String("__"), QString());
+}
+
+void TableModel::insertRowsAt(int row0, int count) {
+    beginInsertRows(QModelIndex(), row0, row0 + count - 1);
+    for (TableColumn& c : columns_) {
+        const auto n = static_cast<std::size_t>(count);
+        switch (c.dataType) {
+        case VAL_INTEGER:
+            c.ints.insert(c.ints.begin() + row0, n, 0);
+            break;
+        case VAL_DOUBLE:
+            c.doubles.insert(c.doubles.begin() + row0, n, 0.0);
+            break;
+        default:
+            c.texts.insert(c.texts.begin() + row0, n, QString());
+        }
+    }
+    rows_ += count;
+    endInsertRows();
+}
+
+void TableModel::removeRowsAt(int row0, int count) {
+    beginRemoveRows(QModelIndex(), row0, row0 + count - 1);
+    for (TableColumn& c : columns_) {
+        if (row0 == 0 && count == rows_) {
+            c.ints.clear();
+            c.doubles.clear();
+            c.texts.clear();
+            continue;
+        }
+        switch (c.dataType) {
+        case VAL_INTEGER:
+            c.ints.erase(c.ints.begin() + row0, c.ints.begin() + row0 + count);
+            break;
+        case VAL_DOUBLE:
+            c.doubles.erase(c.doubles.begin() + row0, c.doubles.begin() + row0 + count);
+            break;
+        default:
+            c.texts.erase(c.texts.begin() + row0, c.texts.begin() + row0 + count);
+        }
+    }
+    rows_ -= count;
+    endRemoveRows();
+}
+
+void TableModel::insertColumnsAt(int column0, int count, int dataType) {
+    beginInsertColumns(QModelIndex(), column0, column0 + count - 1);
+    for (int i = 0; i < count; ++i) {
+        TableColumn c;
+        c.dataType = dataType;
+        const auto n = static_cast<std::size_t>(rows_);
+        if (dataType == VAL_INTEGER)
+            c.ints.assign(n, 0);
+        else if (dataType == VAL_DOUBLE)
+            c.doubles.assign(n, 0.0);
+        else
+            c.texts.assign(n, QString());
+        columns_.insert(columns_.begin() + column0 + i, std::move(c));
+    }
+    endInsertColumns();
+}
+
+void TableModel::removeColumnsAt(int column0, int count) {
+    beginRemoveColumns(QModelIndex(), column0, column0 + count - 1);
+    columns_.erase(columns_.begin() + column0, columns_.begin() + column0 + count);
+    endRemoveColumns();
+}
+
+void TableModel::setDouble(int row0, int column0, double value) {
+    TableColumn& c = column(column0);
+    const auto r = static_cast<std::size_t>(row0);
+    if (c.dataType == VAL_DOUBLE)
+        c.doubles[r] = value;
+    else if (c.dataType == VAL_INTEGER)
+        c.ints[r] = toInt32(value);
+    else
+        c.texts[r] = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    const QModelIndex i = index(row0, column0);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+void TableModel::setInt(int row0, int column0, std::int32_t value) {
+    TableColumn& c = column(column0);
+    const auto r = static_cast<std::size_t>(row0);
+    if (c.dataType == VAL_INTEGER)
+        c.ints[r] = value;
+    else if (c.dataType == VAL_DOUBLE)
+        c.doubles[r] = value;
+    else
+        c.texts[r] = QString::number(value);
+    const QModelIndex i = index(row0, column0);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+void TableModel::setText(int row0, int column0, const QString& value) {
+    column(column0).texts[static_cast<std::size_t>(row0)] = value;
+    const QModelIndex i = index(row0, column0);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+void TableModel::setColumnDoubles(int column0, int row0, const double* values,
+                                  std::size_t count) {
+    TableColumn& c = column(column0);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t r = static_cast<std::size_t>(row0) + k;
+        if (c.dataType == VAL_DOUBLE)
+            c.doubles[r] = values[k];
+        else
+            c.ints[r] = toInt32(values[k]);
+    }
+    if (count > 0)
+        emit dataChanged(index(row0, column0),
+                         index(row0 + static_cast<int>(count) - 1, column0), {Qt::DisplayRole});
+}
+
+void TableModel::setColumnInts(int column0, int row0, const int* values, std::size_t count) {
+    TableColumn& c = column(column0);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t r = static_cast<std::size_t>(row0) + k;
+        if (c.dataType == VAL_INTEGER)
+            c.ints[r] = values[k];
+        else
+            c.doubles[r] = values[k];
+    }
+    if (count > 0)
+        emit dataChanged(index(row0, column0),
+                         index(row0 + static_cast<int>(count) - 1, column0), {Qt::DisplayRole});
+}
+
+void TableModel::setColumnDataType(int column0, int dataType) {
+    TableColumn& c = column(column0);
+    if (c.dataType == dataType)
+        return;
+    const auto n = static_cast<std::size_t>(rows_);
+    std::deque<double> d;
+    std::deque<std::int32_t> in;
+    std::deque<QString> t;
+    for (std::size_t r = 0; r < n; ++r) {
+        const int row = static_cast<int>(r);
+        if (dataType == VAL_DOUBLE)
+            d.push_back(number(row, column0));
+        else if (dataType == VAL_INTEGER)
+            in.push_back(toInt32(number(row, column0)));
+        else
+            t.push_back(displayText(row, column0));
+    }
+    c.doubles = std::move(d);
+    c.ints = std::move(in);
+    c.texts = std::move(t);
+    c.dataType = dataType;
+    changedColumn(column0);
+}
+
+void TableModel::setColumnLabel(int column0, const QString& label) {
+    column(column0).label = label;
+    changedHeader(column0, column0);
+}
+
+void TableModel::changedColumn(int column0) {
+    if (rows_ > 0)
+        emit dataChanged(index(0, column0), index(rows_ - 1, column0));
+}
+
+void TableModel::changedHeader(int first0, int last0) {
+    emit headerDataChanged(Qt::Horizontal, first0, last0);
+}
+
+void TableModel::permuteRows(int row0, const std::vector<std::uint32_t>& order, int column0,
+                             int column1) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Persistent indexes (the current cell, an open editor) follow their rows.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::uint32_t> whereNow(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        whereNow[order[i]] = static_cast<std::uint32_t>(i);
+    for (int k = column0; k <= column1; ++k) {
+        TableColumn& c = column(k);
+        permuteSegment(c.doubles, row0, order);
+        permuteSegment(c.ints, row0, order);
+        permuteSegment(c.texts, row0, order);
+    }
+    const bool wholeRows = column0 == 0 && column1 == columns() - 1;
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before) {
+        int row = i.row();
+        if (wholeRows && row >= row0 && row < row0 + static_cast<int>(order.size()))
+            row = row0 + static_cast<int>(whereNow[static_cast<std::size_t>(row - row0)]);
+        after.push_back(index(row, i.column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TableHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    painter->save();
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
+    const auto* m = qobject_cast<const TableModel*>(model());
+    if (!m || logicalIndex < 0 || logicalIndex >= m->columns() || !m->column(logicalIndex).sortMark)
+        return;
+    // The mark: a bar along the label's lower edge and a triangle pointing the
+    // way the table was last sorted, so it shows even on narrow columns.
+    painter->save();
+    const QColor mark(0, 90, 200);
+    painter->fillRect(QRect(rect.left() + 1, rect.bottom() - 2, rect.width() - 2, 3), mark);
+    const int s = std::min(7, std::max(3, rect.width() / 3));
+    const int cx = rect.right() - s / 2 - 3;
+    const int cy = rect.top() + 4 + s / 2;
+    QPainterPath p;
+    if (m->lastSortDescending) {
+        p.moveTo(cx - s / 2.0, cy - s / 4.0);
+        p.lineTo(cx + s / 2.0, cy - s / 4.0);
+        p.lineTo(cx, cy + s / 2.0);
+    } else {
+        p.moveTo(cx - s / 2.0, cy + s / 4.0);
+        p.lineTo(cx + s / 2.0, cy + s / 4.0);
+        p.lineTo(cx, cy - s / 2.0);
+    }
+    p.closeSubpath();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(p, mark);
+    painter->restore();
+}
+
+QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                    const QModelIndex&) const {
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (editorCreated)
+        editorCreated(edit);
+    return edit;
+}
+
+void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        edit->setText(index.data(Qt::EditRole).toString());
+}
+
+void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                const QModelIndex& index) const {
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        model->setData(index, edit->text(), Qt::EditRole);
+}
+
+TableControl::TableControl(QWidget* parent)
+    : QTableView(parent), model_(new TableModel(this)),
+      header_(new TableHeader(Qt::Horizontal, this)), delegate_(new CellDelegate(this)) {
+    setHorizontalHeader(header_);
+    setModel(model_);
+    setItemDelegate(delegate_);
+    header_->setSectionsClickable(false);
+    header_->setHighlightSections(false);
+    header_->setDefaultAlignment(Qt::AlignCenter);
+    header_->setTextElideMode(Qt::ElideNone);
+    header_->setMinimumSectionSize(8);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+} // namespace toolkit

@@ -1,0 +1,132 @@
+// The table control: typed column storage behind a QAbstractTableModel, a
+// QTableView over it, and the toolkit's own header (sorted-column mark).
+#pragma once
+
+#include "ui/toolkit/toolkit.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace toolkit {
+
+// One column: a label, a data type and the cells of that type only.
+struct TableColumn {
+    QString label; // raw, "__" marks removed for display
+    int dataType = VAL_DOUBLE;
+    int decimals = 6;
+    int width = 60;
+    bool editable = false; // cell mode: VAL_HOT when true
+    bool sortMark = false;
+    double minValue = 0.0, maxValue = 0.0;
+    bool ranged = false;
+    std::deque<double> doubles;
+    std::deque<std::int32_t> ints;
+    std::deque<QString> texts;
+};
+
+class TableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    int rows() const { return rows_; }
+    int columns() const { return static_cast<int>(columns_.size()); }
+    TableColumn& column(int index0) { return columns_[static_cast<std::size_t>(index0)]; }
+    const TableColumn& column(int index0) const { return columns_[static_cast<std::size_t>(index0)]; }
+
+    // Structure (0-based, ranges already checked by the caller).
+    void insertRowsAt(int row0, int count);
+    void removeRowsAt(int row0, int count);
+    void insertColumnsAt(int column0, int count, int dataType);
+    void removeColumnsAt(int column0, int count);
+
+    // Program writes (0-based; no event).
+    void setDouble(int row0, int column0, double value);
+    void setInt(int row0, int column0, std::int32_t value);
+    void setText(int row0, int column0, const QString& value);
+    void setColumnDoubles(int column0, int row0, const double* values, std::size_t count);
+    void setColumnInts(int column0, int row0, const int* values, std::size_t count);
+    double number(int row0, int column0) const;
+    QString text(int row0, int column0) const;
+    QString displayText(int row0, int column0) const;
+
+    void setColumnDataType(int column0, int dataType);
+    void setColumnLabel(int column0, const QString& label);
+    void changedColumn(int column0);
+    void changedHeader(int first0, int last0);
+
+    // Reorders the cells of rows row0 .. row0 + order.size() - 1 in columns
+    // column0 .. column1 by a permutation (new position i takes old row
+    // order[i], both relative to row0).
+    void permuteRows(int row0, const std::vector<std::uint32_t>& order, int column0, int column1);
+
+    bool editable = true; // table's own mode (ATTR_CTRL_MODE)
+    bool lastSortDescending = false;
+    // Called after the user's edit of a cell changed its value (0-based).
+    std::function<void(int row0, int column0)> userEdited;
+
+private:
+    std::vector<TableColumn> columns_;
+    int rows_ = 0;
+};
+
+// Horizontal header that draws the sorted-column mark on a marked label.
+class TableHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    TableHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
+
+// Cell editor: a line edit that takes numbers as typed within the column's range.
+class CellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+
+    // Every editor made is reported here (the table watches its key presses).
+    std::function<void(QWidget*)> editorCreated;
+};
+
+class TableControl : public QTableView {
+    Q_OBJECT
+public:
+    explicit TableControl(QWidget* parent);
+    TableModel* tableModel() const { return model_; }
+    TableHeader* columnHeader() const { return header_; }
+    // Lays out header and viewport now, also while the table is hidden.
+    void refreshGeometry() { updateGeometries(); }
+
+    // The cell being reported by EVENT_VAL_CHANGED (the active cell for the callback).
+    std::optional<QModelIndex> reportedCell;
+
+private:
+    TableModel* model_;
+    TableHeader* header_;
+    CellDelegate* delegate_;
+};
+
+} // namespace toolkit
