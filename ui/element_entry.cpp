@@ -1,11 +1,203 @@
-// Periodic table and element entry.
+// Periodic table and element entry: the element buttons and the Element
+// panel, the "?" button and the Insert Element panel, and Delete.
 #include "ui/callbacks.h"
 
+#include "core/catalogue.h"
 #include "resources/molvex.h"
 
-int DATA(int, int, int, void*, int, int) { return 0; }
-void elementWin(CurrentElement, int) {}
-int ElemControl(int, int, int, void*, int, int) { return 0; }
-int EXIT_ELEM(int, int, void*, int, int) { return 0; }
-int InsertElem(int, int, int, void*, int, int) { return 0; }
-int DeleteElement(int, int, int, void*, int, int) { return 0; }
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Most characters the Insert Element fields take: the name field of an
+// element-list node, and the text buffers of the valence and the mass.
+constexpr int kCustomNameLength = molvex::ELEMENT_NAME_CAPACITY - 1; // 51
+constexpr int kCustomValenceLength = 9;
+constexpr int kCustomMassLength = 61;
+
+// Places a dialog over the main panel, at its top + 100, left + 150.
+void placeOverMainPanel(int panel) {
+    int top = 0, left = 0;
+    GetPanelAttribute(panelHandle, ATTR_TOP, &top);
+    GetPanelAttribute(panelHandle, ATTR_LEFT, &left);
+    SetPanelPos(panel, top + 100, left + 150);
+}
+
+// The Insert Element fields never take more text than the program reads
+// back from them.
+void limitCustomElementFields() {
+    SetCtrlAttribute(xelemPanel, INSRTELEM_ELEMTITLE, ATTR_MAX_ENTRY_LENGTH, kCustomNameLength);
+    SetCtrlAttribute(xelemPanel, INSRTELEM_ELEMVAL, ATTR_MAX_ENTRY_LENGTH, kCustomValenceLength);
+    SetCtrlAttribute(xelemPanel, INSRTELEM_ELEMMASS, ATTR_MAX_ENTRY_LENGTH, kCustomMassLength);
+}
+
+// The valence field of the Element panel: editable only while an element
+// without a catalogue valence is pending.
+void setValenceEditable(bool editable) {
+    SetCtrlAttribute(elementPanel, ELEMENT_VALENCE, ATTR_CTRL_MODE, editable ? VAL_HOT : VAL_INDICATOR);
+    if (editable)
+        SetCtrlAttribute(elementPanel, ELEMENT_VALENCE, ATTR_DIMMED, 0);
+}
+
+void resetCountFields() {
+    SetCtrlVal(elementPanel, ELEMENT_MIN, 0);
+    SetCtrlVal(elementPanel, ELEMENT_MAX, -1);
+}
+
+// Reads a custom element's mass text as a whole: optional blanks and sign,
+// a decimal number (in the C notation, whatever the user's locale), optional
+// blanks. True only for a finite mass above 0 u.
+bool parsePositiveMass(const char* text, double* massU) {
+    const char* begin = text;
+    const char* end = text + std::strlen(text);
+    while (begin < end && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    if (begin < end && *begin == '+')
+        ++begin;
+    double value = 0;
+    const auto [last, error] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (error != std::errc() || last != end || !std::isfinite(value) || value <= 0)
+        return false;
+    *massU = value;
+    return true;
+}
+
+} // namespace
+
+int DATA(int /*panel*/, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (control == PANEL_UNKNOWN) {
+        limitCustomElementFields();
+        placeOverMainPanel(xelemPanel);
+        DisplayPanel(xelemPanel);
+        return 0;
+    }
+    const molvex::PeriodicEntry* entry = molvex::findPeriodicEntry(control);
+    if (entry == nullptr)
+        return 0;
+    std::snprintf(e.name, sizeof e.name, "%s", entry->name);
+    e.exactMass = entry->exactMassU;
+    e.valence = entry->valence;
+    elementWin(e, 0);
+    return 0;
+}
+
+void elementWin(CurrentElement record, int noDisplay) {
+    placeOverMainPanel(elementPanel);
+    if (noDisplay == 0)
+        DisplayPanel(elementPanel);
+    SetPanelAttribute(elementPanel, ATTR_TITLE, record.name);
+    SetCtrlVal(elementPanel, ELEMENT_TEXTMSG, record.name);
+    SetCtrlVal(elementPanel, ELEMENT_MASS, record.exactMass);
+    // A preset carries its own count limits; a zero leaves the field as it is.
+    for (int presetRunning : {chons, pfas}) {
+        if (presetRunning != 1)
+            continue;
+        if (record.min != 0)
+            SetCtrlVal(elementPanel, ELEMENT_MIN, record.min);
+        if (record.max != 0)
+            SetCtrlVal(elementPanel, ELEMENT_MAX, record.max);
+    }
+    // Valence -1: the user types it; the field still shows the previous one.
+    if (record.valence == -1)
+        setValenceEditable(true);
+    else
+        SetCtrlVal(elementPanel, ELEMENT_VALENCE, record.valence);
+}
+
+int ElemControl(int /*panel*/, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (control == ELEMENT_OK) {
+        GetCtrlVal(elementPanel, ELEMENT_VALENCE, &e.valence);
+        GetCtrlVal(elementPanel, ELEMENT_MIN, &e.min);
+        GetCtrlVal(elementPanel, ELEMENT_MAX, &e.max);
+        HidePanel(elementPanel);
+        if (molvex::Find(e.name, molvex::L) == nullptr)
+            addElement(e.name, e.valence, e.exactMass, e.min, e.max);
+        setValenceEditable(false);
+        resetCountFields();
+    } else if (control == ELEMENT_CANCEL) {
+        setValenceEditable(false);
+        HidePanel(elementPanel);
+        resetCountFields();
+    }
+    return 0;
+}
+
+// The close box hides the panel and keeps everything else, the valence
+// field's editability and the typed Min and Max included.
+int EXIT_ELEM(int panel, int event, void*, int, int) {
+    if (event == EVENT_CLOSE)
+        HidePanel(panel);
+    return 0;
+}
+
+int InsertElem(int /*panel*/, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (control == INSRTELEM_ELEMCANCEL) {
+        HidePanel(xelemPanel);
+        return 0;
+    }
+    if (control != INSRTELEM_ELEMOK)
+        return 0;
+
+    char name[kCustomNameLength + 1] = "";
+    char massText[kCustomMassLength + 1] = "";
+    char valenceText[kCustomValenceLength + 1] = "";
+    int min = 0, max = 0;
+    GetCtrlVal(xelemPanel, INSRTELEM_ELEMTITLE, name);
+    GetCtrlVal(xelemPanel, INSRTELEM_ELEMMASS, massText);
+    GetCtrlVal(xelemPanel, INSRTELEM_ELEMVAL, valenceText);
+    GetCtrlVal(xelemPanel, INSRTELEM_ELEMMIN, &min);
+    GetCtrlVal(xelemPanel, INSRTELEM_ELEMMAX, &max);
+
+    // An element without a positive mass would break every search it joins;
+    // the panel stays open so the mass can be corrected.
+    double massU = 0;
+    if (!parsePositiveMass(massText, &massU)) {
+        char message[kCustomMassLength + 160];
+        std::snprintf(message, sizeof message,
+                      "The exact mass \"%s\" is not a number greater than 0 (for example 12.000000).\n"
+                      "The element was not added.",
+                      massText);
+        MessagePopup("Error", message);
+        return 0;
+    }
+    HidePanel(xelemPanel);
+    if (molvex::Find(name, molvex::L) == nullptr)
+        addElement(name, std::atoi(valenceText), massU, min, max);
+    return 0;
+}
+
+int DeleteElement(int panel, int /*control*/, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    const int table = panel == mini_panel ? MINI_PANEL_TABLE : PANEL_TABLE;
+    int rows = 0;
+    GetNumTableRows(panel, table, &rows);
+    if (rows <= 0) {
+        MessagePopup("Error", "There are no items in table to delete.");
+        return 0;
+    }
+    Point active = {0, 0};
+    GetActiveTableCell(panel, table, &active);
+    const int row = active.y;
+    if (row < 1 || row > rows)
+        return 0;
+    char name[molvex::ELEMENT_NAME_CAPACITY] = "";
+    GetTableCellVal(panel, table, MakePoint(1, row), name);
+    // Pos stays on a live node even when its own node goes.
+    molvex::Delete(name, molvex::L, &molvex::Pos);
+    DeleteTableRows(panelHandle, PANEL_TABLE, row, 1);
+    DeleteTableRows(mini_panel, MINI_PANEL_TABLE, row, 1);
+    return 0;
+}
