@@ -1,5 +1,6 @@
 #include "ui/toolkit/numeric_box.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -51,7 +52,10 @@ NumericBox::NumericBox(bool integer, int decimals, QWidget* parent)
     setKeyboardTracking(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setFocusPolicy(Qt::StrongFocus);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        edited_ = true;
+        fitText();
+    });
     show();
 }
 
@@ -110,6 +114,30 @@ double NumericBox::clamp(double value) const {
 void NumericBox::show() {
     const QSignalBlocker block(lineEdit());
     lineEdit()->setText(formatted());
+    fitText();
+}
+
+void NumericBox::fitText() {
+    QFont f = font();
+    const int room = lineEdit()->width() - 6;
+    const QString text = lineEdit()->text();
+    if (room > 0 && f.pixelSize() > 0) {
+        while (f.pixelSize() > 7 && QFontMetrics(f).horizontalAdvance(text) > room)
+            f.setPixelSize(f.pixelSize() - 1);
+    }
+    if (lineEdit()->font() != f)
+        lineEdit()->setFont(f);
+}
+
+void NumericBox::resizeEvent(QResizeEvent* event) {
+    QAbstractSpinBox::resizeEvent(event);
+    fitText();
+}
+
+void NumericBox::changeEvent(QEvent* event) {
+    QAbstractSpinBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitText();
 }
 
 bool NumericBox::takeTyped() {

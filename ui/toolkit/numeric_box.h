@@ -39,12 +39,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Takes the typed text as the value; false (and the old value shown) when it is no number.
     bool takeTyped();
     double clamp(double value) const;
     void show();
+    // Shrinks the digits' font when the value is wider than the field, so
+    // that no digit is ever hidden.
+    void fitText();
 
     double value_ = 0.0;
     double minimum_;
