@@ -2,6 +2,7 @@
 // ending the program, driven through the real widgets.
 #include "ui_test_support.h"
 
+#include "core/catalogue.h"
 #include "resources/molvex.h"
 #include "ui/toolkit/toolkit_testing.h"
 
@@ -12,7 +13,7 @@
 namespace {
 
 class Shell : public MolvexTest {
-protected:
+public:
     // Elements as the entry commands add them: both tables and the list.
     void addRows(std::initializer_list<const char*> names) {
         for (const char* name : names) {

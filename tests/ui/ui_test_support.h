@@ -12,8 +12,9 @@
 
 class QWidget;
 
+// Everything is public so that test lambdas can act as the user too.
 class MolvexTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override;    // StartMolvex(); pop-up handlers installed
     void TearDown() override; // EndMolvex(); handlers restored
 

@@ -248,6 +248,8 @@ void buildControl(Panel& panel, const ControlDef& def) {
     c.dataType = def.dataType;
     c.labelText = def.label;
     c.callbackName = def.callback;
+    if (!def.callback.isEmpty())
+        c.callback = registry().callbacks[def.callback].ctrl;
     c.indicator = def.indicator;
     const int handle = panel.handle;
     const int id = def.id;
@@ -712,9 +714,12 @@ int DisplayPanel(int panel) {
     if (!p || !p->window)
         return UIE_BAD_PANEL_HANDLE;
     p->window->show();
-    p->window->raise();
-    if (p->window->isWindow())
-        p->window->activateWindow();
+    // (The headless platform has no window stacking to change.)
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        p->window->raise();
+        if (p->window->isWindow())
+            p->window->activateWindow();
+    }
     return 0;
 }
 
