@@ -1,5 +1,147 @@
-// File > Save and File > Load of the element table.
+// File > Save and File > Load of the element table, on both input windows'
+// menu bars. Save writes the main element table (the mini table holds the
+// same rows); Load merges a file into both tables and the element list.
 #include "ui/callbacks.h"
 
-void SAVE(int, int, void*, int) {}
-void LOAD(int, int, void*, int) {}
+#include "files/data_directory.h"
+#include "files/element_table_file.h"
+#include "resources/molvex.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Room for the longest path the system accepts (PATH_MAX); the dialog refuses
+// a path that does not fit rather than cutting it short.
+constexpr std::size_t PATH_BUFFER_SIZE = 4096;
+
+// At most this many malformed lines are listed by name in the load message.
+constexpr std::size_t MALFORMED_LINES_LISTED = 10;
+
+// `status` after reading a file to its end, and after a failed read.
+constexpr int READ_END_OF_FILE = -2;
+constexpr int READ_ERROR = -1;
+
+// "cannot open ..." as the start of a sentence.
+std::string sentence(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+// Reports a dialog that failed (a negative result); a cancel says nothing.
+void reportDialogFailure(int result, const char* action) {
+    if (result >= 0)
+        return;
+    const std::string reason = result == UIE_BUFFER_TOO_SMALL
+                                   ? "the chosen path is too long"
+                                   : "the file dialog failed (error " + std::to_string(result) + ")";
+    MessagePopup("Error", ("The element table was not " + std::string(action) + ": " + reason + ".")
+                              .c_str());
+}
+
+// The element list's entries in list order, which after buildLL is table
+// order. An empty table leaves only the list's blank head, which is no row.
+std::vector<molvex::ElementRow> listedRows() {
+    std::vector<molvex::ElementRow> rows;
+    int tableRows = 0;
+    GetNumTableRows(panelHandle, PANEL_TABLE, &tableRows);
+    if (tableRows <= 0)
+        return rows;
+    for (molvex::ElementNode* node = molvex::Header(molvex::L); node != nullptr;
+         node = molvex::Advance(node)) {
+        const molvex::ElementNode* entry = molvex::Retrieve(node);
+        rows.push_back({entry->name, entry->valence, entry->exactMass, entry->min, entry->max});
+    }
+    return rows;
+}
+
+// Appends one loaded row to both tables and links it into the list: into
+// the head node when the table was empty, otherwise after Pos.
+void addLoadedRow(const molvex::ElementRow& row) {
+    int rowsBefore = 0;
+    GetNumTableRows(panelHandle, PANEL_TABLE, &rowsBefore);
+    appendElementRow(row.name.c_str(), row.valence, row.exactMassU, row.min, row.max);
+    if (rowsBefore == 0) {
+        molvex::InsertFirst(row.name.c_str(), row.valence, row.exactMassU, row.min, row.max,
+                            molvex::L);
+        molvex::Pos = molvex::Header(molvex::L);
+    } else {
+        molvex::Insert(row.name.c_str(), row.valence, row.exactMassU, row.min, row.max, molvex::L,
+                       molvex::Pos);
+        molvex::Pos = molvex::Advance(molvex::Pos);
+    }
+}
+
+std::string malformedLinesMessage(const std::string& path,
+                                  const std::vector<molvex::MalformedLine>& malformed,
+                                  int loaded) {
+    const std::string lines = malformed.size() == 1
+                                  ? std::string("1 line")
+                                  : std::to_string(malformed.size()) + " lines";
+    const std::string added = loaded == 1 ? std::string("1 new element was")
+                                          : std::to_string(loaded) + " new elements were";
+    std::string message = lines + " of \"" + path +
+                          "\" could not be read as name, valence, exact mass, min, max and " +
+                          (malformed.size() == 1 ? "was" : "were") + " skipped; " + added +
+                          " loaded from the other lines.\n";
+    for (std::size_t i = 0; i < malformed.size() && i < MALFORMED_LINES_LISTED; ++i)
+        message += "\n" + molvex::describe(malformed[i]);
+    if (malformed.size() > MALFORMED_LINES_LISTED)
+        message += "\n... and " + std::to_string(malformed.size() - MALFORMED_LINES_LISTED) +
+                   " more skipped lines";
+    return message;
+}
+
+} // namespace
+
+void SAVE(int, int, void*, int) {
+    char path[PATH_BUFFER_SIZE] = "";
+    const std::string directory = molvex::defaultDataDirectory();
+    status = FileSelectPopup(directory.c_str(), "*.csv", "", "Save data table", VAL_SAVE_BUTTON, 0,
+                             1, 1, 1, path, sizeof path);
+    // The list is rebuilt from the table whatever the dialog gave.
+    buildLL();
+    if (status <= VAL_NO_FILE_SELECTED) {
+        reportDialogFailure(status, "saved");
+        return;
+    }
+    // Written to a temporary file beside the target and renamed over it, so
+    // a failed save leaves the old file as it was.
+    std::string error;
+    if (!molvex::writeElementTableFile(path, listedRows(), error))
+        MessagePopup("Error", (sentence(error) + ".\nThe element table was not saved; a file "
+                               "of that name that was there before is unchanged.")
+                                  .c_str());
+}
+
+void LOAD(int, int, void*, int) {
+    char path[PATH_BUFFER_SIZE] = "";
+    const std::string directory = molvex::defaultDataDirectory();
+    status = FileSelectPopup(directory.c_str(), "*.csv", "", "Load data table", VAL_LOAD_BUTTON, 0,
+                             1, 1, 0, path, sizeof path);
+    if (status <= VAL_NO_FILE_SELECTED) {
+        reportDialogFailure(status, "loaded");
+        return;
+    }
+    molvex::ElementTableReadResult file;
+    std::string error;
+    if (!molvex::readElementTableFile(path, file, error)) {
+        status = READ_ERROR;
+        MessagePopup("Error", (sentence(error) + ".\nNothing was loaded.").c_str());
+        return;
+    }
+    status = READ_END_OF_FILE;
+    int loaded = 0;
+    for (const molvex::ElementRow& row : file.rows) {
+        // Names already in the list stay as they are, including a name the
+        // file itself gave on an earlier line.
+        if (molvex::Find(row.name.c_str(), molvex::L) != nullptr)
+            continue;
+        addLoadedRow(row);
+        ++loaded;
+    }
+    if (!file.malformed.empty())
+        MessagePopup("Error", malformedLinesMessage(path, file.malformed, loaded).c_str());
+}

@@ -1,8 +1,138 @@
-// The reference-file builder panel's commands.
+// The reference-file builder panel's commands: collecting formulas in the
+// list, and turning them into one ion type's sorted masses in a ".ref" file.
 #include "ui/callbacks.h"
 
-void SwitchToRefBuild(int, int, void*, int) {}
-int AddRef_callback(int, int, int, void*, int, int) { return 0; }
-int ClearList_callback(int, int, int, void*, int, int) { return 0; }
-int ExitRef_callback(int, int, int, void*, int, int) { return 0; }
-int Neutral_callback(int, int, int, void*, int, int) { return 0; }
+#include "files/reference_builder.h"
+#include "resources/molvex.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// Room for the longest path the system accepts (PATH_MAX).
+constexpr std::size_t PATH_BUFFER_SIZE = 4096;
+
+// The ion type each of the five buttons stands for; 0 is also "Neutral Mass".
+bool ionTypeOfButton(int control, int* ionType) {
+    switch (control) {
+    case REFBUILDER_RADNEG:
+        *ionType = molvex::ION_RADICAL_NEGATIVE;
+        return true;
+    case REFBUILDER_RADPLUS:
+        *ionType = molvex::ION_RADICAL_POSITIVE;
+        return true;
+    case REFBUILDER_NEUTRAL:
+        *ionType = molvex::ION_NEUTRAL;
+        return true;
+    case REFBUILDER_ESINEG:
+        *ionType = molvex::ION_ESI_NEGATIVE;
+        return true;
+    case REFBUILDER_ESIPLUS:
+        *ionType = molvex::ION_ESI_POSITIVE;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<std::string> formulaLines(int panel) {
+    int count = 0;
+    GetNumTextBoxLines(panel, REFBUILDER_FORMULAE, &count);
+    std::vector<std::string> lines(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i)
+        GetTextBoxLine(panel, REFBUILDER_FORMULAE, i, &lines[static_cast<std::size_t>(i)]);
+    return lines;
+}
+
+// The folder the reference-file dialog opens in: the program's working folder.
+std::string currentDirectory() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string(".") : folder.string();
+}
+
+// "cannot write ..." as the start of a sentence.
+std::string sentence(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+} // namespace
+
+void SwitchToRefBuild(int, int, void*, int panel) {
+    HidePanel(panel);
+    DeleteTextBoxLines(ref_panel, REFBUILDER_FORMULAE, 0, -1);
+    DisplayPanel(ref_panel);
+}
+
+int AddRef_callback(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    std::string formula;
+    GetCtrlVal(panel, REFBUILDER_ADDMOLECULE, &formula);
+    InsertTextBoxLine(panel, REFBUILDER_FORMULAE, -1, formula.c_str());
+    SetCtrlVal(panel, REFBUILDER_ADDMOLECULE, "");
+    return 0;
+}
+
+int ClearList_callback(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    DeleteTextBoxLines(panel, REFBUILDER_FORMULAE, 0, -1);
+    return 0;
+}
+
+int ExitRef_callback(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    HidePanel(panel);
+    DisplayPanel(panelHandle);
+    return 0;
+}
+
+int Neutral_callback(int panel, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    int ionType = molvex::ION_NEUTRAL;
+    if (!ionTypeOfButton(control, &ionType))
+        return 0;
+    const std::vector<std::string> lines = formulaLines(panel);
+    if (lines.empty())
+        return -1;
+
+    // Every line is checked before anything is asked or written: a formula
+    // the builder cannot read would otherwise give a wrong mass in the file.
+    // Blank lines are left out wherever they stand.
+    const molvex::ReferenceMasses result = molvex::computeReferenceMasses(lines, ionType);
+    if (!result.error.empty()) {
+        MessagePopup("Error", ("The reference file was not written: " + result.error + ".").c_str());
+        return 0;
+    }
+
+    char path[PATH_BUFFER_SIZE] = "";
+    const std::string directory = currentDirectory();
+    const int chosen = FileSelectPopupEx(directory.c_str(), "*.ref", "", "Select File",
+                                         VAL_SAVE_BUTTON, 0, 0, path, sizeof path);
+    if (chosen < 0) {
+        const std::string reason = chosen == UIE_BUFFER_TOO_SMALL
+                                       ? "the chosen path is too long"
+                                       : "the file dialog failed (error " +
+                                             std::to_string(chosen) + ")";
+        MessagePopup("Error", ("The reference file was not written: " + reason + ".").c_str());
+        return 0;
+    }
+    if (chosen == VAL_NO_FILE_SELECTED)
+        return 0;
+
+    std::string error;
+    if (molvex::WriteReferenceFile(path, result.masses.data(),
+                                   static_cast<int>(result.masses.size()), &error) != 0)
+        MessagePopup("Error", (sentence(error) + ".\nThe reference file was not written; a file of that "
+                                       "name that was there before is unchanged.")
+                                  .c_str());
+    return 0;
+}
