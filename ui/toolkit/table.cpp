@@ -227,6 +227,8 @@ void TableModel::setDouble(int row0, int column0, double value) {
         c.ints[r] = toInt32(value);
     else
         c.texts[r] = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (quiet)
+        return;
     const QModelIndex i = index(row0, column0);
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
@@ -240,12 +242,16 @@ void TableModel::setInt(int row0, int column0, std::int32_t value) {
         c.doubles[r] = value;
     else
         c.texts[r] = QString::number(value);
+    if (quiet)
+        return;
     const QModelIndex i = index(row0, column0);
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
 void TableModel::setText(int row0, int column0, const QString& value) {
     column(column0).texts[static_cast<std::size_t>(row0)] = value;
+    if (quiet)
+        return;
     const QModelIndex i = index(row0, column0);
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
@@ -260,7 +266,7 @@ void TableModel::setColumnDoubles(int column0, int row0, const double* values,
         else
             c.ints[r] = toInt32(values[k]);
     }
-    if (count > 0)
+    if (count > 0 && !quiet)
         emit dataChanged(index(row0, column0),
                          index(row0 + static_cast<int>(count) - 1, column0), {Qt::DisplayRole});
 }
@@ -274,7 +280,7 @@ void TableModel::setColumnInts(int column0, int row0, const int* values, std::si
         else
             c.doubles[r] = values[k];
     }
-    if (count > 0)
+    if (count > 0 && !quiet)
         emit dataChanged(index(row0, column0),
                          index(row0 + static_cast<int>(count) - 1, column0), {Qt::DisplayRole});
 }
@@ -309,7 +315,7 @@ void TableModel::setColumnLabel(int column0, const QString& label) {
 }
 
 void TableModel::changedColumn(int column0) {
-    if (rows_ > 0)
+    if (rows_ > 0 && !quiet)
         emit dataChanged(index(0, column0), index(rows_ - 1, column0));
 }
 
@@ -419,6 +425,17 @@ TableControl::TableControl(QWidget* parent)
     setCornerButtonEnabled(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+void TableControl::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    model_->quiet = false;
+    viewport()->update();
+}
+
+void TableControl::hideEvent(QHideEvent* event) {
+    QTableView::hideEvent(event);
+    model_->quiet = true;
 }
 
 } // namespace toolkit

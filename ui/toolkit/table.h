@@ -77,6 +77,9 @@ public:
     void permuteRows(int row0, const std::vector<std::uint32_t>& order, int column0, int column1);
 
     bool editable = true; // table's own mode (ATTR_CTRL_MODE)
+    // While no view shows the table, cell writes skip their change signals
+    // (the view repaints everything when it is shown); rows still notify.
+    bool quiet = true;
     bool lastSortDescending = false;
     // Called after the user's edit of a cell changed its value (0-based).
     std::function<void(int row0, int column0)> userEdited;
@@ -122,6 +125,10 @@ public:
 
     // The cell being reported by EVENT_VAL_CHANGED (the active cell for the callback).
     std::optional<QModelIndex> reportedCell;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     TableModel* model_;
