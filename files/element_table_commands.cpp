@@ -34,11 +34,12 @@ std::string sentence(std::string text) {
 void reportDialogFailure(int result, const char* action) {
     if (result >= 0)
         return;
-    const std::string reason = result == UIE_BUFFER_TOO_SMALL
-                                   ? "the chosen path is too long"
-                                   : "the file dialog failed (error " + std::to_string(result) + ")";
-    MessagePopup("Error", ("The element table was not " + std::string(action) + ": " + reason + ".")
-                              .c_str());
+    const std::string reason = result == UIE_BUFFER_TOO_SMALL ? "the chosen path is too long"
+                                                              : "the file dialog failed (error " +
+                                                                    std::to_string(result) + ")";
+    MessagePopup(
+        "Error",
+        ("The element table was not " + std::string(action) + ": " + reason + ".").c_str());
 }
 
 // The element list's entries in list order, which after buildLL is table
@@ -75,11 +76,9 @@ void addLoadedRow(const molvex::ElementRow& row) {
 }
 
 std::string malformedLinesMessage(const std::string& path,
-                                  const std::vector<molvex::MalformedLine>& malformed,
-                                  int loaded) {
-    const std::string lines = malformed.size() == 1
-                                  ? std::string("1 line")
-                                  : std::to_string(malformed.size()) + " lines";
+                                  const std::vector<molvex::MalformedLine>& malformed, int loaded) {
+    const std::string lines =
+        malformed.size() == 1 ? std::string("1 line") : std::to_string(malformed.size()) + " lines";
     const std::string added = loaded == 1 ? std::string("1 new element was")
                                           : std::to_string(loaded) + " new elements were";
     std::string message = lines + " of \"" + path +
@@ -112,7 +111,7 @@ void SAVE(int, int, void*, int) {
     std::string error;
     if (!molvex::writeElementTableFile(path, listedRows(), error))
         MessagePopup("Error", (sentence(error) + ".\nThe element table was not saved; a file "
-                               "of that name that was there before is unchanged.")
+                                                 "of that name that was there before is unchanged.")
                                   .c_str());
 }
 

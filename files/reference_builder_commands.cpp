@@ -109,7 +109,8 @@ int Neutral_callback(int panel, int control, int event, void*, int, int) {
     // Blank lines are left out wherever they stand.
     const molvex::ReferenceMasses result = molvex::computeReferenceMasses(lines, ionType);
     if (!result.error.empty()) {
-        MessagePopup("Error", ("The reference file was not written: " + result.error + ".").c_str());
+        MessagePopup("Error",
+                     ("The reference file was not written: " + result.error + ".").c_str());
         return 0;
     }
 
@@ -118,10 +119,10 @@ int Neutral_callback(int panel, int control, int event, void*, int, int) {
     const int chosen = FileSelectPopupEx(directory.c_str(), "*.ref", "", "Select File",
                                          VAL_SAVE_BUTTON, 0, 0, path, sizeof path);
     if (chosen < 0) {
-        const std::string reason = chosen == UIE_BUFFER_TOO_SMALL
-                                       ? "the chosen path is too long"
-                                       : "the file dialog failed (error " +
-                                             std::to_string(chosen) + ")";
+        const std::string reason =
+            chosen == UIE_BUFFER_TOO_SMALL
+                ? "the chosen path is too long"
+                : "the file dialog failed (error " + std::to_string(chosen) + ")";
         MessagePopup("Error", ("The reference file was not written: " + reason + ".").c_str());
         return 0;
     }
@@ -131,8 +132,9 @@ int Neutral_callback(int panel, int control, int event, void*, int, int) {
     std::string error;
     if (molvex::WriteReferenceFile(path, result.masses.data(),
                                    static_cast<int>(result.masses.size()), &error) != 0)
-        MessagePopup("Error", (sentence(error) + ".\nThe reference file was not written; a file of that "
-                                       "name that was there before is unchanged.")
-                                  .c_str());
+        MessagePopup("Error",
+                     (sentence(error) + ".\nThe reference file was not written; a file of that "
+                                        "name that was there before is unchanged.")
+                         .c_str());
     return 0;
 }

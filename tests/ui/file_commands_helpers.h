@@ -35,7 +35,7 @@ inline std::ostream& operator<<(std::ostream& out, const ElementValues& row) {
 /// Lowers the largest file this process may write for as long as it lives,
 /// so that a write beyond `bytes` fails with "File too large" (also for root).
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -50,13 +50,13 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     struct rlimit saved_ {};
     void (*previousHandler_)(int) = nullptr;
 };
 
 class FileCommandsTest : public MolvexTest {
-protected:
+  protected:
     molvex::testing::TestFolder folder;
 
     std::vector<ElementValues> rows(int panel, int table) {
@@ -96,9 +96,9 @@ protected:
 
     /// The next file dialog chooses `path`, as an existing or a new file.
     void answerWith(const std::string& path) {
-        fileAnswers.push_back({std::filesystem::exists(path) ? VAL_EXISTING_FILE_SELECTED
-                                                             : VAL_NEW_FILE_SELECTED,
-                               path});
+        fileAnswers.push_back(
+            {std::filesystem::exists(path) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED,
+             path});
     }
 
     /// The names of the files in the test's folder.

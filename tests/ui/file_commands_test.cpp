@@ -24,7 +24,7 @@ const char* const EXAMPLE_FILE = "Carbon,4,12.000000,0,-1\nHydrogen,1,1.007825,0
 /// Sets (or, with nullopt, removes) an environment variable for as long as it
 /// lives, then puts the old value back.
 class ScopedEnvironment {
-public:
+  public:
     ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name))
             old_ = old;
@@ -42,14 +42,16 @@ public:
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 class FileCommands : public FileCommandsTest {
-protected:
-    void add(const ElementValues& row) { addElement(row.name.c_str(), row.valence, row.massU, row.min, row.max); }
+  protected:
+    void add(const ElementValues& row) {
+        addElement(row.name.c_str(), row.valence, row.massU, row.min, row.max);
+    }
 
     void chooseSave() { chooseMenuItem(panelHandle, MENUBAR_FILE_SAVE); }
     void chooseLoad() { chooseMenuItem(panelHandle, MENUBAR_FILE_LOAD); }
@@ -82,7 +84,8 @@ TEST_F(FileCommands, BothMenuBarsOpenTheDialogsAsListed) {
     };
     switchToMini();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.title) + (c.onMini ? " on the mini panel" : " on the main panel"));
+        SCOPED_TRACE(std::string(c.title) +
+                     (c.onMini ? " on the mini panel" : " on the main panel"));
         fileRequests.clear();
         status = 99;
         chooseMenuItem(c.onMini ? mini_panel : panelHandle, c.item);
@@ -217,7 +220,8 @@ TEST_F(FileCommands, LoadMergesNewNamesAfterTheRowsAlreadyThere) {
     const ElementValues ownCarbon{"Carbon", 4, 12.0, 2, 5};
     add(ownCarbon);
     const std::string path = folder.file("merge.csv");
-    writeBytes(path, "Carbon,4,12.000000,0,-1\nNitrogen,3,14.003074,0,-1\nOxygen,2,15.994915,0,5\n");
+    writeBytes(path,
+               "Carbon,4,12.000000,0,-1\nNitrogen,3,14.003074,0,-1\nOxygen,2,15.994915,0,5\n");
     load(path);
     expectElements({ownCarbon, NITROGEN, OXYGEN});
     EXPECT_EQ(molvex::Pos, lastNode());
@@ -244,18 +248,24 @@ INSTANTIATE_TEST_SUITE_P(
     Files, FileCommandsLoad,
     ::testing::Values(
         LoadCase{"EmptyFile", "", {}},
-        LoadCase{"LastLineWithoutLineEnd", "Carbon,4,12.000000,0,-1\nNitrogen,3,14.003074,0,-1",
+        LoadCase{"LastLineWithoutLineEnd",
+                 "Carbon,4,12.000000,0,-1\nNitrogen,3,14.003074,0,-1",
                  {CARBON, NITROGEN}},
-        LoadCase{"CarriageReturnLineFeed", "Carbon,4,12.000000,0,-1\r\nHydrogen,1,1.007825,0,-1\r\n",
+        LoadCase{"CarriageReturnLineFeed",
+                 "Carbon,4,12.000000,0,-1\r\nHydrogen,1,1.007825,0,-1\r\n",
                  {CARBON, HYDROGEN_AS_SAVED}},
         LoadCase{"TextAfterTheFifthField",
                  "Carbon,4,12.000000,0,7 and a remark\nHydrogen,1,1.007825,0,3,more,fields\n",
                  {{"Carbon", 4, 12.0, 0, 7}, {"Hydrogen", 1, 1.007825, 0, 3}}},
-        LoadCase{"ANameTwice", "Oxygen,2,15.994915,0,5\nCarbon,4,12,0,-1\nOxygen,2,17.999160,1,1\n",
+        LoadCase{"ANameTwice",
+                 "Oxygen,2,15.994915,0,5\nCarbon,4,12,0,-1\nOxygen,2,17.999160,1,1\n",
                  {OXYGEN, CARBON}},
-        LoadCase{"TheSharedFixtures", readBytes(dataFile("elements_crlf_no_final_newline.csv")),
+        LoadCase{"TheSharedFixtures",
+                 readBytes(dataFile("elements_crlf_no_final_newline.csv")),
                  {CARBON, HYDROGEN_AS_SAVED, {"Oxygen", 2, 15.994915, 0, 3}}}),
-    [](const ::testing::TestParamInfo<LoadCase>& testCase) { return std::string(testCase.param.what); });
+    [](const ::testing::TestParamInfo<LoadCase>& testCase) {
+        return std::string(testCase.param.what);
+    });
 
 TEST_F(FileCommands, LoadSaysInOneMessageWhichLinesItSkipped) {
     add(NITROGEN);
@@ -265,7 +275,8 @@ TEST_F(FileCommands, LoadSaysInOneMessageWhichLinesItSkipped) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Error");
     const std::string& text = messages[0].text;
-    EXPECT_NE(text.find("6 lines of \"" + dataFile("elements_malformed.csv") + "\""), std::string::npos)
+    EXPECT_NE(text.find("6 lines of \"" + dataFile("elements_malformed.csv") + "\""),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("2 new elements were loaded"), std::string::npos) << text;
     const char* expectedLines[] = {
@@ -273,7 +284,8 @@ TEST_F(FileCommands, LoadSaysInOneMessageWhichLinesItSkipped) {
         "line 4: Valence \"three\" is not a number",
         "line 5: Exact Mass \"heavy\" is not a number",
         "line 6: Max \"99999999999\" does not fit a 32-bit integer",
-        "line 7: name \"AVeryLongElementNameThatGoesOnAndOnPastTheFiftyOneLimit\" is longer than 51",
+        "line 7: name \"AVeryLongElementNameThatGoesOnAndOnPastTheFiftyOneLimit\" is longer than "
+        "51",
         "line 8: Max \",5\" is not a number",
     };
     for (const char* line : expectedLines)
@@ -305,7 +317,8 @@ TEST_F(FileCommands, AListOfManySkippedLinesStaysShort) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].text.find("line 10: fewer than five fields"), std::string::npos);
     EXPECT_EQ(messages[0].text.find("line 11:"), std::string::npos);
-    EXPECT_NE(messages[0].text.find("and 15 more skipped lines"), std::string::npos) << messages[0].text;
+    EXPECT_NE(messages[0].text.find("and 15 more skipped lines"), std::string::npos)
+        << messages[0].text;
 }
 
 TEST_F(FileCommands, AFileThatCannotBeReadIsReportedAndNothingLoads) {
@@ -326,9 +339,11 @@ TEST_F(FileCommands, AFileThatCannotBeReadIsReportedAndNothingLoads) {
         EXPECT_EQ(status, -1);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].title, "Error");
-        EXPECT_NE(messages[0].text.find("\"" + c.path + "\""), std::string::npos) << messages[0].text;
+        EXPECT_NE(messages[0].text.find("\"" + c.path + "\""), std::string::npos)
+            << messages[0].text;
         EXPECT_NE(messages[0].text.find(c.reason), std::string::npos) << messages[0].text;
-        EXPECT_NE(messages[0].text.find("Nothing was loaded."), std::string::npos) << messages[0].text;
+        EXPECT_NE(messages[0].text.find("Nothing was loaded."), std::string::npos)
+            << messages[0].text;
     }
 }
 
@@ -355,7 +370,8 @@ TEST_F(FileCommands, AFailedSaveIsReportedAndLeavesTheOldFileIntact) {
     const std::string noFolder = folder.file("no such folder/table.csv");
     saveTo(noFolder);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].text.find("\"" + noFolder + "\": No such file or directory"), std::string::npos)
+    EXPECT_NE(messages[0].text.find("\"" + noFolder + "\": No such file or directory"),
+              std::string::npos)
         << messages[0].text;
     EXPECT_EQ(folderContents(), std::vector<std::string>{"table.csv"});
 }

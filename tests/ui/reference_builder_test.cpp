@@ -11,7 +11,7 @@ using molvex::testing::readBytes;
 using molvex::testing::writeBytes;
 
 class ReferenceBuilder : public FileCommandsTest {
-protected:
+  protected:
     void openBuilder() { chooseMenuItem(panelHandle, MENUBAR_MENU1_REF); }
 
     /// Types a formula into "Add Single Molecule" and presses "Add to List".
@@ -152,22 +152,37 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"GlucoseRadicalNegative", {"C6,H12,O6"}, REFBUILDER_RADNEG, "180.063937\n"},
         BuildCase{"Charge2EsiPositive", {"C6,H12,O6,CHARGE2"}, REFBUILDER_ESIPLUS, "91.038971\n"},
         BuildCase{"Charge2EsiNegative", {"C6,H12,O6,CHARGE2"}, REFBUILDER_ESINEG, "89.024418\n"},
-        BuildCase{"Charge2RadicalPositive", {"CHARGE2,C6,H12,O6"}, REFBUILDER_RADPLUS, "90.031145\n"},
-        BuildCase{"Charge2RadicalNegative", {"CHARGE2,C6,H12,O6"}, REFBUILDER_RADNEG, "90.032243\n"},
+        BuildCase{
+            "Charge2RadicalPositive", {"CHARGE2,C6,H12,O6"}, REFBUILDER_RADPLUS, "90.031145\n"},
+        BuildCase{
+            "Charge2RadicalNegative", {"CHARGE2,C6,H12,O6"}, REFBUILDER_RADNEG, "90.032243\n"},
         BuildCase{"Charge0LeavesZAtOne", {"C6,H12,O6,CHARGE0"}, REFBUILDER_ESIPLUS, "181.070665\n"},
         BuildCase{"Charge3FirstDivides", {"CHARGE3,C6,H12,O6"}, REFBUILDER_ESIPLUS, "61.028406\n"},
-        BuildCase{"Charge3InTheMiddleDivides", {"C6,CHARGE3,H12,O6"}, REFBUILDER_ESINEG, "59.013853\n"},
-        BuildCase{"Charge3IsIgnoredByNeutral", {"C6,H12,O6,CHARGE3"}, REFBUILDER_NEUTRAL, "180.063388\n"},
-        BuildCase{"ALaterChargeOverrides", {"CHARGE3,C6,H12,O6,charge2"}, REFBUILDER_ESIPLUS, "91.038971\n"},
-        BuildCase{"SymbolsInAnyCase", {"cl2,Na1", "CL2,NA1", "Cl2,nA1"}, REFBUILDER_NEUTRAL,
+        BuildCase{
+            "Charge3InTheMiddleDivides", {"C6,CHARGE3,H12,O6"}, REFBUILDER_ESINEG, "59.013853\n"},
+        BuildCase{
+            "Charge3IsIgnoredByNeutral", {"C6,H12,O6,CHARGE3"}, REFBUILDER_NEUTRAL, "180.063388\n"},
+        BuildCase{"ALaterChargeOverrides",
+                  {"CHARGE3,C6,H12,O6,charge2"},
+                  REFBUILDER_ESIPLUS,
+                  "91.038971\n"},
+        BuildCase{"SymbolsInAnyCase",
+                  {"cl2,Na1", "CL2,NA1", "Cl2,nA1"},
+                  REFBUILDER_NEUTRAL,
                   "92.927475\n92.927475\n92.927475\n"},
         BuildCase{"IsotopeSymbols", {"13c2,37Cl1"}, REFBUILDER_NEUTRAL, "62.972612\n"},
-        BuildCase{"SortedWithRepeatedFormulas", {"C6,H12,O6", "C2,H6,O1", "C6,H12,O6"},
-                  REFBUILDER_ESIPLUS, "47.049141\n181.070665\n181.070665\n"},
-        BuildCase{"BlankLinesAnywhereAreLeftOut", {"", "C6,H12,O6", "", "C2,H6,O1", ""},
-                  REFBUILDER_NEUTRAL, "46.041865\n180.063388\n"},
+        BuildCase{"SortedWithRepeatedFormulas",
+                  {"C6,H12,O6", "C2,H6,O1", "C6,H12,O6"},
+                  REFBUILDER_ESIPLUS,
+                  "47.049141\n181.070665\n181.070665\n"},
+        BuildCase{"BlankLinesAnywhereAreLeftOut",
+                  {"", "C6,H12,O6", "", "C2,H6,O1", ""},
+                  REFBUILDER_NEUTRAL,
+                  "46.041865\n180.063388\n"},
         BuildCase{"AnOnlyEmptyLineGivesAnEmptyFile", {""}, REFBUILDER_ESIPLUS, ""}),
-    [](const ::testing::TestParamInfo<BuildCase>& testCase) { return std::string(testCase.param.what); });
+    [](const ::testing::TestParamInfo<BuildCase>& testCase) {
+        return std::string(testCase.param.what);
+    });
 
 TEST_F(ReferenceBuilder, AFormulaItCannotReadIsReportedAndNothingIsWritten) {
     const struct {
@@ -181,7 +196,8 @@ TEST_F(ReferenceBuilder, AFormulaItCannotReadIsReportedAndNothingIsWritten) {
         {{"C6,H"}, "line 1: \"H\": no count after the symbol \"H\"."},
         {{"13C"}, "line 1: \"13C\": no count after the symbol \"13C\"."},
         {{"C6,,H12"}, "line 1: token 2 is empty; remove the extra comma from \"C6,,H12\"."},
-        {{"", "C6,H12,O6", "C6,H12,"}, "line 3: token 3 is empty; remove the extra comma from \"C6,H12,\"."},
+        {{"", "C6,H12,O6", "C6,H12,"},
+         "line 3: token 3 is empty; remove the extra comma from \"C6,H12,\"."},
         {{"C99999999999"}, "line 1: \"C99999999999\": the count does not fit a 32-bit integer."},
     };
     openBuilder();
@@ -199,7 +215,8 @@ TEST_F(ReferenceBuilder, AFormulaItCannotReadIsReportedAndNothingIsWritten) {
         EXPECT_TRUE(fileRequests.empty());
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0].title, "Error");
-        EXPECT_EQ(messages[0].text, std::string("The reference file was not written: ") + c.message);
+        EXPECT_EQ(messages[0].text,
+                  std::string("The reference file was not written: ") + c.message);
         EXPECT_EQ(messages[1].text, messages[0].text);
         EXPECT_EQ(readBytes(path), "100.000000\n");
         EXPECT_EQ(listLines(), c.formulas);
@@ -227,7 +244,8 @@ TEST_F(ReferenceBuilder, AFailedWriteIsReportedAndLeavesTheOldFileIntact) {
     const std::string noFolder = folder.file("no such folder/new.ref");
     build(REFBUILDER_NEUTRAL, noFolder);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].text.find("\"" + noFolder + "\": No such file or directory"), std::string::npos)
+    EXPECT_NE(messages[0].text.find("\"" + noFolder + "\": No such file or directory"),
+              std::string::npos)
         << messages[0].text;
     EXPECT_EQ(folderContents(), std::vector<std::string>{"old.ref"});
 }
