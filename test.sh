@@ -7,4 +7,5 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
 dir=$("$root/scripts/build.sh" "$@" | tail -n 1)
 export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 cd "$dir" && ctest --output-on-failure -j "$(nproc)"
