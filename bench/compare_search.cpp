@@ -132,30 +132,31 @@ std::vector<Workload> workloads() {
 
     Workload pfas{"pfas800", "PFAS Extended elements at 800 u, 2 ppm", {}, {800.0}, 2.0, false};
     for (const molvex::PresetEntry& entry : molvex::presetPfasExtended().entries)
-        pfas.elements.push_back({symbolOfMass(entry.exactMassU),
-                                 {entry.name, entry.valence, entry.exactMassU, entry.min, entry.max}});
+        pfas.elements.push_back(
+            {symbolOfMass(entry.exactMassU),
+             {entry.name, entry.valence, entry.exactMassU, entry.min, entry.max}});
     list.push_back(pfas);
 
-    list.push_back({"eight1500",
-                    "C H N O P S Cl Br at 1500 u, 5 ppm",
-                    {element("C", 0, 125), element("H", 0, 250), element("N", 0, 20),
-                     element("O", 0, 40), element("P", 0, 6), element("S", 0, 6),
-                     element("Cl", 0, 6), element("Br", 0, 4)},
-                    {1500.0},
-                    5.0,
-                    false});
+    list.push_back(
+        {"eight1500",
+         "C H N O P S Cl Br at 1500 u, 5 ppm",
+         {element("C", 0, 125), element("H", 0, 250), element("N", 0, 20), element("O", 0, 40),
+          element("P", 0, 6), element("S", 0, 6), element("Cl", 0, 6), element("Br", 0, 4)},
+         {1500.0},
+         5.0,
+         false});
 
-    list.push_back({"batch1000", "1000 masses 200-900 u, CHNOPS, 3 ppm", chnops(), batchMasses(), 3.0,
-                    false});
+    list.push_back(
+        {"batch1000", "1000 masses 200-900 u, CHNOPS, 3 ppm", chnops(), batchMasses(), 3.0, false});
 
-    list.push_back({"defaults1500",
-                    "C H N O P S Cl Br automatic at 1500 u, 5 ppm, DBE 0-100 whole",
-                    {element("C", 0, -1), element("H", 0, -1), element("N", 0, -1),
-                     element("O", 0, -1), element("P", 0, -1), element("S", 0, -1),
-                     element("Cl", 0, -1), element("Br", 0, -1)},
-                    {1500.0},
-                    5.0,
-                    true});
+    list.push_back(
+        {"defaults1500",
+         "C H N O P S Cl Br automatic at 1500 u, 5 ppm, DBE 0-100 whole",
+         {element("C", 0, -1), element("H", 0, -1), element("N", 0, -1), element("O", 0, -1),
+          element("P", 0, -1), element("S", 0, -1), element("Cl", 0, -1), element("Br", 0, -1)},
+         {1500.0},
+         5.0,
+         true});
 
     for (Workload& w : list)
         applyAutomaticMaxima(w);
@@ -206,8 +207,8 @@ void writeWorkloads(const std::vector<Workload>& list, const std::string& path) 
         out << "workload " << w.name << ' ' << exact(w.tolerancePpm) << ' '
             << (w.dbeRules ? "whole-0-100" : "none") << ' ' << w.description << '\n';
         for (const WorkloadElement& e : w.elements)
-            out << "element " << e.symbol << ' ' << exact(e.row.exactMassU) << ' ' << e.row.valence << ' '
-                << e.row.min << ' ' << e.row.max << '\n';
+            out << "element " << e.symbol << ' ' << exact(e.row.exactMassU) << ' ' << e.row.valence
+                << ' ' << e.row.min << ' ' << e.row.max << '\n';
         for (double m : w.massesU) {
             const double tolU = m * w.tolerancePpm / molvex::PPM_SCALE;
             out << "mass " << exact(m) << ' ' << exact(m - tolU) << ' ' << exact(m + tolU) << '\n';
@@ -227,7 +228,8 @@ void dumpCompositions(const Workload& w, const std::string& directory) {
     const std::vector<ElementRow> rows = rowsOf(w);
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < w.massesU.size(); ++i) {
-        const molvex::ResultTable table = molvex::runSearch(rows, settingsFor(w, w.massesU[i]), {0, nullptr, {}});
+        const molvex::ResultTable table =
+            molvex::runSearch(rows, settingsFor(w, w.massesU[i]), {0, nullptr, {}});
         for (std::size_t r = 0; r < table.rowCount(); ++r) {
             std::string line = std::to_string(i);
             for (int k = 0; k < table.elementCount; ++k)

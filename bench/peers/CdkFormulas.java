@@ -2,13 +2,15 @@
 // compare_search.
 //
 //   java -cp CLASSPATH CdkFormulas WORKLOADS [--runs N] [--warmup N] [--only NAME] [--dump DIR]
+//                                            [--table-masses]
 //
 // Prints, like the other harnesses,
 //   result <workload> cdk <compositions> <median ms> <runs>
 // timed inside the JVM (start-up, class loading excluded; JIT warmed up).
 //
 // Every isotope gets our exact mass explicitly; where CDK's own table
-// differs, an "info" line says by how much. The generator has no DBE rule:
+// differs, an "info" line says by how much (--table-masses searches with
+// CDK's own masses instead, to show what that changes). The generator has no DBE rule:
 // for the DBE workload it enumerates the mass window and this harness keeps
 // the compositions whose DBE, (2 + sum of count x (valence - 2)) / 2, is a
 // whole number from 0 to 100. That filtering is timed with CDK.
@@ -56,7 +58,7 @@ public final class CdkFormulas {
         final MolecularFormulaRange range = new MolecularFormulaRange();
         final Map<IIsotope, Integer> position = new IdentityHashMap<>();
 
-        Prepared(Workload w) throws IOException {
+        Prepared(Workload w, boolean tableMasses) throws IOException {
             isotopes = new IIsotope[w.elements.size()];
             Isotopes table = Isotopes.getInstance();
             List<String> notes = new ArrayList<>();
@@ -75,16 +77,18 @@ public final class CdkFormulas {
                             e.massU, known.getExactMass() - e.massU));
                 // The table's isotopes are read-only (setExactMass is ignored
                 // there), so the range gets new ones with our masses.
-                IIsotope isotope = new Isotope(known.getAtomicNumber(), symbol, known.getMassNumber(), e.massU,
-                        known.getNaturalAbundance());
-                if (!isotope.getExactMass().equals(e.massU))
+                IIsotope isotope = tableMasses ? known
+                        : new Isotope(known.getAtomicNumber(), symbol, known.getMassNumber(), e.massU,
+                                known.getNaturalAbundance());
+                if (!tableMasses && !isotope.getExactMass().equals(e.massU))
                     throw new IllegalStateException("exact mass of " + e.symbol + " not taken");
                 isotopes[i] = isotope;
                 position.put(isotope, i);
                 range.addIsotope(isotope, e.min, e.max);
             }
             if (!notes.isEmpty())
-                System.out.println("info " + w.name + " cdk table masses differ, ours used: " + String.join("; ", notes));
+                System.out.println("info " + w.name + " cdk table masses differ, " + (tableMasses ? "table" : "ours")
+                        + " used: " + String.join("; ", notes));
         }
     }
 
@@ -176,23 +180,25 @@ public final class CdkFormulas {
         Path file = null;
         int runs = 7, warmup = 1;
         String only = "", dump = "";
+        boolean tableMasses = false;
         for (int i = 0; i < args.length; i++) {
             switch (args[i]) {
             case "--runs": runs = Math.max(1, Integer.parseInt(args[++i])); break;
             case "--warmup": warmup = Math.max(0, Integer.parseInt(args[++i])); break;
             case "--only": only = args[++i]; break;
             case "--dump": dump = args[++i]; break;
+            case "--table-masses": tableMasses = true; break;
             default: file = Path.of(args[i]); break;
             }
         }
         if (file == null) {
-            System.err.println("usage: CdkFormulas WORKLOADS [--runs N] [--warmup N] [--only NAME] [--dump DIR]");
+            System.err.println("usage: CdkFormulas WORKLOADS [--runs N] [--warmup N] [--only NAME] [--dump DIR] [--table-masses]");
             System.exit(2);
         }
         for (Workload w : readWorkloads(file)) {
             if (!only.isEmpty() && !w.name.equals(only))
                 continue;
-            Prepared p = new Prepared(w);
+            Prepared p = new Prepared(w, tableMasses);
             if (!dump.isEmpty()) {
                 List<List<IMolecularFormula>> found = new ArrayList<>();
                 searchAll(w, p, found);
