@@ -1,1 +1,425 @@
-// placeholder
+// Tables and text boxes: rows, columns, typed cells, stable sorting, the
+// column-label hit test (also scrolled sideways) and the text box's lines.
+#include "tests/toolkit/fixtures.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+#include <algorithm>
+#include <numeric>
+#include <memory>
+
+namespace {
+
+const char* const tableControls = R"json(
+    {"id": 2, "name": "TABLE", "kind": "table", "label": "Results", "top": 40, "left": 20, "height": 200, "width": 360, "callback": "ResultsTable",
+     "columns": [{"label": "Measured Mass", "dataType": "double", "decimals": 6, "width": 111},
+                 {"label": "Error (ppm)", "dataType": "double", "decimals": 5, "width": 91},
+                 {"label": "DBE", "dataType": "double", "decimals": 2, "width": 54},
+                 {"label": "Name", "dataType": "string", "width": 60}]},
+    {"id": 3, "name": "BOX", "kind": "textbox", "label": "Molecules", "top": 260, "left": 20, "height": 30, "width": 100})json";
+
+class TableTest : public ToolkitTest {
+protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        panel = LoadControls(tableControls);
+        ASSERT_GT(panel, 0) << LastLoadPanelError();
+    }
+    QTableView* view() const { return static_cast<QTableView*>(GetCtrlWidget(panel, 2)); }
+    int rows() const {
+        int n = -1;
+        GetNumTableRows(panel, 2, &n);
+        return n;
+    }
+    int columns() const {
+        int n = -1;
+        GetNumTableColumns(panel, 2, &n);
+        return n;
+    }
+    double number(int column, int row) const {
+        double d = -999;
+        EXPECT_EQ(GetTableCellVal(panel, 2, MakePoint(column, row), &d), 0);
+        return d;
+    }
+    std::string text(int column, int row) const {
+        std::string s;
+        EXPECT_EQ(GetTableCellVal(panel, 2, MakePoint(column, row), &s), 0);
+        return s;
+    }
+    // Rows of (column 2 key, column 4 tag), appended.
+    void fill(const std::vector<double>& keys) {
+        InsertTableRows(panel, 2, -1, static_cast<int>(keys.size()));
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const int row = static_cast<int>(i) + 1;
+            SetTableCellVal(panel, 2, MakePoint(2, row), keys[i]);
+            SetTableCellVal(panel, 2, MakePoint(1, row), 100.0 + row);
+            SetTableCellVal(panel, 2, MakePoint(4, row), "r" + std::to_string(row));
+        }
+    }
+    std::string tags() const {
+        std::string out;
+        for (int r = 1; r <= rows(); ++r)
+            out += (r > 1 ? " " : "") + text(4, r);
+        return out;
+    }
+    int panel = 0;
+};
+
+TEST_F(TableTest, RowsInsertAndDelete) {
+    EXPECT_EQ(rows(), 0);
+    ASSERT_EQ(InsertTableRows(panel, 2, -1, 2), 0);
+    SetTableCellVal(panel, 2, MakePoint(4, 1), "a");
+    SetTableCellVal(panel, 2, MakePoint(4, 2), "b");
+    ASSERT_EQ(InsertTableRows(panel, 2, 1, 1), 0) << "index 1: a new top row";
+    SetTableCellVal(panel, 2, MakePoint(4, 1), "top");
+    ASSERT_EQ(InsertTableRows(panel, 2, 3, 1), 0) << "before row 3";
+    EXPECT_EQ(tags(), "top a  b");
+    EXPECT_EQ(number(2, 4), 0.0) << "new numeric cells are 0";
+    ASSERT_EQ(DeleteTableRows(panel, 2, 2, 2), 0);
+    EXPECT_EQ(tags(), "top b");
+    EXPECT_EQ(InsertTableRows(panel, 2, 9, 1), UIE_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(DeleteTableRows(panel, 2, 3, 1), UIE_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(DeleteTableRows(panel, 2, 1, 5), UIE_INDEX_OUT_OF_RANGE);
+    ASSERT_EQ(DeleteTableRows(panel, 2, 1, -1), 0);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(DeleteTableRows(panel, 2, 1, -1), 0) << "all rows of an empty table: nothing to do";
+    EXPECT_EQ(InsertTableRows(panel, 3, -1, 1), UIE_BAD_CONTROL_TYPE);
+}
+
+TEST_F(TableTest, ColumnsInsertWithTheirCellType) {
+    fill({1.0, 2.0});
+    ASSERT_EQ(InsertTableColumns(panel, 2, -1, 2, VAL_CELL_NUMERIC), 0);
+    EXPECT_EQ(columns(), 6);
+    int type = 0;
+    GetTableColumnAttribute(panel, 2, 5, ATTR_DATA_TYPE, &type);
+    EXPECT_EQ(type, VAL_DOUBLE);
+    ASSERT_EQ(SetTableColumnAttribute(panel, 2, 5, ATTR_DATA_TYPE, VAL_INTEGER), 0);
+    ASSERT_EQ(SetTableCellVal(panel, 2, MakePoint(5, 2), 7), 0);
+    int count = 0;
+    GetTableCellVal(panel, 2, MakePoint(5, 2), &count);
+    EXPECT_EQ(count, 7);
+    ASSERT_EQ(SetTableColumnAttribute(panel, 2, 5, ATTR_LABEL_TEXT, "Carbon"), 0);
+    ASSERT_EQ(SetTableColumnAttribute(panel, 2, 5, ATTR_COLUMN_WIDTH, 65), 0);
+    EXPECT_EQ(view()->model()->headerData(4, Qt::Horizontal).toString(), "Carbon");
+    int width = 0;
+    GetTableColumnAttribute(panel, 2, 5, ATTR_COLUMN_ACTUAL_WIDTH, &width);
+    EXPECT_EQ(width, 65);
+    // Attributes the program sets on count columns are taken.
+    EXPECT_EQ(SetTableColumnAttribute(panel, 2, 5, ATTR_USE_LABEL_TEXT, 1), 0);
+    EXPECT_EQ(SetTableColumnAttribute(panel, 2, 5, ATTR_CELL_MODE, 0), 0);
+    EXPECT_FALSE(view()->model()->flags(view()->model()->index(0, 4)) & Qt::ItemIsEditable);
+    ASSERT_EQ(InsertTableColumns(panel, 2, 1, 1, VAL_CELL_STRING), 0);
+    GetTableColumnAttribute(panel, 2, 1, ATTR_DATA_TYPE, &type);
+    EXPECT_EQ(type, VAL_STRING);
+    EXPECT_EQ(number(2, 1), 101.0) << "columns behind the new one moved right";
+    ASSERT_EQ(DeleteTableColumns(panel, 2, 1, 1), 0);
+    EXPECT_EQ(columns(), 6);
+    EXPECT_EQ(SetTableColumnAttribute(panel, 2, 9, ATTR_COLUMN_WIDTH, 5), UIE_INDEX_OUT_OF_RANGE);
+}
+
+TEST_F(TableTest, CellsKeepFullPrecisionAndShowTheirDecimals) {
+    fill({0.0});
+    ASSERT_EQ(SetTableCellVal(panel, 2, MakePoint(1, 1), 1.00782503223), 0);
+    EXPECT_EQ(number(1, 1), 1.00782503223);
+    EXPECT_EQ(view()->model()->index(0, 0).data().toString(), "1.007825");
+    SetTableColumnAttribute(panel, 2, 1, ATTR_PRECISION, 9);
+    EXPECT_EQ(view()->model()->index(0, 0).data().toString(), "1.007825032");
+    EXPECT_EQ(number(1, 1), 1.00782503223);
+    EXPECT_EQ(SetTableCellVal(panel, 2, MakePoint(4, 1), 3.0), UIE_BAD_CONTROL_TYPE);
+    EXPECT_EQ(SetTableCellVal(panel, 2, MakePoint(1, 1), "x"), UIE_BAD_CONTROL_TYPE);
+    EXPECT_EQ(SetTableCellVal(panel, 2, MakePoint(1, 2), 1.0), UIE_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(SetTableCellVal(panel, 2, MakePoint(0, 1), 1.0), UIE_INDEX_OUT_OF_RANGE);
+    char small[3];
+    SetTableCellVal(panel, 2, MakePoint(4, 1), "Hydrogen");
+    EXPECT_EQ(GetTableCellVal(panel, 2, MakePoint(4, 1), small), UIE_BUFFER_TOO_SMALL);
+    EXPECT_STREQ(small, "Hy");
+}
+
+TEST_F(TableTest, BulkFillWritesWholeColumns) {
+    const int n = 300000;
+    ASSERT_EQ(InsertTableRows(panel, 2, -1, n), 0);
+    std::vector<double> mass(n), error(n);
+    for (int i = 0; i < n; ++i) {
+        mass[i] = 180.0 + i * 1e-6;
+        error[i] = static_cast<double>(i * 7919LL % 1001) - 500.0; // many equal keys
+    }
+    ASSERT_EQ(SetTableColumnValues(panel, 2, 1, 1, mass.data(), mass.size()), 0);
+    ASSERT_EQ(SetTableColumnValues(panel, 2, 2, 1, error.data(), error.size()), 0);
+    EXPECT_EQ(number(1, n), mass[n - 1]);
+    EXPECT_EQ(SetTableColumnValues(panel, 2, 1, 2, mass.data(), mass.size()),
+              UIE_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(SetTableColumnValues(panel, 2, 4, 1, mass.data(), 1), UIE_BAD_CONTROL_TYPE);
+    // Sorted by error, ties keep their order, so mass rises within each error.
+    ASSERT_EQ(SortTableCells(panel, 2, MakeRect(1, 1, -1, -1), VAL_SORT_ROWS, 2, 0), 0);
+    double lastError = -1e9, lastMass = 0;
+    bool ordered = true;
+    for (int r = 1; r <= n && ordered; r += 97) {
+        const double e = number(2, r), m = number(1, r);
+        ordered = e > lastError || (e == lastError && m > lastMass);
+        lastError = e;
+        lastMass = m;
+    }
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(number(2, 1), -500.0);
+    EXPECT_EQ(number(2, n), 500.0);
+}
+
+struct SortCase {
+    const char* name;
+    std::vector<double> keys;
+    int descending;
+    const char* tags; // the rows' tags afterwards, top to bottom
+};
+
+class Sorting : public TableTest, public ::testing::WithParamInterface<SortCase> {};
+
+TEST_P(Sorting, IsStableAndNumeric) {
+    const SortCase& c = GetParam();
+    fill(c.keys);
+    ASSERT_EQ(SortTableCells(panel, 2, MakeRect(1, 1, -1, -1), VAL_SORT_ROWS, 2, c.descending), 0);
+    EXPECT_EQ(tags(), c.tags);
+    // Whole rows moved: column 1 still holds 100 + the row's original number.
+    for (int r = 1; r <= rows(); ++r)
+        EXPECT_EQ(number(1, r), 100.0 + std::stoi(text(4, r).substr(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Sorting,
+    ::testing::Values(SortCase{"ascending", {3, 1, 2}, 0, "r2 r3 r1"},
+                      SortCase{"descending", {3, 1, 2}, 1, "r1 r3 r2"},
+                      SortCase{"numeric_not_textual", {10, 9, 100}, 0, "r2 r1 r3"},
+                      SortCase{"negative_values", {-0.5, 0.25, -3}, 0, "r3 r1 r2"},
+                      SortCase{"ties_keep_order_ascending", {2, 1, 2, 1}, 0, "r2 r4 r1 r3"},
+                      SortCase{"ties_keep_order_descending", {2, 1, 2, 1}, 1, "r1 r3 r2 r4"},
+                      SortCase{"one_row", {5}, 0, "r1"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(TableTest, SortsTextAndPartRanges) {
+    fill({1, 2, 3, 4});
+    SetTableCellVal(panel, 2, MakePoint(4, 1), "Oxygen");
+    SetTableCellVal(panel, 2, MakePoint(4, 2), "Carbon");
+    SetTableCellVal(panel, 2, MakePoint(4, 3), "Hydrogen");
+    SetTableCellVal(panel, 2, MakePoint(4, 4), "Boron");
+    // Rows 2 to 4 only, by the text column.
+    ASSERT_EQ(SortTableCells(panel, 2, MakeRect(2, 1, 3, -1), VAL_SORT_ROWS, 4, 0), 0);
+    EXPECT_EQ(tags(), "Oxygen Boron Carbon Hydrogen");
+    EXPECT_EQ(number(2, 2), 4.0);
+    EXPECT_EQ(SortTableCells(panel, 2, MakeRect(1, 1, -1, -1), 0, 2, 0), UIE_NOT_SUPPORTED);
+    EXPECT_EQ(SortTableCells(panel, 2, MakeRect(1, 1, -1, -1), VAL_SORT_ROWS, 9, 0),
+              UIE_INDEX_OUT_OF_RANGE);
+}
+
+int byLastLetter(int panel, int control, Point a, Point b, void*) {
+    std::string x, y;
+    GetTableCellVal(panel, control, a, &x);
+    GetTableCellVal(panel, control, b, &y);
+    return x.back() - y.back();
+}
+
+TEST_F(TableTest, SortsWithTheProgramsOwnComparison) {
+    fill({1, 2, 3});
+    SetTableCellVal(panel, 2, MakePoint(4, 1), "ab");
+    SetTableCellVal(panel, 2, MakePoint(4, 2), "ca");
+    SetTableCellVal(panel, 2, MakePoint(4, 3), "bc");
+    ASSERT_EQ(SortTableCells(panel, 2, MakeRect(1, 1, -1, -1), VAL_SORT_ROWS, 4, 0, byLastLetter),
+              0);
+    EXPECT_EQ(tags(), "ca ab bc");
+    ASSERT_EQ(SortTableCells(panel, 2, MakeRect(1, 1, -1, -1), VAL_SORT_ROWS, 4, 1, byLastLetter),
+              0);
+    EXPECT_EQ(tags(), "bc ab ca");
+}
+
+TEST_F(TableTest, SortedColumnMarkIsVisibleOnTheLabel) {
+    fill({1, 2});
+    Show(panel);
+    QHeaderView* header = view()->horizontalHeader();
+    const QRect section(header->sectionViewportPosition(2), 0, header->sectionSize(2),
+                        header->height());
+    const QImage before = header->viewport()->grab(section).toImage();
+    ASSERT_EQ(SetTableColumnAttribute(panel, 2, 3, ATTR_SORT_MARK, 1), 0);
+    QApplication::processEvents();
+    const QImage marked = header->viewport()->grab(section).toImage();
+    EXPECT_NE(before, marked) << "the mark changes how the label looks";
+    int mark = 0;
+    GetTableColumnAttribute(panel, 2, 3, ATTR_SORT_MARK, &mark);
+    EXPECT_EQ(mark, 1);
+    SetTableColumnAttribute(panel, 2, 3, ATTR_SORT_MARK, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(header->viewport()->grab(section).toImage(), before);
+    GetTableColumnAttribute(panel, 2, 3, ATTR_SORT_MARK, &mark);
+    EXPECT_EQ(mark, 0);
+}
+
+TEST_F(TableTest, ActiveCell) {
+    Point p{9, 9};
+    GetActiveTableCell(panel, 2, &p);
+    EXPECT_EQ(p.x, 0) << "an empty table has no active cell";
+    fill({1, 2, 3});
+    ASSERT_EQ(SetActiveTableCell(panel, 2, MakePoint(3, 2)), 0);
+    GetActiveTableCell(panel, 2, &p);
+    EXPECT_EQ(p.x, 3);
+    EXPECT_EQ(p.y, 2);
+    EXPECT_EQ(SetActiveTableCell(panel, 2, MakePoint(3, 4)), UIE_INDEX_OUT_OF_RANGE);
+}
+
+// The program's own column-label hit test, as it adds up displayed widths from
+// the left edge of the cell range inside the label strip.
+int programHitTest(int panel, int control, int columnCount, int x, int y) {
+    Rect cells{};
+    GetTableCellRangeRect(panel, control, MakeRect(1, 1, -1, -1), &cells);
+    int stripHeight = 0, gridTop = 0, top = 0;
+    GetCtrlAttribute(panel, control, ATTR_TABLE_LABEL_HEIGHT, &stripHeight);
+    GetCtrlAttribute(panel, control, ATTR_TABLE_GRID_TOP, &gridTop);
+    GetCtrlAttribute(panel, control, ATTR_TOP, &top);
+    const Rect strip = MakeRect(top + gridTop - stripHeight, cells.left, stripHeight, cells.width);
+    if (!RectContainsPoint(strip, MakePoint(x, y)))
+        return 0;
+    int e = strip.left;
+    for (int i = 1; i <= columnCount; ++i) {
+        int w = 0;
+        GetTableColumnAttribute(panel, control, i, ATTR_COLUMN_ACTUAL_WIDTH, &w);
+        if (e <= x && x <= e + w)
+            return i;
+        e += w;
+    }
+    return 0;
+}
+
+TEST_F(TableTest, LabelStripGeometryMatchesTheWidgets) {
+    fill({1, 2, 3});
+    Show(panel);
+    int stripHeight = 0, gridTop = 0;
+    GetCtrlAttribute(panel, 2, ATTR_TABLE_LABEL_HEIGHT, &stripHeight);
+    GetCtrlAttribute(panel, 2, ATTR_TABLE_GRID_TOP, &gridTop);
+    QHeaderView* header = view()->horizontalHeader();
+    EXPECT_EQ(stripHeight, header->height());
+    const QPoint headerTop = header->mapTo(GetPanelWidget(panel), QPoint(0, 0));
+    EXPECT_EQ(40 + gridTop, headerTop.y() + header->height()) << "grid starts below the labels";
+    Rect cells{};
+    ASSERT_EQ(GetTableCellRangeRect(panel, 2, MakeRect(1, 1, -1, -1), &cells), 0);
+    const QPoint grid = view()->viewport()->mapTo(GetPanelWidget(panel), QPoint(0, 0));
+    EXPECT_EQ(cells.left, grid.x());
+    EXPECT_EQ(cells.top, grid.y());
+    EXPECT_EQ(cells.width, 111 + 91 + 54 + 60);
+    EXPECT_EQ(cells.height, 3 * view()->verticalHeader()->defaultSectionSize());
+    Rect one{};
+    GetTableCellRangeRect(panel, 2, MakeRect(2, 2, 1, 1), &one);
+    EXPECT_EQ(one.left, grid.x() + 111);
+    EXPECT_EQ(one.width, 91);
+}
+
+TEST_F(TableTest, ColumnAtPointAgreesWithTheProgramsHitTest) {
+    fill({1, 2});
+    Show(panel);
+    QHeaderView* header = view()->horizontalHeader();
+    const QPoint origin = header->viewport()->mapTo(GetPanelWidget(panel), QPoint(0, 0));
+    const int y = origin.y() + header->height() / 2;
+    int checked = 0;
+    for (int x = origin.x() - 30; x < origin.x() + 400; ++x) {
+        const int mine = GetTableColumnAtPoint(panel, 2, x, y);
+        const int theirs = programHitTest(panel, 2, 4, x, y);
+        // On the border pixel between two columns the program takes the left one.
+        if (mine == theirs + 1 && theirs > 0)
+            continue;
+        EXPECT_EQ(mine, theirs) << "x = " << x;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+    // Cells, row labels and the part of the strip beyond the last column are no label.
+    const QPoint cell = view()->viewport()->mapTo(GetPanelWidget(panel), QPoint(20, 5));
+    EXPECT_EQ(GetTableColumnAtPoint(panel, 2, cell.x(), cell.y()), 0);
+    EXPECT_EQ(GetTableColumnAtPoint(panel, 2, origin.x() - 5, cell.y()), 0);
+    EXPECT_EQ(GetTableColumnAtPoint(panel, 2, origin.x() + 330, y), 0);
+}
+
+TEST_F(TableTest, ColumnAtPointWhenScrolledSideways) {
+    ASSERT_EQ(InsertTableColumns(panel, 2, -1, 8, VAL_CELL_NUMERIC), 0);
+    for (int c = 5; c <= 12; ++c)
+        SetTableColumnAttribute(panel, 2, c, ATTR_COLUMN_WIDTH, 45);
+    fill({1, 2});
+    Show(panel);
+    QScrollBar* bar = view()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the columns are wider than the table";
+    bar->setValue(250);
+    QApplication::processEvents();
+    QHeaderView* header = view()->horizontalHeader();
+    int seen = 0;
+    for (int c = 0; c < 12; ++c) {
+        const int left = header->sectionViewportPosition(c);
+        const int centre = left + header->sectionSize(c) / 2;
+        if (centre < 0 || centre >= header->viewport()->width())
+            continue; // scrolled out of sight
+        const QPoint p = header->viewport()->mapTo(GetPanelWidget(panel), QPoint(centre, 5));
+        EXPECT_EQ(GetTableColumnAtPoint(panel, 2, p.x(), p.y()), c + 1);
+        // The label strip sums widths from the (scrolled) left edge of the cell
+        // range, so that test finds the same column.
+        EXPECT_EQ(programHitTest(panel, 2, 12, p.x(), p.y()), c + 1);
+        ++seen;
+    }
+    EXPECT_GE(seen, 4);
+    EXPECT_LT(header->sectionViewportPosition(0), 0) << "column 1 is out of sight";
+}
+
+// ---------------------------------------------------------------------------
+
+class TextBoxTest : public TableTest {
+protected:
+    int lines() const {
+        int n = -1;
+        GetNumTextBoxLines(panel, 3, &n);
+        return n;
+    }
+    std::string line(int i) const {
+        std::string s;
+        EXPECT_EQ(GetTextBoxLine(panel, 3, i, &s), 0);
+        return s;
+    }
+};
+
+TEST_F(TextBoxTest, LinesInsertReadAndDelete) {
+    EXPECT_EQ(lines(), 0);
+    ASSERT_EQ(InsertTextBoxLine(panel, 3, -1, ""), 0);
+    EXPECT_EQ(lines(), 1) << "one empty line is not an empty box";
+    int length = -1;
+    GetTextBoxLineLength(panel, 3, 0, &length);
+    EXPECT_EQ(length, 0);
+    InsertTextBoxLine(panel, 3, -1, "C6,H12,O6");
+    InsertTextBoxLine(panel, 3, 0, "H2O1");
+    EXPECT_EQ(lines(), 3);
+    EXPECT_EQ(line(0), "H2O1");
+    EXPECT_EQ(line(1), "");
+    EXPECT_EQ(line(2), "C6,H12,O6");
+    GetTextBoxLineLength(panel, 3, 2, &length);
+    EXPECT_EQ(length, 9);
+    char small[4];
+    EXPECT_EQ(GetTextBoxLine(panel, 3, 2, small), UIE_BUFFER_TOO_SMALL);
+    EXPECT_STREQ(small, "C6,");
+    ASSERT_EQ(DeleteTextBoxLines(panel, 3, 1, 1), 0);
+    EXPECT_EQ(line(1), "C6,H12,O6");
+    EXPECT_EQ(GetTextBoxLine(panel, 3, 2, &*std::make_unique<std::string>()),
+              UIE_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(InsertTextBoxLine(panel, 3, 5, "x"), UIE_INDEX_OUT_OF_RANGE);
+    ASSERT_EQ(DeleteTextBoxLines(panel, 3, 0, -1), 0);
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(DeleteTextBoxLines(panel, 3, 0, -1), 0);
+}
+
+TEST_F(TextBoxTest, TypedTextBecomesLines) {
+    QWidget* box = GetCtrlWidget(panel, 3);
+    QTest::keyClicks(box, "C6,H12,O6");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "CH4");
+    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(line(0), "C6,H12,O6");
+    EXPECT_EQ(line(1), "CH4");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(lines(), 3) << "a line end starts an (empty) last line";
+    ASSERT_EQ(ResetTextBox(panel, 3, ""), 0);
+    EXPECT_EQ(lines(), 0);
+}
+
+} // namespace
