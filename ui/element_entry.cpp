@@ -13,8 +13,8 @@
 
 namespace {
 
-// Most characters the Insert Element fields take: the name field of an
-// element-list node, and the text buffers of the valence and the mass.
+// Most characters the Insert Element fields hold (their entry lengths in the
+// resource): the name field of an element-list node, the valence and the mass.
 constexpr int kCustomNameLength = molvex::ELEMENT_NAME_CAPACITY - 1; // 51
 constexpr int kCustomValenceLength = 9;
 constexpr int kCustomMassLength = 61;
@@ -25,14 +25,6 @@ void placeOverMainPanel(int panel) {
     GetPanelAttribute(panelHandle, ATTR_TOP, &top);
     GetPanelAttribute(panelHandle, ATTR_LEFT, &left);
     SetPanelPos(panel, top + 100, left + 150);
-}
-
-// The Insert Element fields never take more text than the program reads
-// back from them.
-void limitCustomElementFields() {
-    SetCtrlAttribute(xelemPanel, INSRTELEM_ELEMTITLE, ATTR_MAX_ENTRY_LENGTH, kCustomNameLength);
-    SetCtrlAttribute(xelemPanel, INSRTELEM_ELEMVAL, ATTR_MAX_ENTRY_LENGTH, kCustomValenceLength);
-    SetCtrlAttribute(xelemPanel, INSRTELEM_ELEMMASS, ATTR_MAX_ENTRY_LENGTH, kCustomMassLength);
 }
 
 // The valence field of the Element panel: editable only while an element
@@ -74,7 +66,6 @@ int DATA(int /*panel*/, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
     if (control == PANEL_UNKNOWN) {
-        limitCustomElementFields();
         placeOverMainPanel(xelemPanel);
         DisplayPanel(xelemPanel);
         return 0;

@@ -1,0 +1,133 @@
+// What the element-entry tests read and do beyond the shared fixture: whole
+// rows of both element tables, the names in the element list, the mode and
+// position of controls and panels.
+#pragma once
+
+#include "ui_test_support.h"
+
+#include "core/catalogue.h"
+#include "resources/molvex.h"
+#include "ui/toolkit/toolkit_testing.h"
+
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// One element-table row as the program wrote it (values, not display text).
+struct TableRow {
+    std::string name;
+    int valence = 0;
+    double massU = 0;
+    int min = 0;
+    int max = 0;
+    bool operator==(const TableRow&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TableRow& row) {
+    return out << "{" << row.name << ", " << row.valence << ", " << row.massU << ", " << row.min << ", "
+               << row.max << "}";
+}
+
+class EntryTest : public MolvexTest {
+protected:
+    TableRow row(int panel, int table, int r) {
+        return {cellString(panel, table, 1, r), cellInteger(panel, table, 2, r), cellNumber(panel, table, 3, r),
+                cellInteger(panel, table, 4, r), cellInteger(panel, table, 5, r)};
+    }
+    std::vector<TableRow> rows(int panel, int table) {
+        std::vector<TableRow> all;
+        for (int r = 1; r <= rowCount(panel, table); ++r)
+            all.push_back(row(panel, table, r));
+        return all;
+    }
+    std::vector<TableRow> mainRows() { return rows(panelHandle, PANEL_TABLE); }
+    std::vector<TableRow> miniRows() { return rows(mini_panel, MINI_PANEL_TABLE); }
+
+    /// Expects exactly these rows, in order, in the main and in the mini table.
+    void expectBothTables(const std::vector<TableRow>& expected) {
+        EXPECT_EQ(mainRows(), expected) << "main table";
+        EXPECT_EQ(miniRows(), expected) << "mini table";
+    }
+
+    /// Names of every node of the element list, the head included.
+    std::vector<std::string> listNames() {
+        std::vector<std::string> names;
+        for (molvex::ElementNode* node = molvex::Header(molvex::L); node != nullptr; node = molvex::Advance(node))
+            names.emplace_back(node->name);
+        return names;
+    }
+    /// Whether Pos is a node of the element list.
+    bool posIsInList() {
+        for (molvex::ElementNode* node = molvex::Header(molvex::L); node != nullptr; node = molvex::Advance(node))
+            if (node == molvex::Pos)
+                return true;
+        return false;
+    }
+
+    bool editable(int panel, int control) {
+        int mode = -1;
+        GetCtrlAttribute(panel, control, ATTR_CTRL_MODE, &mode);
+        return mode == VAL_HOT;
+    }
+    std::string title(int panel) {
+        std::string value;
+        GetPanelAttribute(panel, ATTR_TITLE, &value);
+        return value;
+    }
+    std::pair<int, int> position(int panel) {
+        int top = 0, left = 0;
+        GetPanelAttribute(panel, ATTR_TOP, &top);
+        GetPanelAttribute(panel, ATTR_LEFT, &left);
+        return {top, left};
+    }
+    /// Where the entry dialogs open: the main panel's top + 100, left + 150.
+    std::pair<int, int> dialogPosition() {
+        const auto [top, left] = position(panelHandle);
+        return {top + 100, left + 150};
+    }
+
+    /// Types into a string or numeric field as typeValue does, but empties it
+    /// first, so that "" leaves it empty; then Enter.
+    void retype(int panel, int control, const std::string& value) {
+        QWidget* w = widget(panel, control);
+        if (w == nullptr)
+            return;
+        w->setFocus();
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+            spin->selectAll();
+        else if (auto* line = qobject_cast<QLineEdit*>(w))
+            line->selectAll();
+        QTest::keyClick(w, Qt::Key_Backspace);
+        QTest::keyClicks(w, QString::fromStdString(value));
+        QTest::keyClick(w, Qt::Key_Return);
+        processEvents();
+    }
+
+    /// Picks an element button and presses OK on the Element panel.
+    void pickAndConfirm(int button) {
+        click(panelHandle, button);
+        click(elementPanel, ELEMENT_OK);
+    }
+
+    /// The "?" button, then the Insert Element fields typed, then OK.
+    void enterCustom(const std::string& name, const std::string& mass, const std::string& valence,
+                     const std::string& min = "0", const std::string& max = "-1") {
+        click(panelHandle, PANEL_UNKNOWN);
+        retype(xelemPanel, INSRTELEM_ELEMTITLE, name);
+        retype(xelemPanel, INSRTELEM_ELEMMASS, mass);
+        retype(xelemPanel, INSRTELEM_ELEMVAL, valence);
+        typeValue(xelemPanel, INSRTELEM_ELEMMIN, min);
+        typeValue(xelemPanel, INSRTELEM_ELEMMAX, max);
+        click(xelemPanel, INSRTELEM_ELEMOK);
+    }
+};
+
+// Catalogue rows as the Element panel adds them with Min 0 and Max -1.
+inline const TableRow kCarbon{"Carbon", 4, 12, 0, -1};
+inline const TableRow kHydrogen{"Hydrogen", 1, 1.00782503223, 0, -1};
+inline const TableRow kOxygen{"Oxygen", 2, 15.99491461957, 0, -1};
