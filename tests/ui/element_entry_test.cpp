@@ -164,6 +164,13 @@ TEST_F(ElementEntry, ACustomElementGoesIntoBothTablesAndItsNameIsItsIdentity) {
     expectBothTables({{"Deuterium", 1, 2.01410177812, 0, 6}, {"Carbon", 4, 12.5, 0, -1}});
 }
 
+TEST_F(ElementEntry, AnEmptyNameCountsAsPresentWhileTheListHeadIsBlank) {
+    enterCustom("", "10", "1");
+    EXPECT_FALSE(visible(xelemPanel));
+    expectBothTables({});
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ElementEntry, TheValenceTextIsReadUpToItsFirstNonDigit) {
     struct Case {
         const char* typed;
