@@ -1,0 +1,432 @@
+// The Results panel: sorting by a column label, Recalculate, Back and Mini,
+// Exit, copying and saving the rows; driven through the real widgets.
+#include "results_helpers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Results = ResultsPanelTest;
+
+constexpr int kMeasured = 1, kError = 2, kDbe = 3, kFormula = 4, kCarbon = 5, kNitrogen = 7;
+
+bool ascending(const std::vector<double>& v) { return std::is_sorted(v.begin(), v.end()); }
+bool descending(const std::vector<double>& v) { return std::is_sorted(v.rbegin(), v.rend()); }
+
+TEST_F(Results, LabelClicksSortMarkAndReverse) {
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    EXPECT_TRUE(markedColumns().empty());
+
+    clickColumnLabel(kError);
+    EXPECT_TRUE(ascending(columnValues(kError)));
+    EXPECT_EQ(cellText(results_panel, RESULTS_TABLE, kError, 1), "-35.94709");
+    EXPECT_EQ(markedColumns(), std::vector<int>{kError});
+
+    clickColumnLabel(kError);
+    EXPECT_TRUE(descending(columnValues(kError)));
+    EXPECT_EQ(cellText(results_panel, RESULTS_TABLE, kError, 1), "38.91223");
+    EXPECT_EQ(markedColumns(), std::vector<int>{kError});
+
+    // Another column: the mark moves, the direction stays (largest first).
+    clickColumnLabel(kDbe);
+    EXPECT_TRUE(descending(columnValues(kDbe)));
+    EXPECT_EQ(cellText(results_panel, RESULTS_TABLE, kDbe, 1), "15.00");
+    EXPECT_EQ(markedColumns(), std::vector<int>{kDbe});
+
+    // Whole rows move together: every row still is one of the search's.
+    clickColumnLabel(kCarbon);
+    EXPECT_TRUE(descending(columnValues(kCarbon)));
+    EXPECT_EQ(shownRows().front(), "300.120000\t16.56086\t14.00\t300.115030\t21\t16\t0\t2");
+    EXPECT_EQ(shownRows().back(), "300.120000\t-9.13946\t3.00\t300.122743\t0\t12\t16\t4");
+}
+
+TEST_F(Results, RowsWithEqualKeysKeepTheirOrder) {
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    const std::vector<std::string> found = shownRows();
+    // Every row has the same measured mass: sorting by it changes nothing.
+    clickColumnLabel(kMeasured);
+    EXPECT_EQ(shownRows(), found);
+    clickColumnLabel(kMeasured);
+    EXPECT_EQ(shownRows(), found);
+
+    // By error, then by DBE: rows of equal DBE stay in the order of the
+    // error, in both directions.
+    clickColumnLabel(kError); // descending now (the direction of the last click)
+    clickColumnLabel(kError); // ascending
+    ASSERT_TRUE(ascending(columnValues(kError)));
+    for (int click = 0; click < 2; ++click) {
+        clickColumnLabel(kDbe);
+        const std::vector<double> dbe = columnValues(kDbe);
+        const std::vector<double> error = columnValues(kError);
+        EXPECT_TRUE(click == 0 ? ascending(dbe) : descending(dbe));
+        for (std::size_t r = 1; r < dbe.size(); ++r) {
+            if (dbe[r] == dbe[r - 1]) {
+                EXPECT_LT(error[r - 1], error[r]) << "rows " << r << " and " << r + 1;
+            }
+        }
+    }
+}
+
+TEST_F(Results, ClicksOutsideTheLabelsDoNotSort) {
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    const std::vector<std::string> found = shownRows();
+    clickCell(kError, 3);
+    clickCell(kDbe, 1);
+    clickRowLabel(5);
+    EXPECT_EQ(shownRows(), found);
+    EXPECT_TRUE(markedColumns().empty());
+    EXPECT_EQ(lastSortColumn, 0);
+    EXPECT_EQ(sortAscending, 1);
+    // A click in a cell still makes it the active cell.
+    clickCell(kFormula, 7);
+    Point active = {};
+    GetActiveTableCell(results_panel, RESULTS_TABLE, &active);
+    EXPECT_EQ(active.x, kFormula);
+    EXPECT_EQ(active.y, 7);
+}
+
+TEST_F(Results, TheHitTestFindsLabelsOnlyAndTheLeftColumnOnABorder) {
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    Rect cells = {};
+    ASSERT_EQ(GetTableCellRangeRect(results_panel, RESULTS_TABLE, MakeRect(1, 1, -1, -1), &cells), 0);
+    int top = 0, gridTop = 0, labelHeight = 0;
+    GetCtrlAttribute(results_panel, RESULTS_TABLE, ATTR_TOP, &top);
+    GetCtrlAttribute(results_panel, RESULTS_TABLE, ATTR_TABLE_GRID_TOP, &gridTop);
+    GetCtrlAttribute(results_panel, RESULTS_TABLE, ATTR_TABLE_LABEL_HEIGHT, &labelHeight);
+    ASSERT_GT(labelHeight, 0);
+    const int labelY = top + gridTop - labelHeight / 2;
+    std::vector<int> edges = {cells.left}; // left edge of every column, then the right end
+    for (int c = 1; c <= 8; ++c) {
+        int width = 0;
+        GetTableColumnAttribute(results_panel, RESULTS_TABLE, c, ATTR_COLUMN_ACTUAL_WIDTH, &width);
+        edges.push_back(edges.back() + width);
+    }
+    struct Case {
+        const char* what;
+        int x, y, column;
+    };
+    const Case cases[] = {
+        {"middle of the first label", (edges[0] + edges[1]) / 2, labelY, 1},
+        {"middle of the DBE label", (edges[2] + edges[3]) / 2, labelY, 3},
+        {"last pixel of the DBE label", edges[3] - 1, labelY, 3},
+        {"border of DBE and Formula Mass", edges[3], labelY, 3},
+        {"one past the border", edges[3] + 1, labelY, 4},
+        {"middle of the last label", (edges[7] + edges[8]) / 2, labelY, 8},
+        {"a cell below the labels", (edges[2] + edges[3]) / 2, top + gridTop + 5, 0},
+        {"the row labels' corner", edges[0] - 5, labelY, 0},
+        {"beyond the last column", edges[8] + 20, labelY, 0},
+        {"above the table", (edges[1] + edges[2]) / 2, top - 5, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetClickedColumnLabel(results_panel, RESULTS_TABLE, c.x, c.y), c.column) << c.what;
+}
+
+TEST_F(Results, ATableScrolledSidewaysSortsByTheColumnUnderThePointer) {
+    // Long-named elements that can take no atom make the table wider than
+    // its window; the rows stay those of the CHNO search.
+    addRows({"Carbon", "Hydrogen"});
+    addRows({"Phosphorus", "Chlorine", "Fluorine", "Bromine", "Silicon", "Sulphur"}, 0, 0);
+    addRows({"Nitrogen", "Oxygen"});
+    ASSERT_NO_FATAL_FAILURE(search("300.12", "40"));
+    ASSERT_EQ(rowCount(results_panel, RESULTS_TABLE), 21);
+    const int nitrogen = 13;
+    ASSERT_EQ(columnLabel(results_panel, RESULTS_TABLE, nitrogen), "Nitrogen");
+    QTableView* view = resultsView();
+    QScrollBar* bar = view->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the table is not wider than its window";
+    bar->setValue(bar->maximum());
+    processEvents();
+
+    clickColumnLabel(nitrogen);
+    EXPECT_EQ(lastSortColumn, nitrogen);
+    EXPECT_TRUE(ascending(columnValues(nitrogen)));
+    EXPECT_EQ(markedColumns(), std::vector<int>{nitrogen});
+
+    // At the labels' height but over the row labels: no column there.
+    int top = 0, gridTop = 0, labelHeight = 0;
+    GetCtrlAttribute(results_panel, RESULTS_TABLE, ATTR_TOP, &top);
+    GetCtrlAttribute(results_panel, RESULTS_TABLE, ATTR_TABLE_GRID_TOP, &gridTop);
+    GetCtrlAttribute(results_panel, RESULTS_TABLE, ATTR_TABLE_LABEL_HEIGHT, &labelHeight);
+    const QPoint corner = view->verticalHeader()->mapTo(GetPanelWidget(results_panel), QPoint(2, 0));
+    EXPECT_EQ(GetClickedColumnLabel(results_panel, RESULTS_TABLE, corner.x(), top + gridTop - labelHeight / 2), 0);
+}
+
+TEST_F(Results, NoSortWithoutAColumnCountOrBeyondIt) {
+    // No search has produced a row yet: colnum is 0.
+    addRows({"Carbon", "Hydrogen"});
+    ASSERT_NO_FATAL_FAILURE(search("16.5", "10"));
+    ASSERT_EQ(rowCount(results_panel, RESULTS_TABLE), 0);
+    ASSERT_EQ(colnum, 0);
+    clickColumnLabel(kError);
+    EXPECT_EQ(lastSortColumn, 0);
+    EXPECT_TRUE(markedColumns().empty());
+
+    // A search with rows (6 columns), then one with 8 columns and no row:
+    // colnum stays 6, so the two new columns do not sort.
+    click(results_panel, RESULTS_BACK);
+    ASSERT_NO_FATAL_FAILURE(search("16.0313", "10"));
+    ASSERT_EQ(colnum, 6);
+    click(results_panel, RESULTS_BACK);
+    addRows({"Nitrogen", "Oxygen"});
+    ASSERT_NO_FATAL_FAILURE(search("16.5", "10"));
+    ASSERT_EQ(columnCount(results_panel, RESULTS_TABLE), 8);
+    ASSERT_EQ(colnum, 6);
+    clickColumnLabel(7);
+    EXPECT_EQ(lastSortColumn, 0);
+    EXPECT_TRUE(markedColumns().empty());
+    clickColumnLabel(6);
+    EXPECT_EQ(lastSortColumn, 6);
+    EXPECT_EQ(markedColumns(), std::vector<int>{6});
+}
+
+TEST_F(Results, TheDirectionCarriesOverToTheNextResultsPanel) {
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    clickColumnLabel(kError);
+    clickColumnLabel(kError);
+    ASSERT_EQ(sortAscending, 0);
+    click(results_panel, RESULTS_BACK);
+    ASSERT_NO_FATAL_FAILURE(search("300.12", "40"));
+
+    // The column sorted last: the direction reverses, the new table has no mark.
+    clickColumnLabel(kError);
+    EXPECT_EQ(sortAscending, 1);
+    EXPECT_TRUE(ascending(columnValues(kError)));
+    EXPECT_TRUE(markedColumns().empty());
+    // Any other column is marked at its first click.
+    clickColumnLabel(kFormula);
+    EXPECT_TRUE(ascending(columnValues(kFormula)));
+    EXPECT_EQ(markedColumns(), std::vector<int>{kFormula});
+}
+
+TEST_F(Results, RecalculateIsDimmedUntilANewMassIsCommitted) {
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    SetPanelPos(panelHandle, 120, 140);
+    SetPanelPos(mini_panel, 80, 90);
+    const int first = results_panel;
+    EXPECT_TRUE(dimmed(results_panel, RESULTS_RECAL));
+    EXPECT_FALSE(widget(results_panel, RESULTS_RECAL)->isEnabled());
+
+    typeValue(results_panel, RESULTS_NEWMASS, "222.11");
+    EXPECT_FALSE(dimmed(results_panel, RESULTS_RECAL));
+    click(results_panel, RESULTS_RECAL);
+
+    ASSERT_GT(results_panel, 0);
+    EXPECT_NE(results_panel, first);
+    int shown = 0;
+    EXPECT_LT(GetPanelAttribute(first, ATTR_VISIBLE, &shown), 0) << "the old Results panel was not discarded";
+    EXPECT_EQ(visiblePanels(), std::vector<int>{results_panel});
+    EXPECT_EQ(position(results_panel), std::make_pair(80, 90));
+    EXPECT_EQ(number(panelHandle, PANEL_MASS), 222.11);
+    EXPECT_EQ(number(mini_panel, MINI_PANEL_MASS), 222.11);
+    EXPECT_EQ(number(results_panel, RESULTS_NEWMASS), 222.11);
+    EXPECT_TRUE(dimmed(results_panel, RESULTS_RECAL));
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{
+                               "222.110000\t24.91977\t10.00\t222.104465\t16\t14\t0\t1",
+                               "222.110000\t-25.65603\t10.00\t222.115698\t15\t14\t2\t0",
+                               "222.110000\t-7.54450\t6.00\t222.111676\t10\t14\t4\t2",
+                               "222.110000\t-1.52311\t1.00\t222.110338\t9\t18\t0\t6",
+                               "222.110000\t4.54565\t7.00\t222.108990\t6\t10\t10\t0",
+                               "222.110000\t10.56703\t2.00\t222.107653\t5\t14\t6\t4",
+                               "222.110000\t22.65718\t3.00\t222.104968\t1\t10\t12\t2",
+                               "222.110000\t-27.91862\t3.00\t222.116201\t0\t10\t14\t1",
+                           }));
+    EXPECT_EQ(integer(results_panel, RESULTS_TOTAL), 8);
+    // Every other parameter stays as it was.
+    EXPECT_EQ(number(panelHandle, PANEL_ERROR), 40.0);
+
+    // Back shows the main panel where it was.
+    click(results_panel, RESULTS_BACK);
+    EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
+    EXPECT_EQ(position(panelHandle), std::make_pair(120, 140));
+}
+
+TEST_F(Results, BackAndMiniLeaveForTheirWindowsByButtonOrMenu) {
+    struct Case {
+        const char* what;
+        std::function<void(Results&)> act;
+        bool toMini;
+    };
+    const Case cases[] = {
+        {"Back button", [](Results& t) { t.click(results_panel, RESULTS_BACK); }, false},
+        {"Back > Normal", [](Results& t) { t.chooseMenuItem(results_panel, RES_MENU_MENU1_ITEM2); }, false},
+        {"Mini button", [](Results& t) { t.click(results_panel, RESULTS_MINI); }, true},
+        {"Back > Mini", [](Results& t) { t.chooseMenuItem(results_panel, RES_MENU_MENU1_ITEM1); }, true},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        addRows({"Carbon", "Hydrogen"});
+        SetPanelPos(panelHandle, 120, 140);
+        SetPanelPos(mini_panel, 80, 90);
+        ASSERT_NO_FATAL_FAILURE(search("16.0313", "10"));
+        ASSERT_EQ(rowCount(results_panel, RESULTS_TABLE), 1) << c.what;
+        SetPanelPos(results_panel, 200, 210); // the user moved the Results window
+        const int shownResults = results_panel;
+        c.act(*this);
+        EXPECT_EQ(results_panel, shownResults) << c.what;
+        EXPECT_FALSE(visible(results_panel)) << c.what;
+        EXPECT_EQ(rowCount(results_panel, RESULTS_TABLE), 0) << c.what;
+        if (c.toMini) {
+            EXPECT_EQ(visiblePanels(), std::vector<int>{mini_panel}) << c.what;
+            EXPECT_EQ(position(mini_panel), std::make_pair(200, 210)) << c.what;
+        } else {
+            EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle}) << c.what;
+            EXPECT_EQ(position(panelHandle), std::make_pair(120, 140)) << c.what;
+        }
+    }
+}
+
+TEST_F(Results, ExitAndTheCloseBoxEndTheProgramWithZero) {
+    struct Case {
+        const char* what;
+        std::function<void(Results&)> act;
+    };
+    const Case cases[] = {
+        {"Exit button", [](Results& t) { t.click(results_panel, RESULTS_CLOSE); }},
+        {"close box", [](Results& t) { t.closeWindow(results_panel); }},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        addRows({"Carbon", "Hydrogen"});
+        ASSERT_NO_FATAL_FAILURE(search("16.0313", "10"));
+        const int shown = results_panel;
+        QTimer::singleShot(0, [&] { c.act(*this); });
+        EXPECT_EQ(RunUserInterface(), 0) << c.what;
+        int code = -1;
+        EXPECT_TRUE(QuitRequested(&code)) << c.what;
+        EXPECT_EQ(code, 0) << c.what;
+        EXPECT_EQ(results_panel, 0) << c.what;
+        int visibleNow = 0;
+        EXPECT_LT(GetPanelAttribute(shown, ATTR_VISIBLE, &visibleNow), 0) << c.what << ": panel not discarded";
+    }
+}
+
+TEST_F(Results, CtrlCCopiesTheSelectedRowsWithTheLabels) {
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    clickColumnLabel(kError); // the rows as shown, whatever their order
+    const std::vector<std::string> rows = shownRows();
+    clickRowLabel(2);
+    clickRowLabel(4, Qt::ShiftModifier);
+    clickRowLabel(9, Qt::ControlModifier);
+    QApplication::clipboard()->setText("untouched");
+    pressCtrlC();
+    const std::string header = "Measured Mass\tError (ppm)\tDBE\tFormula Mass\tCarbon\tHydrogen\tNitrogen\tOxygen\n";
+    EXPECT_EQ(clipboardText(), header + rows[1] + "\n" + rows[2] + "\n" + rows[3] + "\n" + rows[8] + "\n");
+    EXPECT_EQ(rows[0], "300.120000\t-35.94709\t11.00\t300.130788\t10\t12\t12\t0");
+
+    // A click in a cell picks its whole row.
+    clickCell(kDbe, 6);
+    pressCtrlC();
+    EXPECT_EQ(clipboardText(), header + rows[5] + "\n");
+}
+
+TEST_F(Results, TheRightClickMenuCopiesAndSavesAsCsv) {
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    // A right click on a row that is not selected selects it.
+    QMenu* menu = rightClickCell(kNitrogen, 3);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menuAction(menu, "Save as CSV..."), nullptr);
+    QApplication::clipboard()->setText("untouched");
+    chooseFromMenu(menu, "Copy");
+    const std::string header = "Measured Mass\tError (ppm)\tDBE\tFormula Mass\tCarbon\tHydrogen\tNitrogen\tOxygen\n";
+    EXPECT_EQ(clipboardText(), header + shownRows()[2] + "\n");
+
+    // Save as CSV: every row, in the order shown, with the labels first.
+    clickColumnLabel(kDbe);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = QDir(folder.path()).filePath("results.csv").toStdString();
+    fileAnswers.push_back({VAL_NEW_FILE_SELECTED, path});
+    chooseFromMenu(rightClickCell(kError, 1), "Save as CSV...");
+    ASSERT_EQ(fileRequests.size(), 1u);
+    EXPECT_EQ(fileRequests[0].buttonLabel, VAL_SAVE_BUTTON);
+    EXPECT_EQ(fileRequests[0].defaultFileSpec, "*.csv");
+    EXPECT_TRUE(messages.empty());
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string expected = "Measured Mass,Error (ppm),DBE,Formula Mass,Carbon,Hydrogen,Nitrogen,Oxygen\n";
+    for (std::string row : shownRows()) {
+        std::replace(row.begin(), row.end(), '\t', ',');
+        expected += row + "\n";
+    }
+    EXPECT_EQ(file.readAll().toStdString(), expected);
+    EXPECT_NE(expected.find("\n300.120000,-35.94709,11.00,300.130788,10,12,12,0\n"), std::string::npos);
+
+    // Cancelling the dialog writes nothing; a folder that does not exist is reported.
+    chooseFromMenu(rightClickCell(kError, 1), "Save as CSV...");
+    EXPECT_TRUE(messages.empty());
+    const std::string missing = QDir(folder.path()).filePath("no such folder/results.csv").toStdString();
+    fileAnswers.push_back({VAL_NEW_FILE_SELECTED, missing});
+    chooseFromMenu(rightClickCell(kError, 1), "Save as CSV...");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_NE(messages[0].text.find("no such folder"), std::string::npos) << messages[0].text;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
+}
+
+TEST_F(Results, CopyIsOfferedOnlyWithSelectedRows) {
+    addRows({"Carbon", "Hydrogen"});
+    ASSERT_NO_FATAL_FAILURE(search("16.5", "10")); // no rows
+    QTableView* view = resultsView();
+    const QPoint at(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    processEvents();
+    QMenu* menu = nullptr;
+    for (QMenu* m : view->findChildren<QMenu*>())
+        if (m->isVisible())
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menuAction(menu, "Copy")->isEnabled());
+    EXPECT_TRUE(menuAction(menu, "Save as CSV...")->isEnabled());
+    menu->close();
+    processEvents();
+}
+
+TEST_F(Results, AThousandSearchesLeaveNoHiddenWindowsBehind) {
+    addRows({"Carbon", "Hydrogen"});
+    typeValue(panelHandle, PANEL_MASS, "16.0313");
+    const auto windows = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return QApplication::topLevelWidgets().size();
+    };
+    click(panelHandle, PANEL_GO);
+    click(results_panel, RESULTS_BACK);
+    const auto before = windows();
+    for (int i = 0; i < 1000; ++i) {
+        // Each way of leaving a Results panel: Back, Mini, Recalculate.
+        switch (i % 3) {
+        case 0:
+            click(panelHandle, PANEL_GO);
+            click(results_panel, RESULTS_MINI);
+            break;
+        case 1:
+            click(mini_panel, MINI_PANEL_GO);
+            typeValue(results_panel, RESULTS_NEWMASS, "16.0313");
+            click(results_panel, RESULTS_RECAL);
+            click(results_panel, RESULTS_BACK);
+            break;
+        default:
+            click(panelHandle, PANEL_GO);
+            click(results_panel, RESULTS_BACK);
+            break;
+        }
+        ASSERT_EQ(visiblePanels().size(), 1u) << "search " << i;
+        // What the running event loop does between two user actions.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(windows(), before);
+}
+
+} // namespace
