@@ -187,12 +187,12 @@ TEST_F(ControlsTest, PositionsAndLabelsAboveTheBody) {
     EXPECT_EQ(top, 40);
     EXPECT_EQ(left, 10);
     QLabel* label = GetCtrlLabelWidget(panel, 2);
-    EXPECT_EQ(label->geometry().bottom() + 2, GetCtrlWidget(panel, 2)->y()) << "just above";
+    EXPECT_EQ(label->geometry().bottom() + 1, GetCtrlWidget(panel, 2)->y()) << "just above";
     EXPECT_EQ(label->x(), 10);
     SetCtrlAttribute(panel, 2, ATTR_TOP, 100);
     SetCtrlAttribute(panel, 2, ATTR_LEFT, 30);
     EXPECT_EQ(GetCtrlWidget(panel, 2)->pos(), QPoint(30, 100));
-    EXPECT_EQ(label->geometry().bottom() + 2, 100) << "the label follows its field";
+    EXPECT_EQ(label->geometry().bottom() + 1, 100) << "the label follows its field";
     // A check box's position is that of its 13 x 13 box.
     GetCtrlAttribute(panel, 4, ATTR_TOP, &top);
     GetCtrlAttribute(panel, 4, ATTR_LEFT, &left);

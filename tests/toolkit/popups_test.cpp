@@ -1,1 +1,98 @@
-// placeholder
+// Pop-ups go through replaceable handlers, so nothing here opens a dialog.
+#include "tests/toolkit/fixtures.h"
+
+namespace {
+
+class PopupsTest : public ToolkitTest {
+protected:
+    void TearDown() override {
+        SetMessagePopupHandler({});
+        SetFileSelectPopupHandler({});
+        ToolkitTest::TearDown();
+    }
+};
+
+TEST_F(PopupsTest, MessageGoesToTheHandler) {
+    std::vector<std::pair<std::string, std::string>> shown;
+    SetMessagePopupHandler([&](const std::string& t, const std::string& m) { shown.emplace_back(t, m); });
+    EXPECT_EQ(MessagePopup("Error", "There are no items in table to delete."), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, "Error");
+    EXPECT_EQ(shown[0].second, "There are no items in table to delete.");
+}
+
+TEST_F(PopupsTest, SettingAHandlerReturnsThePreviousOne) {
+    int first = 0, second = 0;
+    SetMessagePopupHandler([&](const std::string&, const std::string&) { ++first; });
+    MessagePopupHandler old =
+        SetMessagePopupHandler([&](const std::string&, const std::string&) { ++second; });
+    MessagePopup("a", "b");
+    ASSERT_TRUE(old);
+    old("c", "d");
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    FileSelectPopupHandler none = SetFileSelectPopupHandler([](const FileSelectRequest&) {
+        return FileSelectAnswer{};
+    });
+    EXPECT_FALSE(none) << "no handler was set before: the default dialog";
+}
+
+struct FileCase {
+    const char* name;
+    FileSelectAnswer answer;
+    std::size_t bufferSize;
+    int result;
+    const char* path;
+};
+
+class FileSelect : public PopupsTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileSelect, ReturnsTheStatusAndThePath) {
+    const FileCase& c = GetParam();
+    FileSelectRequest seen;
+    SetFileSelectPopupHandler([&](const FileSelectRequest& r) {
+        seen = r;
+        return c.answer;
+    });
+    std::vector<char> path(c.bufferSize, 'x');
+    const int r = FileSelectPopup("/data", "*.csv", "*.csv", "Save Element Table", VAL_SAVE_BUTTON,
+                                  0, 1, 1, 1, path.data(), path.size());
+    EXPECT_EQ(r, c.result);
+    EXPECT_STREQ(path.data(), c.path);
+    EXPECT_EQ(seen.defaultDirectory, "/data");
+    EXPECT_EQ(seen.defaultFileSpec, "*.csv");
+    EXPECT_EQ(seen.title, "Save Element Table");
+    EXPECT_EQ(seen.buttonLabel, VAL_SAVE_BUTTON);
+    EXPECT_FALSE(seen.restrictDirectory);
+    EXPECT_TRUE(seen.restrictExtension);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Popups, FileSelect,
+    ::testing::Values(
+        FileCase{"existing", {VAL_EXISTING_FILE_SELECTED, "/data/a.csv"}, 260, 1, "/data/a.csv"},
+        FileCase{"new", {VAL_NEW_FILE_SELECTED, "/data/new.csv"}, 260, 2, "/data/new.csv"},
+        FileCase{"cancelled", {VAL_NO_FILE_SELECTED, ""}, 260, 0, ""},
+        // A path cut short would name another file: refused, not truncated.
+        FileCase{"too_long", {VAL_NEW_FILE_SELECTED, "/data/a-rather-long-name.csv"}, 10,
+                 UIE_BUFFER_TOO_SMALL, ""},
+        FileCase{"chosen_without_a_name", {VAL_NEW_FILE_SELECTED, ""}, 260, UIE_BAD_PATH, ""},
+        FileCase{"handler_error", {-3, "/x"}, 260, -3, ""}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(PopupsTest, ExtendedFileSelectAllowsCancelAndNewFolders) {
+    FileSelectRequest seen;
+    seen.allowCancel = false;
+    SetFileSelectPopupHandler([&](const FileSelectRequest& r) {
+        seen = r;
+        return FileSelectAnswer{VAL_NEW_FILE_SELECTED, "out.ref"};
+    });
+    char path[MAX_PATHNAME_LEN];
+    EXPECT_EQ(FileSelectPopupEx("", "*.ref", "", "Select File", VAL_SAVE_BUTTON, 0, 0, path), 2);
+    EXPECT_STREQ(path, "out.ref");
+    EXPECT_TRUE(seen.allowCancel);
+    EXPECT_TRUE(seen.allowMakeDirectory);
+    EXPECT_EQ(seen.title, "Select File");
+}
+
+} // namespace

@@ -160,6 +160,7 @@ struct Panel {
 struct MenuEntry {
     int id = 0;
     QString constant;
+    QString shortConstant; // items: menu bar + "_" + item
     QPointer<QAction> action; // items (and the menus' own actions)
     bool isMenu = false;
     QString callbackName;

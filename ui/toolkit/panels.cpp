@@ -156,7 +156,7 @@ void placeLabel(Control& control) {
     if (!control.label || !control.body)
         return;
     control.label->adjustSize();
-    control.label->move(control.body->x(), control.body->y() - control.label->height() - 1);
+    control.label->move(control.body->x(), control.body->y() - control.label->height());
 }
 
 PanelWindow::PanelWindow(int handle, QWidget* parent)
@@ -205,7 +205,7 @@ QLabel* makeLabel(QWidget* client, const ControlDef& def, QWidget* body) {
     label->setFont(fontFor(def.labelFont, client->font()));
     label->setBuddy(body);
     label->adjustSize();
-    label->move(def.left, def.top - label->height() - 1);
+    label->move(def.left, def.top - label->height());
     if (def.label.isEmpty())
         label->hide();
     return label;
@@ -493,6 +493,7 @@ QMenuBar* buildMenuBar(Panel& panel, const MenuBarDef& def) {
             MenuEntry ie;
             ie.id = i.id;
             ie.constant = def.constant + QLatin1Char('_') + m.name + QLatin1Char('_') + i.name;
+            ie.shortConstant = def.constant + QLatin1Char('_') + i.name;
             ie.action = a;
             ie.callbackName = i.callback;
             if (!i.callback.isEmpty())
@@ -990,6 +991,25 @@ std::vector<int> GetMenuItemIds(int panel) {
         for (const auto& [id, e] : b->entries)
             ids.push_back(id);
     return ids;
+}
+
+std::vector<std::pair<std::string, int>> ResourceConstants(int panel) {
+    std::vector<std::pair<std::string, int>> out;
+    Panel* p = findPanel(panel);
+    if (!p)
+        return out;
+    out.emplace_back(p->constant.toStdString(), p->id);
+    for (const auto& [id, c] : p->controls)
+        out.emplace_back(c.constant.toStdString(), id);
+    if (MenuBar* b = findMenuBar(p->menuBar)) {
+        out.emplace_back(b->constant.toStdString(), b->id);
+        for (const auto& [id, e] : b->entries) {
+            out.emplace_back(e.constant.toStdString(), id);
+            if (!e.shortConstant.isEmpty())
+                out.emplace_back(e.shortConstant.toStdString(), id);
+        }
+    }
+    return out;
 }
 
 bool QuitRequested(int* code) {

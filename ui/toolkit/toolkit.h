@@ -184,7 +184,9 @@ int GetCtrlAttribute(int panel, int control, int attribute, char (&value)[N]) {
 
 // ---------------------------------------------------------------------------
 // Control values. Numeric values convert between int and double (a double given
-// to an integer control is rounded to the nearest integer); text is UTF-8.
+// to an integer control is rounded to the nearest integer); check boxes and
+// radio buttons hold 0 or 1; text is UTF-8. SetCtrlVal on a text box appends
+// the text as if typed ('\n' starts a new line); use ResetTextBox to replace.
 // Text getters always terminate the buffer; UIE_BUFFER_TOO_SMALL when cut short.
 
 int SetCtrlVal(int panel, int control, int value);

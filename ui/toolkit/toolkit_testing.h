@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -40,6 +41,11 @@ std::string GetMenuItemConstant(int panel, int menuItem);
 std::vector<int> GetCtrlIds(int panel);
 // Ids of the menus and items of the panel's menu bar, ascending.
 std::vector<int> GetMenuItemIds(int panel);
+
+// Every constant the resource gives for the panel: its own, its controls', and
+// those of its menu bar, menus and items (items also by their short name,
+// menu bar + "_" + item), each with its value.
+std::vector<std::pair<std::string, int>> ResourceConstants(int panel);
 
 // Whether QuitUserInterface was called since the last ResetQuitRequest, and its code.
 bool QuitRequested(int* code = nullptr);
