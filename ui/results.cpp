@@ -317,8 +317,9 @@ int GetClickedColumnLabel(int panel, int control, int x, int y) {
     int column = GetTableColumnAtPoint(panel, control, x, y);
     if (column <= 0 || column > colnum)
         return 0;
-    // A point exactly on the border between two columns belongs to the left one.
-    if (column > 1) {
+    // A point exactly on the border between two columns belongs to the left
+    // one, when that one's label is in view there.
+    if (column > 1 && GetTableColumnAtPoint(panel, control, x - 1, y) == column - 1) {
         int left = cells.left;
         for (int i = 1; i < column; ++i) {
             int width = 0;

@@ -250,6 +250,21 @@ TEST_F(Results, RecalculateIsDimmedUntilANewMassIsCommitted) {
     EXPECT_EQ(position(panelHandle), std::make_pair(120, 140));
 }
 
+TEST_F(Results, ARecalculationThatMakesNoPanelLeavesTheMiniWindowShown) {
+    addRows({"Carbon", "Hydrogen"});
+    ASSERT_NO_FATAL_FAILURE(search("16.0313", "10"));
+    // The search refuses (here: the element table has been emptied behind
+    // the Results window); the program must not be left without a window.
+    DeleteTableRows(panelHandle, PANEL_TABLE, 1, -1);
+    typeValue(results_panel, RESULTS_NEWMASS, "16.5");
+    click(results_panel, RESULTS_RECAL);
+    EXPECT_EQ(results_panel, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(visiblePanels(), std::vector<int>{mini_panel});
+    EXPECT_EQ(number(mini_panel, MINI_PANEL_MASS), 16.5);
+}
+
 TEST_F(Results, BackAndMiniLeaveForTheirWindowsByButtonOrMenu) {
     struct Case {
         const char* what;
