@@ -1,6 +1,8 @@
 // Pop-ups go through replaceable handlers, so nothing here opens a dialog.
 #include "tests/toolkit/fixtures.h"
 
+#include <QPushButton>
+
 namespace {
 
 class PopupsTest : public ToolkitTest {
@@ -93,6 +95,34 @@ TEST_F(PopupsTest, ExtendedFileSelectAllowsCancelAndNewFolders) {
     EXPECT_TRUE(seen.allowCancel);
     EXPECT_TRUE(seen.allowMakeDirectory);
     EXPECT_EQ(seen.title, "Select File");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PopupsTest, ProgressDialogReportsCancel) {
+    const int d = CreateProgressDialog("Search", "Searching compositions...", 1);
+    ASSERT_GT(d, 0);
+    EXPECT_EQ(UpdateProgressDialog(d, 10, nullptr), 0);
+    auto* dialog = GetProgressDialogWidget(d);
+    ASSERT_NE(dialog, nullptr);
+    QPushButton* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_EQ(UpdateProgressDialog(d, 20, "Still searching..."), 1);
+    EXPECT_EQ(DiscardProgressDialog(d), 0);
+    EXPECT_EQ(UpdateProgressDialog(d, 30, nullptr), UIE_BAD_PANEL_HANDLE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(PopupsTest, ProgressDialogWithoutCancel) {
+    const int d = CreateProgressDialog("Search", "", 0);
+    ASSERT_GT(d, 0);
+    EXPECT_EQ(GetProgressDialogWidget(d)->findChild<QPushButton*>(), nullptr);
+    EXPECT_EQ(UpdateProgressDialog(d, 100, nullptr), 0);
+    EXPECT_EQ(DiscardProgressDialog(d), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

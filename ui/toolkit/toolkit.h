@@ -392,4 +392,15 @@ using FileSelectPopupHandler = std::function<FileSelectAnswer(const FileSelectRe
 MessagePopupHandler SetMessagePopupHandler(MessagePopupHandler handler);
 FileSelectPopupHandler SetFileSelectPopupHandler(FileSelectPopupHandler handler);
 
-// (A modal progress dialog with Cancel for long work will join the pop-ups.)
+// ---------------------------------------------------------------------------
+// Progress of long work inside a callback: a modal dialog with an optional
+// Cancel button. It appears only once the work has lasted a moment, so short
+// work shows nothing.
+
+// Returns the dialog's handle (> 0) or a negative code.
+int CreateProgressDialog(const char* title, const char* label, int cancelButton);
+// Sets the percentage done (0..100) and, unless nullptr, the label; lets the
+// dialog redraw. Returns 1 once the user has pressed Cancel, else 0 (negative:
+// bad handle).
+int UpdateProgressDialog(int dialog, int percentDone, const char* label);
+int DiscardProgressDialog(int dialog);

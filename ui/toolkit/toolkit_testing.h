@@ -26,6 +26,9 @@ QLabel* GetCtrlLabelWidget(int panel, int control);
 // action->trigger() runs the item as a user's choice would.
 QAction* FindMenuItemAction(int panel, int menuItem);
 
+// The widget of a progress dialog (its Cancel button can be clicked), or nullptr.
+QWidget* GetProgressDialogWidget(int dialog);
+
 // Makes name a resource for LoadPanel (replacing an earlier one of that name,
 // also "molvex.uir" itself until it is registered again as "").
 // An empty json removes the registration.
