@@ -734,7 +734,6 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
     for (int k = 1; k < run.n; ++k)
         empty = empty || run.minCount[static_cast<std::size_t>(k)] > run.maxCount[static_cast<std::size_t>(k)];
 
-    std::vector<Branch> tasks;
     Branch root;
     root.count.resize(static_cast<std::size_t>(run.n));
     for (int k = 0; k < run.n; ++k)
@@ -742,60 +741,81 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
     root.checkSum = 0.0 + run.mass[0] * static_cast<double>(run.minCount[0]);
     root.rowSum = 0.0;
 
-    unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads =
+        options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     std::vector<RowBuffer> buffers;
+    auto cancelled = [&] { return options.cancel != nullptr && options.cancel->load(); };
     if (!empty && run.n == 1) {
         // A lone element: its count is solved directly from the whole mass.
         buffers.resize(1);
         Enumerator(run, buffers[0], options.cancel).OUT(root);
     } else if (!empty) {
-        // Split the outer levels (above the inner table) until there are
-        // enough tasks to share; with none to split, the root is one task.
+        // The calling thread walks the counts of the first level in order.
+        // When that takes more than a few milliseconds and more threads are
+        // allowed, the counts not yet walked are split further and shared
+        // with helper threads; small searches pay nothing for threads.
         const int deepest = std::min(run.n - 2, run.innerStart - 1);
-        int depth = 0;
-        if (deepest < 1) {
-            tasks.push_back(root);
+        std::vector<Branch> first;
+        int firstDepth = 0;
+        if (deepest >= 1 && threads > 1) {
+            collectTasks(run, 1, 1, root, first);
+            firstDepth = 1;
         } else {
-            for (depth = 1;; ++depth) {
-                tasks.clear();
-                collectTasks(run, 1, depth, root, tasks);
-                if (threads == 1 || depth >= deepest || tasks.size() >= 16u * threads)
-                    break;
-            }
+            first.push_back(root);
         }
-        buffers.resize(tasks.size());
-        std::atomic<std::size_t> next{0}, done{0};
-        auto runTask = [&](std::size_t t) {
-            if (!(options.cancel != nullptr && options.cancel->load())) {
-                Enumerator enumerator(run, buffers[t], options.cancel);
-                enumerator.recurse(depth + 1, tasks[t]);
-            }
-            done.fetch_add(1);
-        };
-        auto work = [&] {
-            for (std::size_t t; (t = next.fetch_add(1)) < tasks.size();)
-                runTask(t);
-        };
-        threads = static_cast<unsigned>(std::min<std::size_t>(threads, tasks.size()));
-        // The calling thread works through the tasks and reports progress;
-        // helpers join in only when the search is not over within a few
-        // milliseconds, so small searches pay nothing for threads.
         const auto started = std::chrono::steady_clock::now();
         auto lastReport = started;
-        std::vector<std::thread> pool;
-        for (std::size_t t; (t = next.fetch_add(1)) < tasks.size();) {
-            runTask(t);
+        auto report = [&](double fraction) {
             const auto now = std::chrono::steady_clock::now();
-            if (pool.empty() && threads > 1 && now - started > std::chrono::milliseconds(3))
-                for (unsigned helper = 1; helper < threads; ++helper)
-                    pool.emplace_back(work);
             if (options.progress && now - lastReport > std::chrono::milliseconds(50)) {
-                options.progress(static_cast<double>(done.load()) / static_cast<double>(tasks.size()));
+                options.progress(fraction);
                 lastReport = now;
             }
+        };
+        std::size_t walked = 0;
+        for (; walked < first.size() && !cancelled(); ++walked) {
+            if (threads > 1 && walked > 0 && std::chrono::steady_clock::now() - started > std::chrono::milliseconds(3))
+                break;
+            buffers.emplace_back();
+            Enumerator(run, buffers.back(), options.cancel).recurse(firstDepth + 1, first[walked]);
+            report(static_cast<double>(walked + 1) / static_cast<double>(first.size()));
         }
-        for (std::thread& t : pool)
-            t.join();
+        if (walked < first.size() && !cancelled()) {
+            // Split the rest until there are enough tasks to share.
+            std::vector<Branch> tasks(first.begin() + static_cast<std::ptrdiff_t>(walked), first.end());
+            int depth = firstDepth;
+            while (depth < deepest && tasks.size() < 16u * threads) {
+                std::vector<Branch> deeper;
+                for (Branch& task : tasks)
+                    collectTasks(run, depth + 1, depth + 1, task, deeper);
+                tasks = std::move(deeper);
+                ++depth;
+            }
+            const std::size_t base = buffers.size();
+            buffers.resize(base + tasks.size());
+            std::atomic<std::size_t> next{0}, done{0};
+            auto work = [&] {
+                for (std::size_t t; (t = next.fetch_add(1)) < tasks.size();) {
+                    if (!cancelled())
+                        Enumerator(run, buffers[base + t], options.cancel).recurse(depth + 1, tasks[t]);
+                    done.fetch_add(1);
+                }
+            };
+            std::vector<std::thread> pool;
+            const auto helpers = std::min<std::size_t>(threads - 1, tasks.size());
+            for (std::size_t h = 0; h < helpers; ++h)
+                pool.emplace_back(work);
+            // The calling thread works too, reporting progress between tasks.
+            const double before = static_cast<double>(walked) / static_cast<double>(first.size());
+            for (std::size_t t; (t = next.fetch_add(1)) < tasks.size();) {
+                if (!cancelled())
+                    Enumerator(run, buffers[base + t], options.cancel).recurse(depth + 1, tasks[t]);
+                done.fetch_add(1);
+                report(before + (1 - before) * static_cast<double>(done.load()) / static_cast<double>(tasks.size()));
+            }
+            for (std::thread& t : pool)
+                t.join();
+        }
         if (options.progress)
             options.progress(1.0);
     }

@@ -84,7 +84,7 @@ int StartMolvex(int argc, char** argv) {
 }
 
 void EndMolvex() {
-    for (int panel : {panelHandle, elementPanel, mini_panel, xelemPanel, isotope, ref_panel})
+    for (int panel : {panelHandle, elementPanel, mini_panel, xelemPanel, isotope, ref_panel, results_panel})
         if (panel > 0)
             DiscardPanel(panel);
     resetProgramState();

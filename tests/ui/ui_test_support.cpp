@@ -37,8 +37,6 @@ void MolvexTest::SetUp() {
 }
 
 void MolvexTest::TearDown() {
-    if (results_panel > 0)
-        DiscardPanel(results_panel);
     EndMolvex();
     SetMessagePopupHandler(previousMessageHandler);
     SetFileSelectPopupHandler(previousFileHandler);
@@ -121,7 +119,11 @@ void MolvexTest::closeWindow(int panel) {
     processEvents();
 }
 
-void MolvexTest::processEvents() { QApplication::processEvents(); }
+void MolvexTest::processEvents() {
+    QApplication::processEvents();
+    // Discarded panels go at once, so long tests do not pile them up.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 double MolvexTest::number(int panel, int control) {
     double value = 0;
