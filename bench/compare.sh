@@ -66,7 +66,9 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$build" --target compare_search >&2
-ours="$build/bench/compare_search"
+# A copy, so that a rebuild in the shared tree cannot swap it mid-run.
+cp "$build/bench/compare_search" "$out/compare_search"
+ours="$out/compare_search"
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 
 "$ours" --workloads "$out/workloads.txt"
