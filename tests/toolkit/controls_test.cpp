@@ -25,7 +25,7 @@ const char* const allKinds = R"(
     {"id": 11, "name": "IND", "kind": "numeric", "label": "Hits", "dataType": "integer", "mode": "indicator", "top": 240, "left": 260, "height": 21, "width": 60})";
 
 class ControlsTest : public ToolkitTest {
-protected:
+  protected:
     void SetUp() override {
         ToolkitTest::SetUp();
         panel = LoadControls(allKinds);
@@ -62,8 +62,8 @@ TEST_F(ControlsTest, DefaultsAsDefined) {
 struct NumberCase {
     int control;
     double written;
-    double read;   // GetCtrlVal(double)
-    int readInt;   // GetCtrlVal(int)
+    double read; // GetCtrlVal(double)
+    int readInt; // GetCtrlVal(int)
     const char* shown;
 };
 
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{2, 12.0, 12.0, 12, "12.00000"},
                       NumberCase{2, -0.000005, -0.000005, 0, "-0.00001"},
                       NumberCase{10, 6.4, 6.4, 6, "6"},
-                      NumberCase{3, 2.6, 3.0, 3, "3"},   // integer control: nearest integer
+                      NumberCase{3, 2.6, 3.0, 3, "3"}, // integer control: nearest integer
                       NumberCase{3, -2147483648.0, -2147483648.0, -2147483647 - 1, "-2147483648"},
                       NumberCase{3, 1e12, 2147483647.0, 2147483647, "2147483647"},
                       NumberCase{4, 1, 1, 1, ""}, NumberCase{5, 0, 0, 0, ""}));

@@ -38,7 +38,7 @@ const char* const menus = R"(
         {"id": 4, "name": "LOAD", "text": "__Load", "callback": "LOAD"}]}]})";
 
 class EventsTest : public ToolkitTest {
-protected:
+  protected:
     void SetUp() override {
         ToolkitTest::SetUp();
         panel = LoadControls(controls, R"("callback": "Exit_callback", "menuBar": "MB")", menus);
@@ -55,9 +55,7 @@ protected:
     }
     QWidget* widget(int control) const { return GetCtrlWidget(panel, control); }
     QTableView* table() const { return static_cast<QTableView*>(widget(7)); }
-    QLineEdit* numberEdit(int control) const {
-        return widget(control)->findChild<QLineEdit*>();
-    }
+    QLineEdit* numberEdit(int control) const { return widget(control)->findChild<QLineEdit*>(); }
     // Types into a numeric field as a user would: select all, type, then a final key.
     void typeInto(int control, const char* text) {
         QWidget* w = widget(control);
@@ -291,7 +289,9 @@ TEST_F(EventsTest, LeftClickGivesThePositionInPanelCoordinates) {
     EXPECT_EQ(active.y, 2) << "the table still handles the click itself";
 }
 
-int swallowClicks(int, int, int event, void*, int, int) { return event == EVENT_LEFT_CLICK ? 1 : 0; }
+int swallowClicks(int, int, int event, void*, int, int) {
+    return event == EVENT_LEFT_CLICK ? 1 : 0;
+}
 
 TEST_F(EventsTest, CallbackThatReturnsNonZeroSwallowsTheClick) {
     SetActiveTableCell(panel, 7, MakePoint(1, 1));
@@ -329,10 +329,10 @@ TEST_F(EventsTest, EditingACellIsAValueChangeOfThatCell) {
 }
 
 struct CellEdit {
-    int column;    // 1-based
+    int column; // 1-based
     const char* typed;
-    int expected;  // cell value afterwards
-    bool changed;  // whether EVENT_VAL_CHANGED came
+    int expected; // cell value afterwards
+    bool changed; // whether EVENT_VAL_CHANGED came
 };
 
 class CellEdits : public EventsTest, public ::testing::WithParamInterface<CellEdit> {};
@@ -382,13 +382,13 @@ TEST_P(CellEdits, OnlyMinAndMaxTakeTypingWithinTheirRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, CellEdits,
-                         ::testing::Values(CellEdit{3, "-7", -7, true},     // Min: any int32
-                                           CellEdit{4, "12", 12, true},     // Max
-                                           CellEdit{4, "-5", -1, false},    // Max starts at -1
+                         ::testing::Values(CellEdit{3, "-7", -7, true},  // Min: any int32
+                                           CellEdit{4, "12", 12, true},  // Max
+                                           CellEdit{4, "-5", -1, false}, // Max starts at -1
                                            CellEdit{3, "99999999999", 2147483647, true},
-                                           CellEdit{3, "x", 0, false},      // not a number
-                                           CellEdit{1, "Zz", 0, false},     // Name: not editable
-                                           CellEdit{2, "3", 0, false}));    // Exact Mass: neither
+                                           CellEdit{3, "x", 0, false},   // not a number
+                                           CellEdit{1, "Zz", 0, false},  // Name: not editable
+                                           CellEdit{2, "3", 0, false})); // Exact Mass: neither
 
 TEST_F(EventsTest, KeyPressOnTheTableIsReported) {
     SetActiveTableCell(panel, 7, MakePoint(3, 1));
@@ -427,9 +427,8 @@ int quitWithThree(int, int, int event, void*, int, int) {
 
 TEST_F(EventsTest, RunUserInterfaceReturnsTheCodeGivenToQuit) {
     InstallCtrlCallback(panel, 2, quitWithThree, nullptr);
-    QTimer::singleShot(0, GetPanelWidget(panel), [this] {
-        QTest::mouseClick(widget(2), Qt::LeftButton);
-    });
+    QTimer::singleShot(0, GetPanelWidget(panel),
+                       [this] { QTest::mouseClick(widget(2), Qt::LeftButton); });
     EXPECT_EQ(RunUserInterface(), 3);
     int code = 0;
     EXPECT_TRUE(QuitRequested(&code));

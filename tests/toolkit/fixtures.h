@@ -27,7 +27,7 @@ inline std::string FixtureDocument(const std::string& controls, const std::strin
 }
 
 class ToolkitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetCallbackTable(ProgramCallbacks());
         ClearRecordedCalls();
@@ -67,6 +67,6 @@ protected:
     }
     static std::vector<RecordedCall> Calls() { return RecordedCalls(); }
 
-private:
+  private:
     std::vector<int> panels_;
 };

@@ -6,7 +6,7 @@
 namespace {
 
 class PopupsTest : public ToolkitTest {
-protected:
+  protected:
     void TearDown() override {
         SetMessagePopupHandler({});
         SetFileSelectPopupHandler({});
@@ -16,7 +16,8 @@ protected:
 
 TEST_F(PopupsTest, MessageGoesToTheHandler) {
     std::vector<std::pair<std::string, std::string>> shown;
-    SetMessagePopupHandler([&](const std::string& t, const std::string& m) { shown.emplace_back(t, m); });
+    SetMessagePopupHandler(
+        [&](const std::string& t, const std::string& m) { shown.emplace_back(t, m); });
     EXPECT_EQ(MessagePopup("Error", "There are no items in table to delete."), 0);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, "Error");
@@ -33,9 +34,8 @@ TEST_F(PopupsTest, SettingAHandlerReturnsThePreviousOne) {
     old("c", "d");
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
-    FileSelectPopupHandler none = SetFileSelectPopupHandler([](const FileSelectRequest&) {
-        return FileSelectAnswer{};
-    });
+    FileSelectPopupHandler none =
+        SetFileSelectPopupHandler([](const FileSelectRequest&) { return FileSelectAnswer{}; });
     EXPECT_FALSE(none) << "no handler was set before: the default dialog";
 }
 
@@ -76,8 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"new", {VAL_NEW_FILE_SELECTED, "/data/new.csv"}, 260, 2, "/data/new.csv"},
         FileCase{"cancelled", {VAL_NO_FILE_SELECTED, ""}, 260, 0, ""},
         // A path cut short would name another file: refused, not truncated.
-        FileCase{"too_long", {VAL_NEW_FILE_SELECTED, "/data/a-rather-long-name.csv"}, 10,
-                 UIE_BUFFER_TOO_SMALL, ""},
+        FileCase{"too_long",
+                 {VAL_NEW_FILE_SELECTED, "/data/a-rather-long-name.csv"},
+                 10,
+                 UIE_BUFFER_TOO_SMALL,
+                 ""},
         FileCase{"chosen_without_a_name", {VAL_NEW_FILE_SELECTED, ""}, 260, UIE_BAD_PATH, ""},
         FileCase{"handler_error", {-3, "/x"}, 260, -3, ""}),
     [](const auto& tc) { return std::string(tc.param.name); });

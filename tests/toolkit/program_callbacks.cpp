@@ -16,12 +16,18 @@ void recordMenu(const char* name, int bar, int item, int panel) {
     RecordedCalls().push_back({name, bar, item, 0, 0, 0, panel});
 }
 
-#define CTRL(n)                                                                                  \
-    int n(int p, int c, int e, void*, int d1, int d2) { return recordCtrl(#n, p, c, e, d1, d2); }
-#define PANEL_CB(n)                                                                              \
-    int n(int p, int e, void*, int d1, int d2) { return recordPanel(#n, p, e, d1, d2); }
-#define MENU(n)                                                                                  \
-    void n(int b, int i, void*, int p) { recordMenu(#n, b, i, p); }
+#define CTRL(n)                                                                                    \
+    int n(int p, int c, int e, void*, int d1, int d2) {                                            \
+        return recordCtrl(#n, p, c, e, d1, d2);                                                    \
+    }
+#define PANEL_CB(n)                                                                                \
+    int n(int p, int e, void*, int d1, int d2) {                                                   \
+        return recordPanel(#n, p, e, d1, d2);                                                      \
+    }
+#define MENU(n)                                                                                    \
+    void n(int b, int i, void*, int p) {                                                           \
+        recordMenu(#n, b, i, p);                                                                   \
+    }
 
 namespace cb {
 CTRL(TableEditBig)
@@ -61,19 +67,48 @@ MENU(GoMini)
 MENU(BackCallback)
 } // namespace cb
 
-#define C(n) {#n, cb::n, nullptr, nullptr}
-#define P(n) {#n, nullptr, cb::n, nullptr}
-#define M(n) {#n, nullptr, nullptr, cb::n}
+#define C(n)                                                                                       \
+    { #n, cb::n, nullptr, nullptr }
+#define P(n)                                                                                       \
+    { #n, nullptr, cb::n, nullptr }
+#define M(n)                                                                                       \
+    { #n, nullptr, nullptr, cb::n }
 const CallbackBinding bindings[] = {
-    C(TableEditBig),  C(TableEditMini),  C(Mode_Callback),     C(Mini_Mode_Callback),
-    C(Charge_callback), C(Go),           C(DeleteElement),     C(PFASExtended_Callback),
-    C(PFAS_Callback), C(CHONS_Callback), C(CommonIso),         C(DATA),
-    C(ResultsTable),  C(ResultsCallback), C(CloseCallback),    C(NewMass_Callback),
-    C(ElemControl),   C(InsertElem),     C(AddIsot),           C(Done),
-    C(AddRef_callback), C(ClearList_callback), C(ExitRef_callback), C(Neutral_callback),
-    P(EXIT_ELEM),     P(Exit_callback),  P(Results_Callback),
-    M(SAVE),          M(LOAD),           M(SwitchToMini),      M(SwitchToRefBuild),
-    M(SwitchToNorm),  M(CloseProg),      M(GoMini),            M(BackCallback),
+    C(TableEditBig),
+    C(TableEditMini),
+    C(Mode_Callback),
+    C(Mini_Mode_Callback),
+    C(Charge_callback),
+    C(Go),
+    C(DeleteElement),
+    C(PFASExtended_Callback),
+    C(PFAS_Callback),
+    C(CHONS_Callback),
+    C(CommonIso),
+    C(DATA),
+    C(ResultsTable),
+    C(ResultsCallback),
+    C(CloseCallback),
+    C(NewMass_Callback),
+    C(ElemControl),
+    C(InsertElem),
+    C(AddIsot),
+    C(Done),
+    C(AddRef_callback),
+    C(ClearList_callback),
+    C(ExitRef_callback),
+    C(Neutral_callback),
+    P(EXIT_ELEM),
+    P(Exit_callback),
+    P(Results_Callback),
+    M(SAVE),
+    M(LOAD),
+    M(SwitchToMini),
+    M(SwitchToRefBuild),
+    M(SwitchToNorm),
+    M(CloseProg),
+    M(GoMini),
+    M(BackCallback),
 };
 
 } // namespace
@@ -83,8 +118,14 @@ std::vector<RecordedCall>& RecordedCalls() {
     return calls;
 }
 
-void ClearRecordedCalls() { RecordedCalls().clear(); }
+void ClearRecordedCalls() {
+    RecordedCalls().clear();
+}
 
-void SetRecordedCallbackResult(int result) { nextResult = result; }
+void SetRecordedCallbackResult(int result) {
+    nextResult = result;
+}
 
-std::span<const CallbackBinding> ProgramCallbacks() { return bindings; }
+std::span<const CallbackBinding> ProgramCallbacks() {
+    return bindings;
+}

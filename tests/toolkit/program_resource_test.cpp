@@ -36,7 +36,7 @@ static_assert(RES_MENU == 3 && RES_MENU_MENU2_ITEM1_2 == 3 && RES_MENU_ITEM1 == 
 const int programPanels[] = {ELEMENT, INSRTELEM, ISOTOPE, MINI_PANEL, PANEL, REFBUILDER, RESULTS};
 
 class ProgramResourceTest : public ToolkitTest {
-protected:
+  protected:
     int load(int id) {
         const int p = LoadProgramPanel(id);
         EXPECT_GT(p, 0) << "panel " << id << ": " << LastLoadPanelError();
@@ -88,7 +88,8 @@ const PanelSpec panelSpecs[] = {
     {2, "ELEMENT", "Element", 381, 288, 158, 462, 0xD4D0C8, "EXIT_ELEM", false},
     {3, "INSRTELEM", "Insert Element", 217, 69, 157, 462, 0xECEAD8, "", false},
     {4, "ISOTOPE", "Common Isotopes", 241, 109, 306, 437, 0xECEAD8, "", false},
-    {5, "MINI_PANEL", "Periodic Table of Elements", 117, 58, 317, 845, 0xD4D0C8, "Exit_callback", true},
+    {5, "MINI_PANEL", "Periodic Table of Elements", 117, 58, 317, 845, 0xD4D0C8, "Exit_callback",
+     true},
     {6, "PANEL", "Periodic Table of Elements", 157, 113, 646, 929, 0xECEAD8, "Exit_callback", true},
     {7, "REFBUILDER", "Reference File Builder", 90, 93, 344, 595, 0xD4D0C8, "", false},
     {8, "RESULTS", "Results", 63, 162, 425, 890, 0xD4D0C8, "Results_Callback", true},
@@ -125,14 +126,21 @@ struct MenuSpec {
 
 TEST_F(ProgramResourceTest, MenuBarsAsCatalogued) {
     const MenuSpec menus[] = {
-        {PANEL, 2, "&File", ""},          {PANEL, 3, "&Save", "SAVE"},
-        {PANEL, 4, "&Load", "LOAD"},      {PANEL, 8, "&View", ""},
-        {PANEL, 9, "&Mini", "SwitchToMini"}, {PANEL, 10, "&Reference Builder", "SwitchToRefBuild"},
-        {MINI_PANEL, 2, "&File", ""},     {MINI_PANEL, 3, "&Save", "SAVE"},
-        {MINI_PANEL, 4, "&Load", "LOAD"}, {MINI_PANEL, 5, "&View", ""},
+        {PANEL, 2, "&File", ""},
+        {PANEL, 3, "&Save", "SAVE"},
+        {PANEL, 4, "&Load", "LOAD"},
+        {PANEL, 8, "&View", ""},
+        {PANEL, 9, "&Mini", "SwitchToMini"},
+        {PANEL, 10, "&Reference Builder", "SwitchToRefBuild"},
+        {MINI_PANEL, 2, "&File", ""},
+        {MINI_PANEL, 3, "&Save", "SAVE"},
+        {MINI_PANEL, 4, "&Load", "LOAD"},
+        {MINI_PANEL, 5, "&View", ""},
         {MINI_PANEL, 6, "&Normal", "SwitchToNorm"},
-        {RESULTS, 2, "&File", ""},        {RESULTS, 3, "&Exit", "CloseProg"},
-        {RESULTS, 4, "&Back", ""},        {RESULTS, 5, "&Mini", "GoMini"},
+        {RESULTS, 2, "&File", ""},
+        {RESULTS, 3, "&Exit", "CloseProg"},
+        {RESULTS, 4, "&Back", ""},
+        {RESULTS, 5, "&Mini", "GoMini"},
         {RESULTS, 6, "&Normal", "BackCallback"},
     };
     std::map<int, int> handles;
@@ -169,7 +177,7 @@ struct ControlSpec {
     int id;
     const char* constant;
     K kind;
-    const char* label; // as in the resource ("__" marks), or the text of a text message
+    const char* label;            // as in the resource ("__" marks), or the text of a text message
     int top, left, height, width; // height/width -1: not given
     const char* callback;
     const char* shown = ""; // numerics: the text shown at load
@@ -208,52 +216,83 @@ std::vector<ControlSpec> controlSpecs() {
     std::vector<ControlSpec> v = {
         // PANEL, besides the element buttons
         {PANEL, 2, "PANEL_TABLE", K::Table, "Input Parameters", 401, 27, 238, 589, "TableEditBig"},
-        {PANEL, 3, "PANEL_MASS", K::Numeric, "Mass (m/z)", 402, 679, 21, 75, "Mode_Callback", "100.00000", D},
-        {PANEL, 4, "PANEL_ERROR", K::Numeric, "Error (ppm)", 447, 679, 21, 75, "Mode_Callback", "10.00000", D},
-        {PANEL, 5, "PANEL_NEG", K::Radio, "Negative Ion", 462, 787, -1, -1, "Mode_Callback", "", 0, true, true},
-        {PANEL, 6, "PANEL_NEU", K::Radio, "Neutral Mass", 449, 785, -1, -1, "Mode_Callback", "", 0, true, true},
-        {PANEL, 7, "PANEL_POS", K::Radio, "Positive Ion", 421, 785, -1, -1, "Mode_Callback", "", 0, true, true},
-        {PANEL, 8, "PANEL_CHARGE", K::Numeric, "Charge", 445, 794, 21, 75, "Charge_callback", "0", I},
-        {PANEL, 9, "PANEL_MAXDBE", K::Numeric, "Maximum DBE", 490, 679, 21, 75, "Mode_Callback", "100", D},
-        {PANEL, 10, "PANEL_ALL", K::Check, "Show all mass combinations", 559, 683, -1, -1, "Mode_Callback"},
-        {PANEL, 11, "PANEL_RADICALS", K::Check, "Allow radicals", 528, 684, -1, -1, "Mode_Callback"},
-        {PANEL, 12, "PANEL_ISOTOPE", K::Check, "Maximum 1 isotope per assignment", 583, 683, -1, -1, "Mode_Callback"},
+        {PANEL, 3, "PANEL_MASS", K::Numeric, "Mass (m/z)", 402, 679, 21, 75, "Mode_Callback",
+         "100.00000", D},
+        {PANEL, 4, "PANEL_ERROR", K::Numeric, "Error (ppm)", 447, 679, 21, 75, "Mode_Callback",
+         "10.00000", D},
+        {PANEL, 5, "PANEL_NEG", K::Radio, "Negative Ion", 462, 787, -1, -1, "Mode_Callback", "", 0,
+         true, true},
+        {PANEL, 6, "PANEL_NEU", K::Radio, "Neutral Mass", 449, 785, -1, -1, "Mode_Callback", "", 0,
+         true, true},
+        {PANEL, 7, "PANEL_POS", K::Radio, "Positive Ion", 421, 785, -1, -1, "Mode_Callback", "", 0,
+         true, true},
+        {PANEL, 8, "PANEL_CHARGE", K::Numeric, "Charge", 445, 794, 21, 75, "Charge_callback", "0",
+         I},
+        {PANEL, 9, "PANEL_MAXDBE", K::Numeric, "Maximum DBE", 490, 679, 21, 75, "Mode_Callback",
+         "100", D},
+        {PANEL, 10, "PANEL_ALL", K::Check, "Show all mass combinations", 559, 683, -1, -1,
+         "Mode_Callback"},
+        {PANEL, 11, "PANEL_RADICALS", K::Check, "Allow radicals", 528, 684, -1, -1,
+         "Mode_Callback"},
+        {PANEL, 12, "PANEL_ISOTOPE", K::Check, "Maximum 1 isotope per assignment", 583, 683, -1, -1,
+         "Mode_Callback"},
         {PANEL, 13, "PANEL_DECORATION", K::Decoration, "", 412, 778, 84, 110, ""},
         {PANEL, 98, "PANEL_GO", K::Command, "__Go", 611, 786, 26, 42, "Go"},
         {PANEL, 99, "PANEL_DELETE", K::Command, "__Delete", 610, 687, 26, 51, "DeleteElement"},
-        {PANEL, 100, "PANEL_PFASEXT", K::Command, "PFAS E__xtended", 370, 762, 26, 86, "PFASExtended_Callback"},
+        {PANEL, 100, "PANEL_PFASEXT", K::Command, "PFAS E__xtended", 370, 762, 26, 86,
+         "PFASExtended_Callback"},
         {PANEL, 101, "PANEL_PFAS", K::Command, "__PFAS", 337, 776, 26, 59, "PFAS_Callback"},
-        {PANEL, 102, "PANEL_COMMANDBUTTON", K::Command, "__CHONS", 337, 862, 26, 59, "CHONS_Callback"},
-        {PANEL, 103, "PANEL_COMM_ISOT", K::Command, "C__ommon Isotopes", 337, 628, 26, 120, "CommonIso"},
-        {PANEL, 105, "PANEL_TEXTMSG", K::Text, "Molvex - Molecular Formula Calculator v3.00", 37, 154, 15, -1, ""},
+        {PANEL, 102, "PANEL_COMMANDBUTTON", K::Command, "__CHONS", 337, 862, 26, 59,
+         "CHONS_Callback"},
+        {PANEL, 103, "PANEL_COMM_ISOT", K::Command, "C__ommon Isotopes", 337, 628, 26, 120,
+         "CommonIso"},
+        {PANEL, 105, "PANEL_TEXTMSG", K::Text, "Molvex - Molecular Formula Calculator v3.00", 37,
+         154, 15, -1, ""},
         {PANEL, 106, "PANEL_TEXTMSG_2", K::Text, "", 55, 154, 15, -1, ""},
         {PANEL, 107, "PANEL_TEXTMSG_3", K::Text, "", 73, 154, 15, -1, ""},
         // MINI_PANEL
-        {MINI_PANEL, 2, "MINI_PANEL_TABLE", K::Table, "Input Parameters", 54, 12, 215, 590, "TableEditMini"},
-        {MINI_PANEL, 3, "MINI_PANEL_MASS", K::Numeric, "Mass (m/z)", 69, 620, 21, 75, "Mini_Mode_Callback", "100.00000", D},
-        {MINI_PANEL, 4, "MINI_PANEL_ERROR", K::Numeric, "Error (ppm)", 114, 620, 21, 75, "Mini_Mode_Callback", "10.00000", D},
-        {MINI_PANEL, 5, "MINI_PANEL_NEG", K::Radio, "Negative Ion", 143, 726, -1, -1, "Mode_Callback", "", 0, true},
-        {MINI_PANEL, 6, "MINI_PANEL_NEU", K::Radio, "Neutral Mass", 116, 726, -1, -1, "Mode_Callback", "", 0, true},
-        {MINI_PANEL, 7, "MINI_PANEL_POS", K::Radio, "Positive Ion", 88, 726, -1, -1, "Mode_Callback", "", 0, true},
-        {MINI_PANEL, 8, "MINI_PANEL_CHARGE", K::Numeric, "Charge", 178, 737, 21, 75, "Charge_callback", "0", I},
-        {MINI_PANEL, 9, "MINI_PANEL_MAXDBE", K::Numeric, "Maximum DBE", 157, 620, 21, 75, "Mini_Mode_Callback", "100", D},
-        {MINI_PANEL, 10, "MINI_PANEL_ALL", K::Check, "Show all mass combinations", 236, 624, -1, -1, "Mini_Mode_Callback"},
-        {MINI_PANEL, 11, "MINI_PANEL_RADICALS", K::Check, "Allow radicals", 203, 624, -1, -1, "Mini_Mode_Callback"},
-        {MINI_PANEL, 12, "MINI_PANEL_ISOTOPE", K::Check, "Maximum 1 isotope per assignment", 269, 624, -1, -1, "Mini_Mode_Callback"},
+        {MINI_PANEL, 2, "MINI_PANEL_TABLE", K::Table, "Input Parameters", 54, 12, 215, 590,
+         "TableEditMini"},
+        {MINI_PANEL, 3, "MINI_PANEL_MASS", K::Numeric, "Mass (m/z)", 69, 620, 21, 75,
+         "Mini_Mode_Callback", "100.00000", D},
+        {MINI_PANEL, 4, "MINI_PANEL_ERROR", K::Numeric, "Error (ppm)", 114, 620, 21, 75,
+         "Mini_Mode_Callback", "10.00000", D},
+        {MINI_PANEL, 5, "MINI_PANEL_NEG", K::Radio, "Negative Ion", 143, 726, -1, -1,
+         "Mode_Callback", "", 0, true},
+        {MINI_PANEL, 6, "MINI_PANEL_NEU", K::Radio, "Neutral Mass", 116, 726, -1, -1,
+         "Mode_Callback", "", 0, true},
+        {MINI_PANEL, 7, "MINI_PANEL_POS", K::Radio, "Positive Ion", 88, 726, -1, -1,
+         "Mode_Callback", "", 0, true},
+        {MINI_PANEL, 8, "MINI_PANEL_CHARGE", K::Numeric, "Charge", 178, 737, 21, 75,
+         "Charge_callback", "0", I},
+        {MINI_PANEL, 9, "MINI_PANEL_MAXDBE", K::Numeric, "Maximum DBE", 157, 620, 21, 75,
+         "Mini_Mode_Callback", "100", D},
+        {MINI_PANEL, 10, "MINI_PANEL_ALL", K::Check, "Show all mass combinations", 236, 624, -1, -1,
+         "Mini_Mode_Callback"},
+        {MINI_PANEL, 11, "MINI_PANEL_RADICALS", K::Check, "Allow radicals", 203, 624, -1, -1,
+         "Mini_Mode_Callback"},
+        {MINI_PANEL, 12, "MINI_PANEL_ISOTOPE", K::Check, "Maximum 1 isotope per assignment", 269,
+         624, -1, -1, "Mini_Mode_Callback"},
         {MINI_PANEL, 13, "MINI_PANEL_DECORATION", K::Decoration, "", 79, 719, 134, 112, ""},
         {MINI_PANEL, 14, "MINI_PANEL_GO", K::Command, "__Go", 279, 321, 26, 42, "Go"},
-        {MINI_PANEL, 15, "MINI_PANEL_DELETE", K::Command, "__Delete", 279, 237, 26, 51, "DeleteElement"},
+        {MINI_PANEL, 15, "MINI_PANEL_DELETE", K::Command, "__Delete", 279, 237, 26, 51,
+         "DeleteElement"},
         // RESULTS
         {RESULTS, 2, "RESULTS_TABLE", K::Table, "Results", 45, 28, 326, 835, "ResultsTable"},
         {RESULTS, 3, "RESULTS_MINI", K::Command, "__Mini", 387, 37, 26, 55, "ResultsCallback"},
-        {RESULTS, 5, "RESULTS_RECAL", K::Command, "__Recalculate", 387, 447, 26, 83, "ResultsCallback", "", 0, true},
+        {RESULTS, 5, "RESULTS_RECAL", K::Command, "__Recalculate", 387, 447, 26, 83,
+         "ResultsCallback", "", 0, true},
         {RESULTS, 6, "RESULTS_BACK", K::Command, "__Back", 387, 103, 26, 55, "ResultsCallback"},
         {RESULTS, 7, "RESULTS_CLOSE", K::Command, "__Exit", 387, 812, 26, 55, "CloseCallback"},
-        {RESULTS, 8, "RESULTS_TOTAL", K::Numeric, "Number of Hits", 387, 737, 25, 62, "", "0", I, false, false, true},
-        {RESULTS, 9, "RESULTS_NEWMASS", K::Numeric, " New Experimental Mass", 387, 173, 25, 101, "NewMass_Callback", "0.000000", D},
+        {RESULTS, 8, "RESULTS_TOTAL", K::Numeric, "Number of Hits", 387, 737, 25, 62, "", "0", I,
+         false, false, true},
+        {RESULTS, 9, "RESULTS_NEWMASS", K::Numeric, " New Experimental Mass", 387, 173, 25, 101,
+         "NewMass_Callback", "0.000000", D},
         // ELEMENT
-        {ELEMENT, 2, "ELEMENT_VALENCE", K::Numeric, "Valence", 37, 362, 21, 75, "", "0", I, false, false, true},
-        {ELEMENT, 3, "ELEMENT_MASS", K::Numeric, "Mass", 37, 279, 21, 75, "", "0.00000", D, false, false, true},
+        {ELEMENT, 2, "ELEMENT_VALENCE", K::Numeric, "Valence", 37, 362, 21, 75, "", "0", I, false,
+         false, true},
+        {ELEMENT, 3, "ELEMENT_MASS", K::Numeric, "Mass", 37, 279, 21, 75, "", "0.00000", D, false,
+         false, true},
         {ELEMENT, 4, "ELEMENT_MAX", K::Numeric, "Max#", 37, 224, 21, 43, "", "-1", I},
         {ELEMENT, 5, "ELEMENT_MIN", K::Numeric, "Min#", 37, 160, 21, 43, "", "0", I},
         {ELEMENT, 6, "ELEMENT_OK", K::Command, "__OK", 112, 170, 26, 40, "ElemControl"},
@@ -265,19 +304,28 @@ std::vector<ControlSpec> controlSpecs() {
         {INSRTELEM, 4, "INSRTELEM_ELEMVAL", K::String, "Valence", 53, 337, 21, 75, ""},
         {INSRTELEM, 5, "INSRTELEM_ELEMMASS", K::String, "Mass", 54, 253, 21, 75, ""},
         {INSRTELEM, 6, "INSRTELEM_ELEMOK", K::Command, "__OK", 112, 162, 26, 40, "InsertElem"},
-        {INSRTELEM, 7, "INSRTELEM_ELEMCANCEL", K::Command, "__Cancel", 112, 254, 26, 53, "InsertElem"},
+        {INSRTELEM, 7, "INSRTELEM_ELEMCANCEL", K::Command, "__Cancel", 112, 254, 26, 53,
+         "InsertElem"},
         {INSRTELEM, 8, "INSRTELEM_ELEMTITLE", K::String, "Element Name", 55, 37, 21, 75, ""},
         // REFBUILDER
         {REFBUILDER, 2, "REFBUILDER_FORMULAE", K::TextBox, "Molecules", 29, 387, 294, 186, ""},
-        {REFBUILDER, 3, "REFBUILDER_ADDMOLECULE", K::String, "Add Single Molecule", 45, 12, 21, 251, ""},
-        {REFBUILDER, 4, "REFBUILDER_ADD", K::Command, "Add to List", 87, 12, 23, 68, "AddRef_callback"},
-        {REFBUILDER, 5, "REFBUILDER_CLEARLIST", K::Command, "Clear List", 276, 187, 23, 68, "ClearList_callback"},
+        {REFBUILDER, 3, "REFBUILDER_ADDMOLECULE", K::String, "Add Single Molecule", 45, 12, 21, 251,
+         ""},
+        {REFBUILDER, 4, "REFBUILDER_ADD", K::Command, "Add to List", 87, 12, 23, 68,
+         "AddRef_callback"},
+        {REFBUILDER, 5, "REFBUILDER_CLEARLIST", K::Command, "Clear List", 276, 187, 23, 68,
+         "ClearList_callback"},
         {REFBUILDER, 6, "REFBUILDER_EXIT", K::Command, "Exit", 245, 31, 23, 68, "ExitRef_callback"},
-        {REFBUILDER, 7, "REFBUILDER_RADNEG", K::Command, "Radical Negative", 176, 101, 23, 93, "Neutral_callback"},
-        {REFBUILDER, 8, "REFBUILDER_RADPLUS", K::Command, "Radical Postive", 145, 101, 23, 85, "Neutral_callback"},
-        {REFBUILDER, 9, "REFBUILDER_NEUTRAL", K::Command, "Neutral Mass", 145, 223, 23, 73, "Neutral_callback"},
-        {REFBUILDER, 10, "REFBUILDER_ESINEG", K::Command, "ESI Negative", 175, 12, 23, 74, "Neutral_callback"},
-        {REFBUILDER, 11, "REFBUILDER_ESIPLUS", K::Command, "ESI Positive", 144, 12, 23, 68, "Neutral_callback"},
+        {REFBUILDER, 7, "REFBUILDER_RADNEG", K::Command, "Radical Negative", 176, 101, 23, 93,
+         "Neutral_callback"},
+        {REFBUILDER, 8, "REFBUILDER_RADPLUS", K::Command, "Radical Postive", 145, 101, 23, 85,
+         "Neutral_callback"},
+        {REFBUILDER, 9, "REFBUILDER_NEUTRAL", K::Command, "Neutral Mass", 145, 223, 23, 73,
+         "Neutral_callback"},
+        {REFBUILDER, 10, "REFBUILDER_ESINEG", K::Command, "ESI Negative", 175, 12, 23, 74,
+         "Neutral_callback"},
+        {REFBUILDER, 11, "REFBUILDER_ESIPLUS", K::Command, "ESI Positive", 144, 12, 23, 68,
+         "Neutral_callback"},
         {ISOTOPE, 37, "ISOTOPE_DONE", K::Command, "__Done", 262, 187, 26, 53, "Done"},
         {ISOTOPE, 45, "ISOTOPE_TEXTMSG_9", K::Text, "Isotope", 12, 22, 15, -1, ""},
     };
@@ -286,9 +334,9 @@ std::vector<ControlSpec> controlSpecs() {
         const char* name;
         int valence, valenceDefault, mass, min, max, add;
     };
-    const Row rows[] = {{"2H", 8, 1, 15, 29, 28, 36},   {"13C", 7, 4, 14, 27, 26, 35},
-                        {"15N", 6, 3, 13, 25, 24, 34},  {"18O", 5, 2, 12, 23, 22, 33},
-                        {"34S", 4, 2, 11, 21, 20, 32},  {"37Cl", 3, 1, 10, 19, 18, 31},
+    const Row rows[] = {{"2H", 8, 1, 15, 29, 28, 36},  {"13C", 7, 4, 14, 27, 26, 35},
+                        {"15N", 6, 3, 13, 25, 24, 34}, {"18O", 5, 2, 12, 23, 22, 33},
+                        {"34S", 4, 2, 11, 21, 20, 32}, {"37Cl", 3, 1, 10, 19, 18, 31},
                         {"81Br", 2, 1, 9, 17, 16, 30}};
     const int tops[] = {37, 69, 102, 134, 162, 193, 224};
     const int addTops[] = {37, 69, 100, 131, 162, 193, 224};
@@ -310,8 +358,8 @@ std::vector<ControlSpec> controlSpecs() {
                      first ? "Min#" : "", tops[r], 71, 21, 43, "", "0", I});
         v.push_back({ISOTOPE, rows[r].max, keep("ISOTOPE_ELEMMAX_" + upper), K::Numeric,
                      first ? "Max#" : "", tops[r], 135, 21, 43, "", "-1", I});
-        const std::string add = std::string("ISOTOPE_ELEM_ADD_") +
-                                (upper == "37CL" ? std::string("37Cl") : upper);
+        const std::string add =
+            std::string("ISOTOPE_ELEM_ADD_") + (upper == "37CL" ? std::string("37Cl") : upper);
         v.push_back({ISOTOPE, rows[r].add, keep(add), K::Command, "__Add", addTops[r], 365, 26, 40,
                      "AddIsot"});
     }
@@ -380,9 +428,8 @@ TEST_F(ProgramResourceTest, ControlsAsCatalogued) {
 TEST_F(ProgramResourceTest, EntryFieldsAreLimitedToWhatTheProgramStores) {
     const int insert = load(INSRTELEM);
     const int ref = load(REFBUILDER);
-    const std::pair<int, int> limits[] = {{INSRTELEM_ELEMTITLE, 51},
-                                          {INSRTELEM_ELEMVAL, 9},
-                                          {INSRTELEM_ELEMMASS, 61}};
+    const std::pair<int, int> limits[] = {
+        {INSRTELEM_ELEMTITLE, 51}, {INSRTELEM_ELEMVAL, 9}, {INSRTELEM_ELEMMASS, 61}};
     for (const auto& [id, limit] : limits) {
         int n = 0;
         GetCtrlAttribute(insert, id, ATTR_MAX_ENTRY_LENGTH, &n);
@@ -396,8 +443,8 @@ TEST_F(ProgramResourceTest, EntryFieldsAreLimitedToWhatTheProgramStores) {
 TEST_F(ProgramResourceTest, IsotopeCaptions) {
     const int p = load(ISOTOPE);
     const std::pair<int, const char*> captions[] = {
-        {ISOTOPE_TEXTMSG_2, "2H"},  {ISOTOPE_TEXTMSG_3, "13C"}, {ISOTOPE_TEXTMSG_5, "15N"},
-        {ISOTOPE_TEXTMSG, "18O"},   {ISOTOPE_TEXTMSG_6, "34S"}, {ISOTOPE_TEXTMSG_7, "37Cl"},
+        {ISOTOPE_TEXTMSG_2, "2H"},   {ISOTOPE_TEXTMSG_3, "13C"},    {ISOTOPE_TEXTMSG_5, "15N"},
+        {ISOTOPE_TEXTMSG, "18O"},    {ISOTOPE_TEXTMSG_6, "34S"},    {ISOTOPE_TEXTMSG_7, "37Cl"},
         {ISOTOPE_TEXTMSG_4, "81Br"}, {ISOTOPE_TEXTMSG_9, "Isotope"}};
     const int tops[] = {37, 69, 102, 134, 162, 193, 224};
     for (std::size_t i = 0; i < std::size(captions); ++i) {
@@ -417,14 +464,13 @@ TEST_F(ProgramResourceTest, IsotopeCaptions) {
 
 TEST_F(ProgramResourceTest, ElementButtonsFormThePeriodicTable) {
     const int p = load(PANEL);
-    const char* const rows[7] = {
-        "H . . . . . . . . . . . . . . . . He",
-        "Li Be . . . . . . . . . . B C N O F Ne",
-        "Na Mg . . . . . . . . . . Al Si P S Cl Ar",
-        "K Ca Sc Ti V Cr Mn Fe Co Ni Cu Zn Ga Ge As Se Br Kr",
-        "Rb Sr Y Zr Nb Mo Tc Ru Rh Pd Ag Cd In Sn Sb Te I Xe",
-        "Cs Ba La Hf Ta W Re Os Ir Pt Au Hg Tl Pb Bi Po At Rn",
-        "Fr Ra Ac Rf Db Sg Bh Hs Mt Ds Rg ? . . . . . ."};
+    const char* const rows[7] = {"H . . . . . . . . . . . . . . . . He",
+                                 "Li Be . . . . . . . . . . B C N O F Ne",
+                                 "Na Mg . . . . . . . . . . Al Si P S Cl Ar",
+                                 "K Ca Sc Ti V Cr Mn Fe Co Ni Cu Zn Ga Ge As Se Br Kr",
+                                 "Rb Sr Y Zr Nb Mo Tc Ru Rh Pd Ag Cd In Sn Sb Te I Xe",
+                                 "Cs Ba La Hf Ta W Re Os Ir Pt Au Hg Tl Pb Bi Po At Rn",
+                                 "Fr Ra Ac Rf Db Sg Bh Hs Mt Ds Rg ? . . . . . ."};
     const int tops[7] = {28, 77, 127, 179, 229, 279, 330};
     // Ids as the program's catalogue counts them: entry = id - 14.
     const char* const byId =
@@ -446,7 +492,8 @@ TEST_F(ProgramResourceTest, ElementButtonsFormThePeriodicTable) {
             SCOPED_TRACE(symbol);
             const int control = idOf.at(symbol);
             const std::string constant =
-                "PANEL_" + (symbol == "?" ? std::string("UNKNOWN") : cells[c].toUpper().toStdString());
+                "PANEL_" +
+                (symbol == "?" ? std::string("UNKNOWN") : cells[c].toUpper().toStdString());
             EXPECT_EQ(GetCtrlConstant(p, control), constant);
             auto* b = qobject_cast<QPushButton*>(GetCtrlWidget(p, control));
             ASSERT_NE(b, nullptr);
@@ -571,8 +618,8 @@ TEST_F(ProgramResourceTest, LayoutLabelsAboveFieldsNothingClippedNothingOverlapp
                 continue;
             }
             if (auto* b = qobject_cast<QPushButton*>(w)) {
-                const int text = b->fontMetrics().horizontalAdvance(
-                    b->text().remove(QLatin1Char('&')));
+                const int text =
+                    b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&')));
                 EXPECT_LE(text + 4, body.width()) << name << ": the label fits the button";
             }
             if (auto* b = qobject_cast<QAbstractButton*>(w); b && !qobject_cast<QPushButton*>(w)) {
@@ -594,11 +641,11 @@ TEST_F(ProgramResourceTest, LayoutLabelsAboveFieldsNothingClippedNothingOverlapp
         for (std::size_t i = 0; i < boxes.size(); ++i)
             for (std::size_t k = i + 1; k < boxes.size(); ++k)
                 EXPECT_FALSE(boxes[i].rect.intersects(boxes[k].rect))
-                    << boxes[i].what << " overlaps " << boxes[k].what << ": "
-                    << boxes[i].rect.top() << "," << boxes[i].rect.left() << " "
-                    << boxes[i].rect.height() << "x" << boxes[i].rect.width() << " and "
-                    << boxes[k].rect.top() << "," << boxes[k].rect.left() << " "
-                    << boxes[k].rect.height() << "x" << boxes[k].rect.width();
+                    << boxes[i].what << " overlaps " << boxes[k].what << ": " << boxes[i].rect.top()
+                    << "," << boxes[i].rect.left() << " " << boxes[i].rect.height() << "x"
+                    << boxes[i].rect.width() << " and " << boxes[k].rect.top() << ","
+                    << boxes[k].rect.left() << " " << boxes[k].rect.height() << "x"
+                    << boxes[k].rect.width();
         // A frame surrounds whole controls; it cuts through none.
         for (const QRect& f : frames)
             for (const Box& b : boxes)

@@ -17,7 +17,8 @@ struct BadResource {
     const char* message; // part of LastLoadPanelError()
 };
 
-const std::string go = R"({"id": 2, "name": "GO", "kind": "command", "label": "__Go", "top": 10, "left": 10, "height": 26, "width": 42, "callback": "Go"})";
+const std::string go =
+    R"({"id": 2, "name": "GO", "kind": "command", "label": "__Go", "top": 10, "left": 10, "height": 26, "width": 42, "callback": "Go"})";
 
 std::vector<BadResource> badResources() {
     return {
@@ -42,30 +43,36 @@ std::vector<BadResource> badResources() {
              {"id": 4, "constant": "B", "top": 0, "left": 0, "height": 10, "width": 10}]})",
          4, UIE_RESOURCE_MALFORMED, "repeated panel id 4"},
         {"unknown key (a typo)",
-         FixtureDocument(R"({"id": 2, "name": "N", "kind": "numeric", "top": 1, "left": 1, "decimal": 5})"),
+         FixtureDocument(
+             R"({"id": 2, "name": "N", "kind": "numeric", "top": 1, "left": 1, "decimal": 5})"),
          1, UIE_RESOURCE_MALFORMED, "control 2 (N): unknown key \"decimal\""},
         {"integer default with a fraction",
-         FixtureDocument(R"({"id": 2, "name": "N", "kind": "numeric", "dataType": "integer", "default": 1.5, "top": 1, "left": 1})"),
+         FixtureDocument(
+             R"({"id": 2, "name": "N", "kind": "numeric", "dataType": "integer", "default": 1.5, "top": 1, "left": 1})"),
          1, UIE_RESOURCE_MALFORMED, "must be an integer"},
         {"bad colour",
-         FixtureDocument(R"({"id": 2, "name": "B", "kind": "command", "colour": "red", "top": 1, "left": 1})"),
+         FixtureDocument(
+             R"({"id": 2, "name": "B", "kind": "command", "colour": "red", "top": 1, "left": 1})"),
          1, UIE_RESOURCE_MALFORMED, "must be a colour \"#RRGGBB\""},
-        {"unknown menu bar", FixtureDocument("", R"("menuBar": "NOPE")"), 1,
-         UIE_RESOURCE_MALFORMED, "unknown menu bar \"NOPE\""},
+        {"unknown menu bar", FixtureDocument("", R"("menuBar": "NOPE")"), 1, UIE_RESOURCE_MALFORMED,
+         "unknown menu bar \"NOPE\""},
         {"repeated menu id",
-         FixtureDocument("", "",
-                         R"({"id": 1, "constant": "MB", "menus": [{"id": 2, "name": "FILE", "text": "__File", "items": [
+         FixtureDocument(
+             "", "",
+             R"({"id": 1, "constant": "MB", "menus": [{"id": 2, "name": "FILE", "text": "__File", "items": [
                                {"id": 2, "name": "SAVE", "text": "__Save"}]}]})"),
          1, UIE_RESOURCE_MALFORMED, "menu bar 1 (MB): repeated menu id 2"},
         {"unknown control callback",
-         FixtureDocument(R"({"id": 2, "name": "B", "kind": "command", "top": 1, "left": 1, "callback": "NoSuchCallback"})"),
+         FixtureDocument(
+             R"({"id": 2, "name": "B", "kind": "command", "top": 1, "left": 1, "callback": "NoSuchCallback"})"),
          1, UIE_CALLBACK_NOT_FOUND,
          "control 2 (P_B): callback \"NoSuchCallback\" is not in the callback table"},
-        {"panel callback bound to a control function", FixtureDocument("", R"("callback": "Go")"), 1,
-         UIE_CALLBACK_NOT_FOUND, "panel callback \"Go\" is not in the callback table"},
+        {"panel callback bound to a control function", FixtureDocument("", R"("callback": "Go")"),
+         1, UIE_CALLBACK_NOT_FOUND, "panel callback \"Go\" is not in the callback table"},
         {"unknown menu callback",
-         FixtureDocument("", R"("menuBar": "MB")",
-                         R"({"id": 1, "constant": "MB", "menus": [{"id": 2, "name": "FILE", "text": "__File", "items": [
+         FixtureDocument(
+             "", R"("menuBar": "MB")",
+             R"({"id": 1, "constant": "MB", "menus": [{"id": 2, "name": "FILE", "text": "__File", "items": [
                                {"id": 3, "name": "SAVE", "text": "__Save", "callback": "Go"}]}]})"),
          1, UIE_CALLBACK_NOT_FOUND, "menu callback \"Go\" is not in the callback table"},
         {"no such panel", FixtureDocument(go), 9, UIE_PANEL_NOT_FOUND, "no panel with id 9"},

@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include <algorithm>
-#include <numeric>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -23,7 +23,7 @@ const char* const tableControls = R"json(
     {"id": 3, "name": "BOX", "kind": "textbox", "label": "Molecules", "top": 260, "left": 20, "height": 30, "width": 100})json";
 
 class TableTest : public ToolkitTest {
-protected:
+  protected:
     void SetUp() override {
         ToolkitTest::SetUp();
         panel = LoadControls(tableControls);
@@ -367,7 +367,7 @@ TEST_F(TableTest, ColumnAtPointWhenScrolledSideways) {
 // ---------------------------------------------------------------------------
 
 class TextBoxTest : public TableTest {
-protected:
+  protected:
     int lines() const {
         int n = -1;
         GetNumTextBoxLines(panel, 3, &n);

@@ -150,9 +150,13 @@ void setMode(Control& c, bool indicator) {
 // ---------------------------------------------------------------------------
 // Values
 
-int SetCtrlVal(int panel, int control, int value) { return setNumber(panel, control, value); }
+int SetCtrlVal(int panel, int control, int value) {
+    return setNumber(panel, control, value);
+}
 
-int SetCtrlVal(int panel, int control, double value) { return setNumber(panel, control, value); }
+int SetCtrlVal(int panel, int control, double value) {
+    return setNumber(panel, control, value);
+}
 
 int SetCtrlVal(int panel, int control, const char* value) {
     int error = 0;
@@ -202,7 +206,9 @@ int GetCtrlVal(int panel, int control, int* value) {
     return value ? r : UIE_BAD_ATTRIBUTE_VALUE;
 }
 
-int GetCtrlVal(int panel, int control, double* value) { return getNumber(panel, control, value); }
+int GetCtrlVal(int panel, int control, double* value) {
+    return getNumber(panel, control, value);
+}
 
 int GetCtrlVal(int panel, int control, char* value, std::size_t size) {
     QString text;
@@ -387,8 +393,8 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
         c->table->refreshGeometry();
         const int header =
             c->table->horizontalHeader()->isHidden() ? 0 : c->table->horizontalHeader()->height();
-        *value = attribute == ATTR_TABLE_LABEL_HEIGHT ? header
-                                                      : c->table->viewport()->geometry().top();
+        *value =
+            attribute == ATTR_TABLE_LABEL_HEIGHT ? header : c->table->viewport()->geometry().top();
         return 0;
     }
     default:

@@ -31,10 +31,20 @@ class TextBox;
 // ---------------------------------------------------------------------------
 // The resource, as parsed and checked
 
-enum class Kind { Command, Numeric, Radio, CheckBox, Table, TextBox, String, TextMessage, Decoration };
+enum class Kind {
+    Command,
+    Numeric,
+    Radio,
+    CheckBox,
+    Table,
+    TextBox,
+    String,
+    TextMessage,
+    Decoration
+};
 
 struct FontDef {
-    QString family;  // empty: the panel's typeface
+    QString family;    // empty: the panel's typeface
     int pixelSize = 0; // 0: the panel's size
     bool bold = false;
     bool italic = false;
@@ -55,9 +65,9 @@ struct ControlDef {
     QString name;     // own name, "MASS"
     QString constant; // panel constant + "_" + name, "PANEL_MASS"
     Kind kind = Kind::Command;
-    QString label;    // raw, with "__" mnemonics
+    QString label;                                  // raw, with "__" mnemonics
     int top = 0, left = 0, height = -1, width = -1; // -1: natural size
-    QString callback; // empty: none
+    QString callback;                               // empty: none
     bool dimmed = false;
     bool visible = true;
     bool indicator = false;
@@ -68,7 +78,7 @@ struct ControlDef {
     int maxEntryLength = -1;
     std::optional<double> minValue;
     std::optional<double> maxValue;
-    std::optional<QColor> colour;     // button face / field background
+    std::optional<QColor> colour; // button face / field background
     std::optional<QColor> textColour;
     FontDef font;
     FontDef labelFont;
@@ -131,9 +141,9 @@ struct Control {
     CtrlCallbackPtr callback = nullptr;
     void* callbackData = nullptr;
     bool indicator = false;
-    QPoint bodyOffset; // body's position minus the control's nominal top-left (boxes)
-    QPointer<QWidget> body;   // the control's widget
-    QPointer<QLabel> label;   // label above the body (numerics, strings, tables, text boxes)
+    QPoint bodyOffset;      // body's position minus the control's nominal top-left (boxes)
+    QPointer<QWidget> body; // the control's widget
+    QPointer<QLabel> label; // label above the body (numerics, strings, tables, text boxes)
     // Typed views of body (only the one of the control's kind is set)
     QPointer<NumericBox> numeric;
     QPointer<TableControl> table;
@@ -160,7 +170,7 @@ struct Panel {
 struct MenuEntry {
     int id = 0;
     QString constant;
-    QString shortConstant; // items: menu bar + "_" + item
+    QString shortConstant;    // items: menu bar + "_" + item
     QPointer<QAction> action; // items (and the menus' own actions)
     bool isMenu = false;
     QString callbackName;
@@ -202,14 +212,14 @@ int copyText(const QString& text, char* buffer, std::size_t size);
 // A top-level (or child) panel: optional menu bar over the client area.
 class PanelWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     PanelWindow(int handle, QWidget* parent);
     int handle() const { return handle_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     int handle_;
 };
 

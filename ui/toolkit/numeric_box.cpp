@@ -174,7 +174,9 @@ QValidator::State NumericBox::validate(QString& input, int&) const {
     return parseNumber(t, integer_, &v) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
-void NumericBox::fixup(QString& input) const { input = formatted(); }
+void NumericBox::fixup(QString& input) const {
+    input = formatted();
+}
 
 QAbstractSpinBox::StepEnabled NumericBox::stepEnabled() const {
     if (isReadOnly() || !isEnabled())

@@ -8,7 +8,7 @@ namespace toolkit {
 
 class NumericBox : public QAbstractSpinBox {
     Q_OBJECT
-public:
+  public:
     NumericBox(bool integer, int decimals, QWidget* parent);
 
     double value() const { return value_; }
@@ -30,11 +30,11 @@ public:
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
 
-signals:
+  signals:
     // The user entered a value (Enter, leaving the field after a change, an arrow).
     void committed();
 
-protected:
+  protected:
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -42,7 +42,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     // Takes the typed text as the value; false (and the old value shown) when it is no number.
     bool takeTyped();
     double clamp(double value) const;

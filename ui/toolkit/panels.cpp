@@ -143,7 +143,8 @@ int copyText(const QString& text, char* buffer, std::size_t size) {
     if (n >= size) {
         n = size - 1;
         // Never cut a character in two.
-        while (n > 0 && (static_cast<unsigned char>(utf8[static_cast<qsizetype>(n)]) & 0xC0) == 0x80)
+        while (n > 0 &&
+               (static_cast<unsigned char>(utf8[static_cast<qsizetype>(n)]) & 0xC0) == 0x80)
             --n;
         result = UIE_BUFFER_TOO_SMALL;
     }
@@ -172,7 +173,7 @@ namespace {
 
 // Reports left clicks and key presses on a table (its cells, labels, editor).
 class TableEvents : public QObject {
-public:
+  public:
     TableEvents(int panel, int control, QWidget* client, QObject* parent)
         : QObject(parent), panel_(panel), control_(control), client_(client) {}
 
@@ -194,7 +195,7 @@ public:
         return false;
     }
 
-private:
+  private:
     int panel_;
     int control_;
     QPointer<QWidget> client_;
@@ -231,10 +232,10 @@ void placeBox(QAbstractButton* b, const ControlDef& def) {
     opt.text = b->text();
     const QSize hint = b->sizeHint();
     opt.rect = QRect(QPoint(0, 0), hint);
-    const QRect box = b->style()->subElementRect(
-        qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonIndicator
-                                       : QStyle::SE_CheckBoxIndicator,
-        &opt, b);
+    const QRect box =
+        b->style()->subElementRect(qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonIndicator
+                                                                  : QStyle::SE_CheckBoxIndicator,
+                                   &opt, b);
     const int boxTop = box.top() + (box.height() - 13) / 2;
     b->setGeometry(def.left - box.left(), def.top - boxTop, hint.width(), hint.height());
 }
@@ -341,8 +342,9 @@ void buildControl(Panel& panel, const ControlDef& def) {
         t->horizontalHeader()->viewport()->installEventFilter(events);
         t->verticalHeader()->viewport()->installEventFilter(events);
         t->installEventFilter(events);
-        static_cast<CellDelegate*>(t->itemDelegate())->editorCreated =
-            [events](QWidget* editor) { editor->installEventFilter(events); };
+        static_cast<CellDelegate*>(t->itemDelegate())->editorCreated = [events](QWidget* editor) {
+            editor->installEventFilter(events);
+        };
         QPointer<TableControl> guard(t);
         m->userEdited = [handle, id, guard](int row0, int column0) {
             if (!guard)
@@ -954,7 +956,9 @@ void RegisterResourceText(const char* name, std::string_view json) {
                          QByteArray(json.data(), static_cast<qsizetype>(json.size())));
 }
 
-std::string LastLoadPanelError() { return registry().lastLoadError.toStdString(); }
+std::string LastLoadPanelError() {
+    return registry().lastLoadError.toStdString();
+}
 
 std::string GetPanelConstant(int panel) {
     Panel* p = findPanel(panel);

@@ -15,8 +15,7 @@ namespace {
 
 void defaultMessage(const std::string& title, const std::string& message) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
-                    QString::fromStdString(message), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    QString::fromStdString(message), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
@@ -71,7 +70,9 @@ FileSelectPopupHandler& fileHandler() {
     return h;
 }
 
-std::string str(const char* s) { return s ? std::string(s) : std::string(); }
+std::string str(const char* s) {
+    return s ? std::string(s) : std::string();
+}
 
 } // namespace
 
@@ -138,8 +139,7 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
 
 int FileSelectPopupEx(const char* defaultDirectory, const char* defaultFileSpec,
                       const char* fileTypeList, const char* title, int buttonLabel,
-                      int restrictDirectory, int restrictExtension, char* path,
-                      std::size_t size) {
+                      int restrictDirectory, int restrictExtension, char* path, std::size_t size) {
     return FileSelectPopup(defaultDirectory, defaultFileSpec, fileTypeList, title, buttonLabel,
                            restrictDirectory, restrictExtension, 1, 1, path, size);
 }

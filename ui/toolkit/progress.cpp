@@ -65,4 +65,6 @@ int DiscardProgressDialog(int dialog) {
     return 0;
 }
 
-QWidget* GetProgressDialogWidget(int dialog) { return find(dialog); }
+QWidget* GetProgressDialogWidget(int dialog) {
+    return find(dialog);
+}

@@ -40,7 +40,8 @@ struct Failure {
     throw Failure{where.isEmpty() ? what : where + QStringLiteral(": ") + what};
 }
 
-void allowOnly(const QJsonObject& o, std::initializer_list<const char*> keys, const QString& where) {
+void allowOnly(const QJsonObject& o, std::initializer_list<const char*> keys,
+               const QString& where) {
     for (auto it = o.begin(); it != o.end(); ++it) {
         bool known = false;
         for (const char* k : keys)
@@ -65,7 +66,9 @@ QJsonArray arrayOf(const QJsonObject& o, const char* key, const QString& where) 
     return v.toArray();
 }
 
-bool has(const QJsonObject& o, const char* key) { return o.contains(QLatin1String(key)); }
+bool has(const QJsonObject& o, const char* key) {
+    return o.contains(QLatin1String(key));
+}
 
 int integer(const QJsonObject& o, const char* key, const QString& where,
             std::optional<int> fallback = std::nullopt) {
@@ -113,7 +116,8 @@ QString identifier(const QJsonObject& o, const char* key, const QString& where, 
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QString s = text(o, key, where, required);
     if (!s.isEmpty() && !ident.match(s).hasMatch())
-        fail(where, QStringLiteral("\"%1\" is not a valid name: \"%2\"").arg(QLatin1String(key), s));
+        fail(where,
+             QStringLiteral("\"%1\" is not a valid name: \"%2\"").arg(QLatin1String(key), s));
     return s;
 }
 
@@ -162,10 +166,10 @@ int dataType(const QJsonObject& o, const QString& where, int fallback) {
 
 Kind kindOf(const QString& s, const QString& where) {
     static const std::pair<const char*, Kind> kinds[] = {
-        {"command", Kind::Command},   {"numeric", Kind::Numeric},
-        {"radio", Kind::Radio},       {"checkbox", Kind::CheckBox},
-        {"table", Kind::Table},       {"textbox", Kind::TextBox},
-        {"string", Kind::String},     {"textmsg", Kind::TextMessage},
+        {"command", Kind::Command},      {"numeric", Kind::Numeric},
+        {"radio", Kind::Radio},          {"checkbox", Kind::CheckBox},
+        {"table", Kind::Table},          {"textbox", Kind::TextBox},
+        {"string", Kind::String},        {"textmsg", Kind::TextMessage},
         {"decoration", Kind::Decoration}};
     for (const auto& [name, kind] : kinds)
         if (s == QLatin1String(name))
@@ -206,9 +210,10 @@ ControlDef control(const QJsonObject& o, const QString& panelConstant, const QSt
     where += QStringLiteral(" %1").arg(c.id);
     c.name = identifier(o, "name", where, true);
     where += QStringLiteral(" (%1)").arg(c.name);
-    allowOnly(o, {"id", "name", "kind", "label", "top", "left", "height", "width", "callback",
-                  "dimmed", "visible", "mode", "dataType", "decimals", "default", "min", "max",
-                  "maxEntryLength", "colour", "textColour", "font", "labelFont", "columns"},
+    allowOnly(o, {"id",       "name",       "kind",     "label",     "top",     "left",
+                  "height",   "width",      "callback", "dimmed",    "visible", "mode",
+                  "dataType", "decimals",   "default",  "min",       "max",     "maxEntryLength",
+                  "colour",   "textColour", "font",     "labelFont", "columns"},
               where);
     if (c.id < 1)
         fail(where, QStringLiteral("control ids start at 1"));
@@ -257,8 +262,8 @@ ControlDef control(const QJsonObject& o, const QString& panelConstant, const QSt
         range(o, where, &c.minValue, &c.maxValue);
         if (has(o, "default"))
             c.defaultNumber = number(o, "default", where);
-        if (c.dataType == VAL_INTEGER &&
-            (c.defaultNumber != std::floor(c.defaultNumber) || std::fabs(c.defaultNumber) > 2147483647.0))
+        if (c.dataType == VAL_INTEGER && (c.defaultNumber != std::floor(c.defaultNumber) ||
+                                          std::fabs(c.defaultNumber) > 2147483647.0))
             fail(where, QStringLiteral("the default of an integer numeric must be an integer"));
     } else if (box) {
         c.dataType = VAL_INTEGER;
@@ -290,8 +295,9 @@ PanelDef panel(const QJsonObject& o, const QSet<QString>& menuBars) {
     where += QStringLiteral(" %1").arg(p.id);
     p.constant = identifier(o, "constant", where, true);
     where += QStringLiteral(" (%1)").arg(p.constant);
-    allowOnly(o, {"id", "constant", "title", "top", "left", "height", "width", "background",
-                  "callback", "menuBar", "font", "controls"},
+    allowOnly(o,
+              {"id", "constant", "title", "top", "left", "height", "width", "background",
+               "callback", "menuBar", "font", "controls"},
               where);
     if (p.id < 1)
         fail(where, QStringLiteral("panel ids start at 1"));
@@ -413,7 +419,8 @@ std::shared_ptr<const ResourceDef> parseResource(const QByteArray& json, QString
         QSet<QString> panelNames;
         const QJsonArray panels = arrayOf(root, "panels", {});
         for (int i = 0; i < panels.size(); ++i) {
-            PanelDef p = panel(objectAt(panels[i], QStringLiteral("panel #%1").arg(i + 1)), barNames);
+            PanelDef p =
+                panel(objectAt(panels[i], QStringLiteral("panel #%1").arg(i + 1)), barNames);
             if (panelIds.contains(p.id))
                 fail({}, QStringLiteral("repeated panel id %1").arg(p.id));
             if (panelNames.contains(p.constant))
@@ -467,9 +474,8 @@ std::shared_ptr<const ResourceDef> resourceFor(const QString& file, QString* err
             found = true;
         } else {
             // The program's own resource is embedded; anything else is a file on disk.
-            const QString path = file == QLatin1String("molvex.uir")
-                                     ? QStringLiteral(":/molvex/molvex.uir")
-                                     : file;
+            const QString path =
+                file == QLatin1String("molvex.uir") ? QStringLiteral(":/molvex/molvex.uir") : file;
             QFile f(path);
             if (f.open(QIODevice::ReadOnly)) {
                 json = f.readAll();

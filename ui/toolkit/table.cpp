@@ -38,7 +38,9 @@ void permuteSegment(std::deque<T>& cells, int row0, const std::vector<std::uint3
 
 } // namespace
 
-int TableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int TableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
 
 int TableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : columns();
@@ -256,8 +258,7 @@ void TableModel::setText(int row0, int column0, const QString& value) {
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
-void TableModel::setColumnDoubles(int column0, int row0, const double* values,
-                                  std::size_t count) {
+void TableModel::setColumnDoubles(int column0, int row0, const double* values, std::size_t count) {
     TableColumn& c = column(column0);
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t r = static_cast<std::size_t>(row0) + k;
@@ -267,8 +268,8 @@ void TableModel::setColumnDoubles(int column0, int row0, const double* values,
             c.ints[r] = toInt32(values[k]);
     }
     if (count > 0 && !quiet)
-        emit dataChanged(index(row0, column0),
-                         index(row0 + static_cast<int>(count) - 1, column0), {Qt::DisplayRole});
+        emit dataChanged(index(row0, column0), index(row0 + static_cast<int>(count) - 1, column0),
+                         {Qt::DisplayRole});
 }
 
 void TableModel::setColumnInts(int column0, int row0, const int* values, std::size_t count) {
@@ -281,8 +282,8 @@ void TableModel::setColumnInts(int column0, int row0, const int* values, std::si
             c.doubles[r] = values[k];
     }
     if (count > 0 && !quiet)
-        emit dataChanged(index(row0, column0),
-                         index(row0 + static_cast<int>(count) - 1, column0), {Qt::DisplayRole});
+        emit dataChanged(index(row0, column0), index(row0 + static_cast<int>(count) - 1, column0),
+                         {Qt::DisplayRole});
 }
 
 void TableModel::setColumnDataType(int column0, int dataType) {

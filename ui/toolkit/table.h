@@ -35,7 +35,7 @@ struct TableColumn {
 
 class TableModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit TableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -48,7 +48,9 @@ public:
     int rows() const { return rows_; }
     int columns() const { return static_cast<int>(columns_.size()); }
     TableColumn& column(int index0) { return columns_[static_cast<std::size_t>(index0)]; }
-    const TableColumn& column(int index0) const { return columns_[static_cast<std::size_t>(index0)]; }
+    const TableColumn& column(int index0) const {
+        return columns_[static_cast<std::size_t>(index0)];
+    }
 
     // Structure (0-based, ranges already checked by the caller).
     void insertRowsAt(int row0, int count);
@@ -84,7 +86,7 @@ public:
     // Called after the user's edit of a cell changed its value (0-based).
     std::function<void(int row0, int column0)> userEdited;
 
-private:
+  private:
     std::vector<TableColumn> columns_;
     int rows_ = 0;
 };
@@ -92,17 +94,17 @@ private:
 // Horizontal header that draws the sorted-column mark on a marked label.
 class TableHeader : public QHeaderView {
     Q_OBJECT
-public:
+  public:
     TableHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {}
 
-protected:
+  protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };
 
 // Cell editor: a line edit that takes numbers as typed within the column's range.
 class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -116,7 +118,7 @@ public:
 
 class TableControl : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit TableControl(QWidget* parent);
     TableModel* tableModel() const { return model_; }
     TableHeader* columnHeader() const { return header_; }
@@ -126,11 +128,11 @@ public:
     // The cell being reported by EVENT_VAL_CHANGED (the active cell for the callback).
     std::optional<QModelIndex> reportedCell;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     TableModel* model_;
     TableHeader* header_;
     CellDelegate* delegate_;

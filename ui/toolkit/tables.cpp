@@ -217,9 +217,13 @@ int getColumnAttribute(TableControl* t, int column0, int attribute, int* value) 
 
 } // namespace
 
-Point MakePoint(int x, int y) { return Point{x, y}; }
+Point MakePoint(int x, int y) {
+    return Point{x, y};
+}
 
-Rect MakeRect(int top, int left, int height, int width) { return Rect{top, left, height, width}; }
+Rect MakeRect(int top, int left, int height, int width) {
+    return Rect{top, left, height, width};
+}
 
 int RectContainsPoint(Rect rect, Point point) {
     return point.x >= rect.left && point.x < rect.left + rect.width && point.y >= rect.top &&
@@ -410,8 +414,8 @@ int setColumnValues(int panel, int control, int column, int firstRow, const T* v
         return 0;
     if (!values)
         return UIE_BAD_ATTRIBUTE_VALUE;
-    if (firstRow < 1 || static_cast<std::size_t>(firstRow - 1) + count >
-                            static_cast<std::size_t>(m->rows()))
+    if (firstRow < 1 ||
+        static_cast<std::size_t>(firstRow - 1) + count > static_cast<std::size_t>(m->rows()))
         return UIE_INDEX_OUT_OF_RANGE;
     if (!numericColumn(m, column - 1))
         return UIE_BAD_CONTROL_TYPE;
@@ -480,8 +484,7 @@ int SetTableColumnAttribute(int panel, int control, int column, int attribute, i
     return setColumnAttribute(t, column - 1, attribute, value);
 }
 
-int SetTableColumnAttribute(int panel, int control, int column, int attribute,
-                            const char* value) {
+int SetTableColumnAttribute(int panel, int control, int column, int attribute, const char* value) {
     int error = 0;
     TableControl* t = tableOf(panel, control, &error);
     if (!t)
@@ -513,8 +516,7 @@ int GetTableColumnAttribute(int panel, int control, int column, int attribute, i
     return getColumnAttribute(t, column - 1, attribute, value);
 }
 
-int GetTableColumnAttribute(int panel, int control, int column, int attribute,
-                            std::string* value) {
+int GetTableColumnAttribute(int panel, int control, int column, int attribute, std::string* value) {
     int error = 0;
     TableControl* t = tableOf(panel, control, &error);
     if (!t)

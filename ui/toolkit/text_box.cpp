@@ -16,7 +16,8 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
 
 void TextBox::insertLine(int index, const QString& line) {
     QString l = line;
-    l.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    l.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList parts = l.split(QLatin1Char('\n'));
     for (int i = 0; i < parts.size(); ++i)
         lines_.insert(index + i, parts[i]);

@@ -9,7 +9,7 @@ namespace toolkit {
 
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit TextBox(QWidget* parent);
 
     const QStringList& lines() const { return lines_; }
@@ -18,7 +18,7 @@ public:
     void removeLines(int first, int count);
     void setLines(const QStringList& lines);
 
-private:
+  private:
     void show();
     QStringList lines_;
 };

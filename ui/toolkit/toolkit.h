@@ -130,27 +130,27 @@ int GetPanelMenuBar(int panel);
 // Attributes (panels, controls, table columns)
 
 enum {
-    ATTR_DIMMED = 500,          // int 0/1: control (or menu item) disabled
-    ATTR_TITLE = 501,           // text: panel title
-    ATTR_LABEL_TEXT = 502,      // text: control label / table column label ("__" mnemonics)
-    ATTR_CTRL_MODE = 503,       // int VAL_HOT / VAL_INDICATOR: control; column cell mode
-    ATTR_VISIBLE = 504,         // int 0/1: panel or control shown
-    ATTR_MAX_ENTRY_LENGTH = 505, // int: string controls, most characters accepted (-1 none)
-    ATTR_PRECISION = 506,       // int: decimals of a double numeric control or column
-    ATTR_DATA_TYPE = 507,       // int VAL_INTEGER / VAL_DOUBLE / VAL_STRING: control or column
-    ATTR_MIN_VALUE = 508,       // int/double: lower limit of a numeric control or int column
-    ATTR_MAX_VALUE = 509,       // int/double: upper limit of a numeric control or int column
-    ATTR_CALLBACK_NAME = 510,   // text (get only): the bound callback's name, "" when none
-    ATTR_LEFT = 531,            // int pixels: panel (screen) or control (panel client area)
-    ATTR_TOP = 532,             // int pixels: as ATTR_LEFT
-    ATTR_WIDTH = 533,           // int pixels: panel client area or control body
-    ATTR_HEIGHT = 534,          // int pixels: as ATTR_WIDTH
-    ATTR_SORT_MARK = 647,       // int 0/1: table column, the sorted-column mark on its label
-    ATTR_COLUMN_WIDTH = 1500,   // int pixels: table column width
-    ATTR_TABLE_LABEL_HEIGHT = 1518, // int (get only): table, height of the column-label strip
-    ATTR_TABLE_GRID_TOP = 1526, // int (get only): table, control top to top of the cell grid
-    ATTR_CELL_MODE = 1580,      // int VAL_INDICATOR (0) / VAL_HOT (1): column cells editable
-    ATTR_USE_LABEL_TEXT = 1620, // int 0/1: column shows its label text (always so here)
+    ATTR_DIMMED = 500,               // int 0/1: control (or menu item) disabled
+    ATTR_TITLE = 501,                // text: panel title
+    ATTR_LABEL_TEXT = 502,           // text: control label / table column label ("__" mnemonics)
+    ATTR_CTRL_MODE = 503,            // int VAL_HOT / VAL_INDICATOR: control; column cell mode
+    ATTR_VISIBLE = 504,              // int 0/1: panel or control shown
+    ATTR_MAX_ENTRY_LENGTH = 505,     // int: string controls, most characters accepted (-1 none)
+    ATTR_PRECISION = 506,            // int: decimals of a double numeric control or column
+    ATTR_DATA_TYPE = 507,            // int VAL_INTEGER / VAL_DOUBLE / VAL_STRING: control or column
+    ATTR_MIN_VALUE = 508,            // int/double: lower limit of a numeric control or int column
+    ATTR_MAX_VALUE = 509,            // int/double: upper limit of a numeric control or int column
+    ATTR_CALLBACK_NAME = 510,        // text (get only): the bound callback's name, "" when none
+    ATTR_LEFT = 531,                 // int pixels: panel (screen) or control (panel client area)
+    ATTR_TOP = 532,                  // int pixels: as ATTR_LEFT
+    ATTR_WIDTH = 533,                // int pixels: panel client area or control body
+    ATTR_HEIGHT = 534,               // int pixels: as ATTR_WIDTH
+    ATTR_SORT_MARK = 647,            // int 0/1: table column, the sorted-column mark on its label
+    ATTR_COLUMN_WIDTH = 1500,        // int pixels: table column width
+    ATTR_TABLE_LABEL_HEIGHT = 1518,  // int (get only): table, height of the column-label strip
+    ATTR_TABLE_GRID_TOP = 1526,      // int (get only): table, control top to top of the cell grid
+    ATTR_CELL_MODE = 1580,           // int VAL_INDICATOR (0) / VAL_HOT (1): column cells editable
+    ATTR_USE_LABEL_TEXT = 1620,      // int 0/1: column shows its label text (always so here)
     ATTR_COLUMN_ACTUAL_WIDTH = 1701, // int pixels (get only): displayed width of a column
 };
 
@@ -241,8 +241,7 @@ int GetTableCellVal(int panel, int control, Point cell, int* value);
 int GetTableCellVal(int panel, int control, Point cell, double* value);
 int GetTableCellVal(int panel, int control, Point cell, char* value, std::size_t size);
 int GetTableCellVal(int panel, int control, Point cell, std::string* value);
-template <std::size_t N>
-int GetTableCellVal(int panel, int control, Point cell, char (&value)[N]) {
+template <std::size_t N> int GetTableCellVal(int panel, int control, Point cell, char (&value)[N]) {
     return GetTableCellVal(panel, control, cell, value, N);
 }
 
@@ -259,16 +258,13 @@ int SetActiveTableCell(int panel, int control, Point cell);
 
 // Column attributes; column -1 applies a Set to every column.
 int SetTableColumnAttribute(int panel, int control, int column, int attribute, int value);
-int SetTableColumnAttribute(int panel, int control, int column, int attribute,
-                            const char* value);
+int SetTableColumnAttribute(int panel, int control, int column, int attribute, const char* value);
 int GetTableColumnAttribute(int panel, int control, int column, int attribute, int* value);
 int GetTableColumnAttribute(int panel, int control, int column, int attribute, char* value,
                             std::size_t size);
-int GetTableColumnAttribute(int panel, int control, int column, int attribute,
-                            std::string* value);
+int GetTableColumnAttribute(int panel, int control, int column, int attribute, std::string* value);
 template <std::size_t N>
-int GetTableColumnAttribute(int panel, int control, int column, int attribute,
-                            char (&value)[N]) {
+int GetTableColumnAttribute(int panel, int control, int column, int attribute, char (&value)[N]) {
     return GetTableColumnAttribute(panel, control, column, attribute, value, N);
 }
 
@@ -353,20 +349,19 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
                     int restrictDirectory, int restrictExtension, int allowCancel,
                     int allowMakeDirectory, char (&path)[N]) {
     return FileSelectPopup(defaultDirectory, defaultFileSpec, fileTypeList, title, buttonLabel,
-                           restrictDirectory, restrictExtension, allowCancel,
-                           allowMakeDirectory, path, N);
+                           restrictDirectory, restrictExtension, allowCancel, allowMakeDirectory,
+                           path, N);
 }
 // As FileSelectPopup, always with Cancel and making directories allowed.
 int FileSelectPopupEx(const char* defaultDirectory, const char* defaultFileSpec,
                       const char* fileTypeList, const char* title, int buttonLabel,
-                      int restrictDirectory, int restrictExtension, char* path,
-                      std::size_t size);
+                      int restrictDirectory, int restrictExtension, char* path, std::size_t size);
 template <std::size_t N>
 int FileSelectPopupEx(const char* defaultDirectory, const char* defaultFileSpec,
                       const char* fileTypeList, const char* title, int buttonLabel,
                       int restrictDirectory, int restrictExtension, char (&path)[N]) {
-    return FileSelectPopupEx(defaultDirectory, defaultFileSpec, fileTypeList, title,
-                             buttonLabel, restrictDirectory, restrictExtension, path, N);
+    return FileSelectPopupEx(defaultDirectory, defaultFileSpec, fileTypeList, title, buttonLabel,
+                             restrictDirectory, restrictExtension, path, N);
 }
 
 struct FileSelectRequest {
@@ -385,7 +380,8 @@ struct FileSelectAnswer {
     std::string path;                  // UTF-8
 };
 
-using MessagePopupHandler = std::function<void(const std::string& title, const std::string& message)>;
+using MessagePopupHandler =
+    std::function<void(const std::string& title, const std::string& message)>;
 using FileSelectPopupHandler = std::function<FileSelectAnswer(const FileSelectRequest& request)>;
 
 // Each returns the handler it replaces; an empty function restores the default.
