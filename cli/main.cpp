@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -221,14 +223,11 @@ int run(const std::vector<std::string>& arguments) {
     text += '\n';
 
     ProgressLine progress(masses.size());
-    SearchOptions searchOptions;
-    searchOptions.threads = options.threads;
+    const unsigned threads =
+        options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     bool writeFailed = false;
-    for (std::size_t i = 0; i < masses.size() && !writeFailed; ++i) {
-        settings.massMz = masses[i];
-        searchOptions.progress = [&progress, i](double fraction) { progress.update(i, fraction); };
-        const ResultTable table = runSearch(rows, settings, searchOptions);
-        for (std::size_t r = 0; r < table.rowCount(); ++r) {
+    auto print = [&](const ResultTable& table) {
+        for (std::size_t r = 0; r < table.rowCount() && !writeFailed; ++r) {
             appendFixed(text, table.measuredMass(r), 6);
             text += ',';
             appendFixed(text, table.errorPpm(r), 5);
@@ -246,7 +245,45 @@ int run(const std::vector<std::string>& arguments) {
                 text.clear();
             }
         }
-        progress.update(i, 1.0);
+    };
+    if (masses.size() == 1 || threads == 1) {
+        // One search at a time, each on every thread allowed.
+        SearchOptions searchOptions;
+        searchOptions.threads = threads;
+        for (std::size_t i = 0; i < masses.size() && !writeFailed; ++i) {
+            SearchSettings one = settings;
+            one.massMz = masses[i];
+            searchOptions.progress = [&progress, i](double fraction) { progress.update(i, fraction); };
+            print(runSearch(rows, one, searchOptions));
+            progress.update(i, 1.0);
+        }
+    } else {
+        // A batch: one search per thread, several masses at once, printed in
+        // input order a block at a time.
+        const std::size_t block = 8u * threads;
+        std::vector<ResultTable> tables;
+        for (std::size_t first = 0; first < masses.size() && !writeFailed; first += block) {
+            const std::size_t count = std::min(block, masses.size() - first);
+            tables.assign(count, ResultTable{});
+            std::atomic<std::size_t> next{0};
+            auto work = [&] {
+                for (std::size_t j; (j = next.fetch_add(1)) < count;) {
+                    SearchSettings one = settings;
+                    one.massMz = masses[first + j];
+                    tables[j] = runSearch(rows, one, SearchOptions{1, nullptr, {}});
+                }
+            };
+            std::vector<std::thread> pool;
+            for (unsigned t = 1; t < std::min<std::size_t>(threads, count); ++t)
+                pool.emplace_back(work);
+            work();
+            for (std::thread& t : pool)
+                t.join();
+            for (std::size_t j = 0; j < count && !writeFailed; ++j) {
+                print(tables[j]);
+                progress.update(first + j, 1.0);
+            }
+        }
     }
     if (!writeFailed)
         writeFailed = std::fwrite(text.data(), 1, text.size(), stdout) != text.size();
