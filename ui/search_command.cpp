@@ -5,9 +5,6 @@
 #include "core/search.h"
 #include "resources/molvex.h"
 
-#include <QApplication>
-#include <QProgressDialog>
-
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -47,38 +44,33 @@ void fillResults(int panel, const molvex::ResultTable& table) {
     }
 }
 
-// Runs the search on worker threads. When it takes longer than about half a
-// second, a modal progress dialog with Cancel appears until it ends; no
-// other window takes input meanwhile. Returns false when the user cancelled.
+// Runs the search on worker threads while the user interface waits. When it
+// takes longer than a moment, a modal progress dialog with Cancel shows
+// until it ends; no other window takes input meanwhile. Returns false when
+// the user cancelled.
 bool searchWithProgress(const std::vector<molvex::ElementRow>& rows,
                         const molvex::SearchSettings& settings, molvex::ResultTable& table) {
     std::atomic<bool> cancel{false}, finished{false};
-    std::atomic<int> permille{0};
+    std::atomic<int> percent{0};
     molvex::SearchOptions options;
     options.cancel = &cancel;
-    options.progress = [&](double fraction) { permille = static_cast<int>(fraction * 1000); };
+    options.progress = [&](double fraction) { percent = static_cast<int>(fraction * 100); };
     std::thread worker([&] {
         table = molvex::runSearch(rows, settings, options);
         finished = true;
     });
-    const auto shown = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (!finished && std::chrono::steady_clock::now() < shown)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Most searches end at once: no dialog for them.
+    const auto quick = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (!finished && std::chrono::steady_clock::now() < quick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!finished) {
-        QProgressDialog dialog(QObject::tr("Searching compositions..."), QObject::tr("Cancel"), 0, 1000);
-        dialog.setWindowTitle(QObject::tr("Molvex"));
-        dialog.setWindowModality(Qt::ApplicationModal);
-        dialog.setMinimumDuration(0);
-        dialog.setAutoClose(false);
-        dialog.setAutoReset(false);
-        dialog.show();
+        const int dialog = CreateProgressDialog("Molvex", "Searching compositions...", 1);
         while (!finished) {
-            dialog.setValue(permille.load());
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (dialog.wasCanceled())
+            if (UpdateProgressDialog(dialog, percent.load(), nullptr) == 1)
                 cancel = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        DiscardProgressDialog(dialog);
     }
     worker.join();
     return !cancel;

@@ -8,6 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -192,6 +195,30 @@ TEST_F(Shell, ANonPositiveExactMassIsRefused) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Error");
     EXPECT_NE(messages[0].text.find("\"Weightless\""), std::string::npos) << messages[0].text;
+    EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
+}
+
+TEST_F(Shell, ALongSearchShowsProgressAndCancelReturnsToTheWindow) {
+    // Eleven elements, all automatic, at m/z 2500: far longer than a moment.
+    addRows({"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Phosphorus", "Sulphur", "Chlorine", "Bromine",
+             "Fluorine", "Silicon", "Iodine"});
+    typeValue(panelHandle, PANEL_MASS, "2500");
+    bool sawDialog = false;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible()) {
+                sawDialog = true;
+                EXPECT_TRUE(dialog->isModal());
+                for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+    });
+    presser.start(50);
+    click(panelHandle, PANEL_GO);
+    presser.stop();
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(results_panel, 0);
     EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
 }
 

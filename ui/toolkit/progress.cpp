@@ -47,9 +47,10 @@ int UpdateProgressDialog(int dialog, int percentDone, const char* label) {
         return UIE_BAD_PANEL_HANDLE;
     if (label)
         d->setLabelText(QString::fromUtf8(label));
-    // A modal dialog handles its events (Cancel, redraw) while its value is set.
     d->setValue(std::clamp(percentDone, 0, 100));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The dialog is application-modal, so of the user's input only its own
+    // Cancel button is delivered; it must be, even when the value stands still.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return d->wasCanceled() ? 1 : 0;
 }
 
