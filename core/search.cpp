@@ -109,6 +109,7 @@ struct SearchRun {
     // contiguously for the scans.
     std::vector<InnerCombo> inner;
     std::vector<double> residues;
+    std::vector<double> massSums; // inner[i].massSum, contiguously
     std::vector<std::uint32_t> cellStart; // first combination of each cell, and the end
     std::size_t bandCount = 1, bucketCount = 1;
     double bandLow = 0, bandWidth = 1;    // band b holds dbeSum in [low + b w, low + (b+1) w)
@@ -346,15 +347,20 @@ public:
             buckets[w][1] = r.bucketOf(windows[w][1]);
         }
         const double* residues = r.residues.data();
+        const double* massSums = r.massSums.data();
         for (std::size_t band = bandFirst; band <= bandLast; ++band) {
             for (int w = 0; w < 2; ++w) {
                 const double from = windows[w][0], to = windows[w][1];
                 if (to < from)
                     continue;
-                const std::size_t end = r.cellStart[band * r.bucketCount + buckets[w][1] + 1];
-                for (std::size_t i = r.cellStart[band * r.bucketCount + buckets[w][0]]; i < end; ++i)
-                    if (residues[i] >= from && residues[i] <= to)
-                        visit(r.inner[i]);
+                // Each cell is sorted by mass: stop at the first that is too heavy.
+                for (std::size_t cell = band * r.bucketCount + buckets[w][0];
+                     cell <= band * r.bucketCount + buckets[w][1]; ++cell) {
+                    const std::size_t end = r.cellStart[cell + 1];
+                    for (std::size_t i = r.cellStart[cell]; i < end && massSums[i] <= massHigh; ++i)
+                        if (residues[i] >= from && residues[i] <= to)
+                            visit(r.inner[i]);
+                }
             }
         }
         for (int k = s; k < r.n; ++k)
@@ -519,7 +525,12 @@ void buildInnerTable(SearchRun& r, double limit) {
         r.bandWidth = std::max(allowed / 2, (high - low) / 256);
         r.bandCount = static_cast<std::size_t>(std::min(256.0, std::floor((high - low) / r.bandWidth) + 1));
     }
-    r.bucketCount = std::clamp<std::size_t>(total / r.bandCount / 8, 1, 65536);
+    // Buckets about half as wide as the residue window, a few combinations each.
+    const double span = r.windowWidth + 2 * r.residueSlack;
+    double buckets = std::max(1.0, static_cast<double>(total) / static_cast<double>(r.bandCount) / 2);
+    if (span > 0 && span < m0)
+        buckets = std::min(buckets, 2 * m0 / span);
+    r.bucketCount = static_cast<std::size_t>(std::clamp(buckets, 1.0, 65536.0));
     std::vector<std::uint64_t> keys(total); // cell in the high bits, position in the low
     for (std::size_t i = 0; i < total; ++i)
         keys[i] = (static_cast<std::uint64_t>(r.bandOf(r.inner[i].dbeSum) * r.bucketCount +
@@ -527,15 +538,17 @@ void buildInnerTable(SearchRun& r, double limit) {
     std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
         if ((x >> 32) != (y >> 32))
             return x < y;
-        return r.inner[x & 0xffffffffu].residue < r.inner[y & 0xffffffffu].residue;
+        return r.inner[x & 0xffffffffu].massSum < r.inner[y & 0xffffffffu].massSum;
     });
     std::vector<SearchRun::InnerCombo> sorted(total);
     const std::size_t cells = r.bandCount * r.bucketCount;
     r.cellStart.assign(cells + 1, static_cast<std::uint32_t>(total));
     r.residues.resize(total);
+    r.massSums.resize(total);
     for (std::size_t i = total; i-- > 0;) {
         sorted[i] = r.inner[keys[i] & 0xffffffffu];
         r.residues[i] = sorted[i].residue;
+        r.massSums[i] = sorted[i].massSum;
         r.cellStart[keys[i] >> 32] = static_cast<std::uint32_t>(i);
     }
     for (std::size_t c = cells; c-- > 0;)
