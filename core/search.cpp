@@ -371,7 +371,7 @@ public:
 
     // Puts the rows found since firstRow into the order of their ranks.
     void reorder(std::size_t firstRow) {
-        if (found_.size() < 2)
+        if (found_.size() < 2 || std::is_sorted(found_.begin(), found_.end()))
             return;
         const std::size_t n = found_.size();
         order_.resize(n);
@@ -379,13 +379,12 @@ public:
             order_[i] = i;
         std::sort(order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) { return found_[x] < found_[y]; });
         const auto width = static_cast<std::size_t>(run_.n);
-        std::vector<double> numbers(out_.numbers.begin() + static_cast<std::ptrdiff_t>(4 * firstRow), out_.numbers.end());
-        std::vector<std::int32_t> counts(out_.counts.begin() + static_cast<std::ptrdiff_t>(width * firstRow),
-                                         out_.counts.end());
+        scratchNumbers_.assign(out_.numbers.begin() + static_cast<std::ptrdiff_t>(4 * firstRow), out_.numbers.end());
+        scratchCounts_.assign(out_.counts.begin() + static_cast<std::ptrdiff_t>(width * firstRow), out_.counts.end());
         for (std::size_t i = 0; i < n; ++i) {
-            std::copy_n(numbers.begin() + static_cast<std::ptrdiff_t>(4 * order_[i]), 4,
+            std::copy_n(scratchNumbers_.begin() + static_cast<std::ptrdiff_t>(4 * order_[i]), 4,
                         out_.numbers.begin() + static_cast<std::ptrdiff_t>(4 * (firstRow + i)));
-            std::copy_n(counts.begin() + static_cast<std::ptrdiff_t>(width * order_[i]), width,
+            std::copy_n(scratchCounts_.begin() + static_cast<std::ptrdiff_t>(width * order_[i]), width,
                         out_.counts.begin() + static_cast<std::ptrdiff_t>(width * (firstRow + i)));
         }
     }
@@ -453,10 +452,49 @@ private:
     const std::atomic<bool>* cancel_;
     std::vector<std::uint32_t> found_;
     std::vector<std::size_t> order_;
+    std::vector<double> scratchNumbers_;
+    std::vector<std::int32_t> scratchCounts_;
 };
 
 // Chooses the inner levels (as many of the last levels as fit a table of
 // at most `limit` combinations, at least two) and builds the table.
+// Lists, in enumeration order, the count combinations of levels [start, n)
+// whose mass sum is at most `heaviest` (no lighter outer branch could use a
+// heavier one), as flat rows of counts. False when there are more than `most`.
+bool listInner(const SearchRun& r, int start, double heaviest, std::size_t most,
+               std::vector<std::int32_t>& rows) {
+    const auto width = static_cast<std::size_t>(r.n - start);
+    rows.clear();
+    std::vector<std::int32_t> counts(width);
+    // Lightest completion of the levels after k.
+    std::vector<double> restMin(width + 1, 0.0);
+    for (std::size_t i = width; i-- > 0;) {
+        const auto k = static_cast<std::size_t>(start) + i;
+        restMin[i] = restMin[i + 1] + r.mass[k] * static_cast<double>(r.minCount[k]);
+    }
+    bool fits = true;
+    auto walk = [&](auto&& self, std::size_t i, double massSum) -> void {
+        const auto k = static_cast<std::size_t>(start) + i;
+        for (std::int64_t c = r.minCount[k]; c <= r.maxCount[k] && fits; ++c) {
+            const double mass = massSum + r.mass[k] * static_cast<double>(c);
+            if (mass + restMin[i + 1] > heaviest)
+                break; // heavier counts only get heavier
+            counts[i] = static_cast<std::int32_t>(c);
+            if (i + 1 < width) {
+                self(self, i + 1, mass);
+            } else if (rows.size() / width >= most) {
+                fits = false;
+            } else {
+                rows.insert(rows.end(), counts.begin(), counts.end());
+            }
+        }
+    };
+    walk(walk, 0, 0.0);
+    return fits;
+}
+
+// Chooses the inner levels (as many of the last levels as give a table of
+// at most `limit` usable combinations, at least two levels) and builds it.
 void buildInnerTable(SearchRun& r, double limit) {
     r.innerStart = r.n;
     // Balance building the table against searching it once per outer
@@ -465,49 +503,51 @@ void buildInnerTable(SearchRun& r, double limit) {
     for (int k = 1; k < r.n; ++k)
         product *= std::max(1.0, static_cast<double>(r.maxCount[static_cast<std::size_t>(k)]) -
                                      static_cast<double>(r.minCount[static_cast<std::size_t>(k)]) + 1);
-    limit = std::min(limit, std::max(256.0, std::sqrt(product)));
-    double combos = 1;
-    int start = r.n;
-    while (start - 1 >= 1) {
-        const auto k = static_cast<std::size_t>(start - 1);
-        const double range = static_cast<double>(r.maxCount[k]) - static_cast<double>(r.minCount[k]) + 1;
-        if (range < 1 || combos * range > limit)
-            break;
-        combos *= range;
-        --start;
-    }
-    if (r.n - start < 2)
+    const auto most = static_cast<std::size_t>(std::min(limit, std::max(256.0, std::sqrt(product))));
+    if (most == 0)
         return;
-    r.innerStart = start;
-    const auto width = static_cast<std::size_t>(r.n - start);
-    const auto total = static_cast<std::size_t>(combos);
     const double m0 = r.mass[0];
+    // R + c_0 m_0 must stay below the window's top, with c_0 >= min_0.
+    const double top = r.windowLow + r.windowWidth + 2 * r.massMargin - r.c0MassLow;
+    std::vector<std::int32_t> rows, best;
+    int chosen = r.n;
+    for (int start = r.n - 1; start >= 1; --start) {
+        bool empty = false;
+        double outerLightest = 0;
+        for (int k = 1; k < start; ++k) {
+            const auto uk = static_cast<std::size_t>(k);
+            outerLightest += r.mass[uk] * static_cast<double>(r.minCount[uk]);
+            empty = empty || r.minCount[uk] > r.maxCount[uk];
+        }
+        if (empty || r.minCount[static_cast<std::size_t>(start)] > r.maxCount[static_cast<std::size_t>(start)])
+            break;
+        double heaviest = top - outerLightest;
+        if (std::isnan(heaviest))
+            heaviest = std::numeric_limits<double>::infinity();
+        if (!listInner(r, start, heaviest, most, rows))
+            break;
+        best.swap(rows);
+        chosen = start;
+    }
+    if (r.n - chosen < 2)
+        return;
+    r.innerStart = chosen;
+    const auto width = static_cast<std::size_t>(r.n - chosen);
+    const std::size_t total = best.size() / width;
+    r.innerCounts = std::move(best);
     r.inner.resize(total);
-    r.innerCounts.resize(total * width);
-    std::vector<std::int32_t> counts(width);
-    for (std::size_t i = 0; i < width; ++i)
-        counts[i] = r.minCount[static_cast<std::size_t>(start) + i];
     for (std::size_t rank = 0; rank < total; ++rank) {
         double massSum = 0, dbeSum = 0;
         for (std::size_t i = 0; i < width; ++i) {
-            const auto k = static_cast<std::size_t>(start) + i;
-            massSum += r.mass[k] * counts[i];
-            dbeSum += r.beta[k] * counts[i];
-            r.innerCounts[rank * width + i] = counts[i];
+            const auto k = static_cast<std::size_t>(chosen) + i;
+            const double c = r.innerCounts[rank * width + i];
+            massSum += r.mass[k] * c;
+            dbeSum += r.beta[k] * c;
         }
         double residue = massSum - m0 * std::floor(massSum / m0);
         if (residue >= m0 || residue < 0)
             residue = 0; // rounding at the wrap
         r.inner[rank] = {residue, massSum, dbeSum, static_cast<std::uint32_t>(rank)};
-        // Next combination, the last level fastest.
-        for (std::size_t i = width; i-- > 0;) {
-            const auto k = static_cast<std::size_t>(start) + i;
-            if (counts[i] < r.maxCount[k]) {
-                ++counts[i];
-                break;
-            }
-            counts[i] = r.minCount[k];
-        }
     }
     // DBE bands about half as wide as the window of allowed DBE sums, so a
     // branch looks at two or three of them (one band when DBE does not
@@ -834,13 +874,28 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
     }
 
     // Join in enumeration order, then turn around: newest first.
+    const auto width = static_cast<std::size_t>(run.n);
+    if (buffers.size() == 1) {
+        // One buffer: turned around where it stands.
+        table.numbers = std::move(buffers[0].numbers);
+        table.counts = std::move(buffers[0].counts);
+        const std::size_t found = table.numbers.size() / 4;
+        for (std::size_t i = 0, j = found; i + 1 < j; ++i, --j) {
+            std::swap_ranges(table.numbers.begin() + static_cast<std::ptrdiff_t>(4 * i),
+                             table.numbers.begin() + static_cast<std::ptrdiff_t>(4 * i + 4),
+                             table.numbers.begin() + static_cast<std::ptrdiff_t>(4 * (j - 1)));
+            std::swap_ranges(table.counts.begin() + static_cast<std::ptrdiff_t>(width * i),
+                             table.counts.begin() + static_cast<std::ptrdiff_t>(width * (i + 1)),
+                             table.counts.begin() + static_cast<std::ptrdiff_t>(width * (j - 1)));
+        }
+        return table;
+    }
     std::size_t total = 0;
     for (const RowBuffer& b : buffers)
         total += b.numbers.size() / 4;
     table.numbers.resize(total * 4);
-    table.counts.resize(total * static_cast<std::size_t>(run.n));
+    table.counts.resize(total * width);
     std::size_t row = total;
-    const auto width = static_cast<std::size_t>(run.n);
     for (const RowBuffer& b : buffers) {
         const std::size_t rowsHere = b.numbers.size() / 4;
         for (std::size_t i = 0; i < rowsHere; ++i) {

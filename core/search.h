@@ -86,7 +86,7 @@ struct SearchOptions {
     /// Largest table of innermost count combinations searched by mass
     /// residue (0: none, every level is walked). A tuning knob: the rows
     /// do not depend on it.
-    std::size_t innerTableLimit = 65536;
+    std::size_t innerTableLimit = 262144;
 };
 
 /// The automatic maximum of an element whose Max is negative: the top of
