@@ -136,6 +136,26 @@ TEST(SearchDifferential, SameRowsInTheSameOrderAsTheLiteralEnumeration) {
     EXPECT_GT(totalRows, 2000u);
 }
 
+// A realistic search with every maximum automatic, as a user meets it: the
+// inner table, its mass pruning and the DBE bands all at work.
+TEST(SearchDifferential, SevenAutomaticElementsAtSixHundredFifty) {
+    std::vector<ElementRow> rows;
+    for (const char* symbol : {"C", "H", "N", "O", "P", "S", "Cl"})
+        for (const PeriodicEntry& entry : periodicEntries())
+            if (std::strcmp(entry.symbol, symbol) == 0)
+                rows.push_back({entry.name, entry.valence, entry.exactMassU, 0, -1});
+    SearchSettings s;
+    s.massMz = 650;
+    s.tolerancePpm = 5;
+    for (bool radicals : {false, true}) {
+        s.allowRadicals = radicals;
+        const ResultTable literal = testing::literalSearch(rows, s);
+        ASSERT_GT(literal.rowCount(), 1000u);
+        expectSameRows(runSearch(rows, s, {1, nullptr, {}}), literal, "one thread");
+        expectSameRows(runSearch(rows, s, {4, nullptr, {}}), literal, "four threads");
+    }
+}
+
 TEST(SearchDifferential, OutputDoesNotDependOnTheThreadCount) {
     const std::vector<ElementRow> rows = {
         {"Carbon", 4, 12.0, 0, 40},       {"Hydrogen", 1, 1.00782503223, 0, -1},
