@@ -70,6 +70,8 @@ cmake --build "$build" --target compare_search >&2
 cp "$build/bench/compare_search" "$out/compare_search"
 ours="$out/compare_search"
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+git -C "$root" diff --quiet HEAD -- core 2>/dev/null || commit="$commit with uncommitted core changes"
 
 "$ours" --workloads "$out/workloads.txt"
 workloads=$(awk '$1 == "workload" { print $2 }' "$out/workloads.txt")
@@ -129,7 +131,7 @@ done
 
 # --- table -------------------------------------------------------------------
 echo
-echo "Molvex compare: $(date -u +%Y-%m-%d), $(nproc) cores, build $build_type, median in-process wall time (ms)"
+echo "Molvex compare: $(date -u +%Y-%m-%d), commit $commit, $(nproc) cores, build $build_type, median in-process wall time (ms)"
 awk -v order="$workloads" '
   $1 == "result" { count[$2, $3] = $4; ms[$2, $3] = $5 }
   function ratio(peer, us) { return (us > 0 && peer != "") ? sprintf("%.1f", peer / us) : "-" }
