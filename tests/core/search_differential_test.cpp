@@ -156,18 +156,21 @@ TEST(SearchDifferential, SevenAutomaticElementsAtSixHundredFifty) {
     }
 }
 
+// Long enough (tens of milliseconds) for the search to share its work
+// with helper threads.
 TEST(SearchDifferential, OutputDoesNotDependOnTheThreadCount) {
-    const std::vector<ElementRow> rows = {
-        {"Carbon", 4, 12.0, 0, 40},       {"Hydrogen", 1, 1.00782503223, 0, -1},
-        {"Nitrogen", 3, 14.00307400443, 0, 8}, {"Oxygen", 2, 15.99491461957, 0, 15},
-        {"Sulphur", 2, 31.9720711744, 0, 3}};
+    const std::pair<const char*, int> limits[] = {{"C", 125}, {"H", 250}, {"N", 20}, {"O", 40},
+                                                  {"P", 6},   {"S", 6},   {"Cl", 6}, {"Br", 4}};
+    std::vector<ElementRow> rows;
+    for (const auto& [symbol, max] : limits)
+        for (const PeriodicEntry& entry : periodicEntries())
+            if (std::strcmp(entry.symbol, symbol) == 0)
+                rows.push_back({entry.name, entry.valence, entry.exactMassU, 0, max});
     SearchSettings s;
-    s.massMz = 612.2;
-    s.tolerancePpm = 10;
-    s.showAll = true;
+    s.massMz = 1500;
+    s.tolerancePpm = 5;
     const ResultTable one = runSearch(rows, s, {1, nullptr, {}});
-    ASSERT_GT(one.rowCount(), 50u);
-    expectSameRows(one, testing::literalSearch(rows, s), "literal");
+    ASSERT_GT(one.rowCount(), 50000u);
     for (unsigned threads : {2u, 7u, 16u})
         expectSameRows(runSearch(rows, s, {threads, nullptr, {}}), one, std::to_string(threads) + " threads");
 }
