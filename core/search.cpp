@@ -307,18 +307,27 @@ public:
             if (r.dbePruning && (combo.dbeSum < dbeLow || combo.dbeSum > dbeHigh))
                 return;
             const std::int32_t* counts = &r.innerCounts[combo.index * width];
-            double check = checkBefore, row = rowBefore;
+            double row = rowBefore;
             for (int k = s; k < r.n; ++k) {
                 const std::int64_t c = counts[k - s];
-                if (!r.checkMass(k, check, c))
-                    return;
-                const double term = r.mass[k] * static_cast<double>(c);
-                check = check + term;
-                row = row + term;
+                row = row + r.mass[k] * static_cast<double>(c);
                 branch.count[k] = c;
             }
             branch.rowSum = row;
-            if (OUT(branch))
+            // The plain enumeration reaches this combination only when the
+            // bound test passes at every inner level; checked once the row
+            // is otherwise accepted (both must hold, the order is free).
+            auto reached = [&] {
+                double check = checkBefore;
+                for (int k = s; k < r.n; ++k) {
+                    const std::int64_t c = counts[k - s];
+                    if (!r.checkMass(k, check, c))
+                        return false;
+                    check = check + r.mass[k] * static_cast<double>(c);
+                }
+                return true;
+            };
+            if (OUT(branch, reached))
                 found_.push_back(combo.index);
         };
 
@@ -390,8 +399,12 @@ public:
     }
 
     // Evaluates the combination of positions 1 to n-1: solves c_0 from the
-    // missing mass and appends the row when it is accepted.
+    // missing mass and appends the row when it is accepted (and `reached`
+    // confirms the enumeration visits it).
     bool OUT(Branch& branch) {
+        return OUT(branch, [] { return true; });
+    }
+    template <class Reached> bool OUT(Branch& branch, Reached&& reached) {
         const SearchRun& r = run_;
         const double m0 = r.mass[0];
         const double rowMz = r.mz(branch.rowSum);
@@ -430,7 +443,7 @@ public:
             electronsOk = true;
         else
             electronsOk = std::floor(dbe) == dbe && dbe >= 0;
-        if (!electronsOk)
+        if (!electronsOk || !reached())
             return false;
         out_.numbers.push_back(r.M);
         out_.numbers.push_back((r.M - formula) / r.M * PPM_SCALE);
