@@ -839,11 +839,11 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
             }
         };
         std::size_t walked = 0;
+        buffers.emplace_back(); // the rows of the counts walked here, in order
         for (; walked < first.size() && !cancelled(); ++walked) {
             if (threads > 1 && walked > 0 && std::chrono::steady_clock::now() - started > std::chrono::milliseconds(3))
                 break;
-            buffers.emplace_back();
-            Enumerator(run, buffers.back(), options.cancel).recurse(firstDepth + 1, first[walked]);
+            Enumerator(run, buffers.front(), options.cancel).recurse(firstDepth + 1, first[walked]);
             report(static_cast<double>(walked + 1) / static_cast<double>(first.size()));
         }
         if (walked < first.size() && !cancelled()) {
