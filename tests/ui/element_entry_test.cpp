@@ -25,7 +25,7 @@ TEST_F(ElementEntry, CarbonShowsItsValuesAndOkAddsItToBothTablesAndTheList) {
     EXPECT_EQ(integer(elementPanel, ELEMENT_MIN), 0);
     EXPECT_EQ(integer(elementPanel, ELEMENT_MAX), -1);
     EXPECT_EQ(position(elementPanel), dialogPosition());
-    EXPECT_TRUE(rows(panelHandle, PANEL_TABLE).empty()) << "nothing is added before OK";
+    EXPECT_TRUE(tableRows(panelHandle, PANEL_TABLE).empty()) << "nothing is added before OK";
 
     click(elementPanel, ELEMENT_OK);
     EXPECT_FALSE(visible(elementPanel));

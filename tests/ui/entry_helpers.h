@@ -18,35 +18,10 @@
 #include <utility>
 #include <vector>
 
-/// One element-table row as the program wrote it (values, not display text).
-struct TableRow {
-    std::string name;
-    int valence = 0;
-    double massU = 0;
-    int min = 0;
-    int max = 0;
-    bool operator==(const TableRow&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const TableRow& row) {
-    return out << "{" << row.name << ", " << row.valence << ", " << row.massU << ", " << row.min << ", "
-               << row.max << "}";
-}
-
 class EntryTest : public MolvexTest {
 protected:
-    TableRow row(int panel, int table, int r) {
-        return {cellString(panel, table, 1, r), cellInteger(panel, table, 2, r), cellNumber(panel, table, 3, r),
-                cellInteger(panel, table, 4, r), cellInteger(panel, table, 5, r)};
-    }
-    std::vector<TableRow> rows(int panel, int table) {
-        std::vector<TableRow> all;
-        for (int r = 1; r <= rowCount(panel, table); ++r)
-            all.push_back(row(panel, table, r));
-        return all;
-    }
-    std::vector<TableRow> mainRows() { return rows(panelHandle, PANEL_TABLE); }
-    std::vector<TableRow> miniRows() { return rows(mini_panel, MINI_PANEL_TABLE); }
+    std::vector<TableRow> mainRows() { return tableRows(panelHandle, PANEL_TABLE); }
+    std::vector<TableRow> miniRows() { return tableRows(mini_panel, MINI_PANEL_TABLE); }
 
     /// Expects exactly these rows, in order, in the main and in the mini table.
     void expectBothTables(const std::vector<TableRow>& expected) {
@@ -91,23 +66,6 @@ protected:
         return {top + 100, left + 150};
     }
 
-    /// Types into a string or numeric field as typeValue does, but empties it
-    /// first, so that "" leaves it empty; then Enter.
-    void retype(int panel, int control, const std::string& value) {
-        QWidget* w = widget(panel, control);
-        if (w == nullptr)
-            return;
-        w->setFocus();
-        if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
-            spin->selectAll();
-        else if (auto* line = qobject_cast<QLineEdit*>(w))
-            line->selectAll();
-        QTest::keyClick(w, Qt::Key_Backspace);
-        QTest::keyClicks(w, QString::fromStdString(value));
-        QTest::keyClick(w, Qt::Key_Return);
-        processEvents();
-    }
-
     /// Picks an element button and presses OK on the Element panel.
     void pickAndConfirm(int button) {
         click(panelHandle, button);
@@ -118,9 +76,9 @@ protected:
     void enterCustom(const std::string& name, const std::string& mass, const std::string& valence,
                      const std::string& min = "0", const std::string& max = "-1") {
         click(panelHandle, PANEL_UNKNOWN);
-        retype(xelemPanel, INSRTELEM_ELEMTITLE, name);
-        retype(xelemPanel, INSRTELEM_ELEMMASS, mass);
-        retype(xelemPanel, INSRTELEM_ELEMVAL, valence);
+        typeValue(xelemPanel, INSRTELEM_ELEMTITLE, name);
+        typeValue(xelemPanel, INSRTELEM_ELEMMASS, mass);
+        typeValue(xelemPanel, INSRTELEM_ELEMVAL, valence);
         typeValue(xelemPanel, INSRTELEM_ELEMMIN, min);
         typeValue(xelemPanel, INSRTELEM_ELEMMAX, max);
         click(xelemPanel, INSRTELEM_ELEMOK);

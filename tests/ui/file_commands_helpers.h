@@ -17,20 +17,7 @@
 #include <sys/resource.h>
 #include <vector>
 
-/// One element-table row or element-list entry, as values.
-struct ElementValues {
-    std::string name;
-    int valence = 0;
-    double massU = 0;
-    int min = 0;
-    int max = 0;
-    bool operator==(const ElementValues&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const ElementValues& row) {
-    return out << "{" << row.name << ", " << row.valence << ", " << row.massU << ", " << row.min
-               << ", " << row.max << "}";
-}
+using ElementValues = TableRow;
 
 /// Lowers the largest file this process may write for as long as it lives,
 /// so that a write beyond `bytes` fails with "File too large" (also for root).
@@ -59,16 +46,8 @@ class FileCommandsTest : public MolvexTest {
   protected:
     molvex::testing::TestFolder folder;
 
-    std::vector<ElementValues> rows(int panel, int table) {
-        std::vector<ElementValues> all;
-        for (int r = 1; r <= rowCount(panel, table); ++r)
-            all.push_back({cellString(panel, table, 1, r), cellInteger(panel, table, 2, r),
-                           cellNumber(panel, table, 3, r), cellInteger(panel, table, 4, r),
-                           cellInteger(panel, table, 5, r)});
-        return all;
-    }
-    std::vector<ElementValues> mainRows() { return rows(panelHandle, PANEL_TABLE); }
-    std::vector<ElementValues> miniRows() { return rows(mini_panel, MINI_PANEL_TABLE); }
+    std::vector<ElementValues> mainRows() { return tableRows(panelHandle, PANEL_TABLE); }
+    std::vector<ElementValues> miniRows() { return tableRows(mini_panel, MINI_PANEL_TABLE); }
 
     /// The entries of the element list in order. A blank head node (the
     /// list was not rebuilt since its first entry was added) is no entry.

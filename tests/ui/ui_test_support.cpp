@@ -69,6 +69,7 @@ void MolvexTest::typeValue(int panel, int control, const std::string& value) {
         spin->selectAll();
     else if (auto* line = qobject_cast<QLineEdit*>(w))
         line->selectAll();
+    QTest::keyClick(w, Qt::Key_Backspace);
     QTest::keyClicks(w, QString::fromStdString(value));
     QTest::keyClick(w, Qt::Key_Return);
     processEvents();
@@ -199,6 +200,20 @@ std::string MolvexTest::columnLabel(int panel, int table, int column) {
     std::string label;
     GetTableColumnAttribute(panel, table, column, ATTR_LABEL_TEXT, &label);
     return label;
+}
+
+std::ostream& operator<<(std::ostream& out, const TableRow& row) {
+    return out << "{" << row.name << ", " << row.valence << ", " << row.massU << ", " << row.min << ", "
+               << row.max << "}";
+}
+
+std::vector<TableRow> MolvexTest::tableRows(int panel, int table) {
+    std::vector<TableRow> rows;
+    for (int r = 1; r <= rowCount(panel, table); ++r)
+        rows.push_back({cellString(panel, table, 1, r), cellInteger(panel, table, 2, r),
+                        cellNumber(panel, table, 3, r), cellInteger(panel, table, 4, r),
+                        cellInteger(panel, table, 5, r)});
+    return rows;
 }
 
 std::vector<int> MolvexTest::visiblePanels() {

@@ -7,10 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
 class QWidget;
+
+/// One element-table row, or element-list entry, as values.
+struct TableRow {
+    std::string name;
+    int valence = 0;
+    double massU = 0;
+    int min = 0;
+    int max = 0;
+    bool operator==(const TableRow&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const TableRow& row);
 
 // Everything is public so that test lambdas can act as the user too.
 class MolvexTest : public ::testing::Test {
@@ -32,8 +44,8 @@ public:
     // What a user does.
     /// A left click on a button, check box or radio button (the control must be operable).
     void click(int panel, int control);
-    /// Types text into a numeric or string control, replacing what is there,
-    /// and presses Enter.
+    /// Types text into a numeric or string control, replacing what is there
+    /// ("" empties it), and presses Enter.
     void typeValue(int panel, int control, const std::string& text);
     /// Types into a table cell (column, row 1-based) and presses Enter.
     void editCell(int panel, int table, int column, int row, const std::string& text);
@@ -59,6 +71,8 @@ public:
     int cellInteger(int panel, int table, int column, int row);
     std::string cellString(int panel, int table, int column, int row);
     std::string columnLabel(int panel, int table, int column);
+    /// Columns 1 to 5 of every row of an element table, as values.
+    std::vector<TableRow> tableRows(int panel, int table);
     /// Top-level panels currently shown.
     std::vector<int> visiblePanels();
 
