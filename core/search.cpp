@@ -723,19 +723,31 @@ SearchRun makeRun(const PreparedSearch& prepared, const SearchSettings& s) {
 }
 
 // Collects the branches of the first levels as tasks, in enumeration order.
-void collectTasks(const SearchRun& r, int k, int depth, Branch& branch, std::vector<Branch>& tasks) {
+// The counts of level k worth walking for the branch, as recurse walks them.
+void levelCounts(const SearchRun& r, int k, const Branch& branch, std::int64_t& lo, std::int64_t& hi) {
     const std::int64_t last = r.lastPassingCount(k, branch.checkSum);
-    std::int64_t lo = 0, hi = 0;
     r.feasibleCounts(k, branch.rowSum, branch.dbeSum, lo, hi);
     hi = std::min(hi, last);
     lo = std::max<std::int64_t>(lo, r.minCount[static_cast<std::size_t>(k)]);
+}
+
+// `branch` becomes `before` with count c at level k.
+void setCount(const SearchRun& r, int k, std::int64_t c, const Branch& before, Branch& branch) {
+    const auto uk = static_cast<std::size_t>(k);
+    const double term = r.mass[uk] * static_cast<double>(c);
+    branch.count[uk] = c;
+    branch.checkSum = before.checkSum + term;
+    branch.rowSum = before.rowSum + term;
+    branch.dbeSum = before.dbeSum + r.beta[uk] * static_cast<double>(c);
+}
+
+// Collects the branches of levels k to depth as tasks, in enumeration order.
+void collectTasks(const SearchRun& r, int k, int depth, Branch& branch, std::vector<Branch>& tasks) {
+    std::int64_t lo = 0, hi = 0;
+    levelCounts(r, k, branch, lo, hi);
     const Branch before = branch;
     for (std::int64_t c = lo; c <= hi; ++c) {
-        const double term = r.mass[static_cast<std::size_t>(k)] * static_cast<double>(c);
-        branch.count[static_cast<std::size_t>(k)] = c;
-        branch.checkSum = before.checkSum + term;
-        branch.rowSum = before.rowSum + term;
-        branch.dbeSum = before.dbeSum + r.beta[static_cast<std::size_t>(k)] * static_cast<double>(c);
+        setCount(r, k, c, before, branch);
         if (k == depth)
             tasks.push_back(branch);
         else
@@ -821,14 +833,6 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
         // allowed, the counts not yet walked are split further and shared
         // with helper threads; small searches pay nothing for threads.
         const int deepest = std::min(run.n - 2, run.innerStart - 1);
-        std::vector<Branch> first;
-        int firstDepth = 0;
-        if (deepest >= 1 && threads > 1) {
-            collectTasks(run, 1, 1, root, first);
-            firstDepth = 1;
-        } else {
-            first.push_back(root);
-        }
         const auto started = std::chrono::steady_clock::now();
         auto lastReport = started;
         auto report = [&](double fraction) {
@@ -838,17 +842,33 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
                 lastReport = now;
             }
         };
-        std::size_t walked = 0;
         buffers.emplace_back(); // the rows of the counts walked here, in order
-        for (; walked < first.size() && !cancelled(); ++walked) {
-            if (threads > 1 && walked > 0 && std::chrono::steady_clock::now() - started > std::chrono::milliseconds(3))
-                break;
-            Enumerator(run, buffers.front(), options.cancel).recurse(firstDepth + 1, first[walked]);
-            report(static_cast<double>(walked + 1) / static_cast<double>(first.size()));
+        Enumerator walker(run, buffers.front(), options.cancel);
+        std::vector<Branch> first; // counts of level 1 left to share
+        int firstDepth = 0;
+        std::int64_t lo = 0, hi = -1, c = 0;
+        if (deepest >= 1 && threads > 1) {
+            levelCounts(run, 1, root, lo, hi);
+            Branch branch = root;
+            for (c = lo; c <= hi && !cancelled(); ++c) {
+                if (c > lo && std::chrono::steady_clock::now() - started > std::chrono::milliseconds(3))
+                    break;
+                setCount(run, 1, c, root, branch);
+                walker.recurse(2, branch);
+                report(static_cast<double>(c - lo + 1) / static_cast<double>(hi - lo + 1));
+            }
+            for (; c <= hi && !cancelled(); ++c) {
+                setCount(run, 1, c, root, branch);
+                first.push_back(branch);
+            }
+            firstDepth = 1;
+        } else {
+            walker.recurse(1, root);
         }
-        if (walked < first.size() && !cancelled()) {
+        if (!first.empty() && !cancelled()) {
             // Split the rest until there are enough tasks to share.
-            std::vector<Branch> tasks(first.begin() + static_cast<std::ptrdiff_t>(walked), first.end());
+            const std::size_t tasksAtLevel1 = first.size();
+            std::vector<Branch> tasks = std::move(first);
             int depth = firstDepth;
             while (depth < deepest && tasks.size() < 16u * threads) {
                 std::vector<Branch> deeper;
@@ -872,7 +892,10 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
             for (std::size_t h = 0; h < helpers; ++h)
                 pool.emplace_back(work);
             // The calling thread works too, reporting progress between tasks.
-            const double before = static_cast<double>(walked) / static_cast<double>(first.size());
+            const double before =
+                hi > lo ? static_cast<double>(hi - lo + 1 - static_cast<std::int64_t>(tasksAtLevel1)) /
+                              static_cast<double>(hi - lo + 1)
+                        : 0.0;
             for (std::size_t t; (t = next.fetch_add(1)) < tasks.size();) {
                 if (!cancelled())
                     Enumerator(run, buffers[base + t], options.cancel).recurse(depth + 1, tasks[t]);
