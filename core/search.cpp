@@ -103,6 +103,10 @@ struct SearchRun {
         double massSum; // sum of m_k c_k over the inner levels (filter only)
         double dbeSum;  // sum of beta_k c_k over the inner levels (filter only)
         std::uint32_t index; // lexicographic rank of the combination
+        // Parity of sum (v_k - 2) c_k over the inner levels plus (v_0 - 2) K,
+        // where massSum = K m_0 + residue: with the mass window it fixes the
+        // parity of twice the DBE (see searchInner).
+        std::uint8_t parity;
     };
     // The table is a grid of cells: DBE bands (by dbeSum) times residue
     // buckets; within a cell by residue. `residues` repeats inner[i].residue
@@ -110,7 +114,9 @@ struct SearchRun {
     std::vector<InnerCombo> inner;
     std::vector<double> residues;
     std::vector<double> massSums; // inner[i].massSum, contiguously
-    std::vector<std::uint32_t> cellStart; // first combination of each cell, and the end
+    // Each cell is split in two by parity; cellStart has two entries a cell.
+    std::vector<std::uint32_t> cellStart; // first combination of each half cell, and the end
+    bool parityUsable = false; // every mass sum small enough for K to be exact
     std::size_t bandCount = 1, bucketCount = 1;
     double bandLow = 0, bandWidth = 1;    // band b holds dbeSum in [low + b w, low + (b+1) w)
 
@@ -355,6 +361,25 @@ public:
             buckets[w][0] = r.bucketOf(windows[w][0]);
             buckets[w][1] = r.bucketOf(windows[w][1]);
         }
+        // Where only whole DBE values are accepted, the parity of 2D is known
+        // per window: a combination in the residue window [start, start +
+        // span] (span well below m_0) can only be accepted with c_0 = q - K,
+        // q = floor(shifted / m_0), and in the wrapped part with c_0 = q + 1 - K
+        // (K its mass sum's multiple of m_0); 2D = 2 + z + sum (v_k - 2) c_k
+        // is even exactly when the parities below match. Half cells of the
+        // other parity hold only half-integral DBE values.
+        int wanted[2] = {-1, -1};
+        const double quotient = std::floor(shifted / m0);
+        if (!r.allowRadicals && !r.showAll && r.parityUsable && span < 0.4 * m0 &&
+            std::fabs(quotient) < 1e15) {
+            std::int64_t outer = r.z;
+            for (int k = 1; k < s; ++k)
+                outer += branch.count[k] * (static_cast<std::int64_t>(r.valence[k]) - 2);
+            const std::int64_t q0 = static_cast<std::int64_t>(r.valence[0]) - 2;
+            const auto q = static_cast<std::int64_t>(quotient);
+            wanted[0] = static_cast<int>((outer + q0 * q) & 1);
+            wanted[1] = static_cast<int>((outer + q0 * (q + 1)) & 1);
+        }
         const double* residues = r.residues.data();
         const double* massSums = r.massSums.data();
         for (std::size_t band = bandFirst; band <= bandLast; ++band) {
@@ -362,13 +387,19 @@ public:
                 const double from = windows[w][0], to = windows[w][1];
                 if (to < from)
                     continue;
-                // Each cell is sorted by mass: stop at the first that is too heavy.
                 for (std::size_t cell = band * r.bucketCount + buckets[w][0];
                      cell <= band * r.bucketCount + buckets[w][1]; ++cell) {
-                    const std::size_t end = r.cellStart[cell + 1];
-                    for (std::size_t i = r.cellStart[cell]; i < end && massSums[i] <= massHigh; ++i)
-                        if (residues[i] >= from && residues[i] <= to)
-                            visit(r.inner[i]);
+                    for (int half = 0; half < 2; ++half) {
+                        if (wanted[w] >= 0 && half != wanted[w])
+                            continue;
+                        // Each half cell is sorted by mass: stop at the first
+                        // that is too heavy.
+                        const std::size_t end = r.cellStart[2 * cell + static_cast<std::size_t>(half) + 1];
+                        for (std::size_t i = r.cellStart[2 * cell + static_cast<std::size_t>(half)];
+                             i < end && massSums[i] <= massHigh; ++i)
+                            if (residues[i] >= from && residues[i] <= to)
+                                visit(r.inner[i]);
+                    }
                 }
             }
         }
@@ -549,6 +580,8 @@ void buildInnerTable(SearchRun& r, double limit) {
     const std::size_t total = best.size() / width;
     r.innerCounts = std::move(best);
     r.inner.resize(total);
+    bool parityUsable = true;
+    const std::int64_t q0 = static_cast<std::int64_t>(r.valence[0]) - 2;
     for (std::size_t rank = 0; rank < total; ++rank) {
         double massSum = 0, dbeSum = 0;
         for (std::size_t i = 0; i < width; ++i) {
@@ -560,8 +593,16 @@ void buildInnerTable(SearchRun& r, double limit) {
         double residue = massSum - m0 * std::floor(massSum / m0);
         if (residue >= m0 || residue < 0)
             residue = 0; // rounding at the wrap
-        r.inner[rank] = {residue, massSum, dbeSum, static_cast<std::uint32_t>(rank)};
+        const double multiple = std::round((massSum - residue) / m0);
+        parityUsable = parityUsable && std::fabs(massSum) < 1e15;
+        std::int64_t parity = parityUsable ? static_cast<std::int64_t>(multiple) * q0 : 0;
+        for (std::size_t i = 0; i < width; ++i)
+            parity += static_cast<std::int64_t>(r.innerCounts[rank * width + i]) *
+                      (static_cast<std::int64_t>(r.valence[static_cast<std::size_t>(chosen) + i]) - 2);
+        r.inner[rank] = {residue, massSum, dbeSum, static_cast<std::uint32_t>(rank),
+                         static_cast<std::uint8_t>(parity & 1)};
     }
+    r.parityUsable = parityUsable;
     // DBE bands about half as wide as the window of allowed DBE sums, so a
     // branch looks at two or three of them (one band when DBE does not
     // prune), and residue buckets holding a few combinations each.
@@ -586,15 +627,16 @@ void buildInnerTable(SearchRun& r, double limit) {
     r.bucketCount = static_cast<std::size_t>(std::clamp(buckets, 1.0, 65536.0));
     std::vector<std::uint64_t> keys(total); // cell in the high bits, position in the low
     for (std::size_t i = 0; i < total; ++i)
-        keys[i] = (static_cast<std::uint64_t>(r.bandOf(r.inner[i].dbeSum) * r.bucketCount +
-                                              r.bucketOf(r.inner[i].residue)) << 32) | i;
+        keys[i] = (static_cast<std::uint64_t>(2 * (r.bandOf(r.inner[i].dbeSum) * r.bucketCount +
+                                                   r.bucketOf(r.inner[i].residue)) +
+                                              r.inner[i].parity) << 32) | i;
     std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
         if ((x >> 32) != (y >> 32))
             return x < y;
         return r.inner[x & 0xffffffffu].massSum < r.inner[y & 0xffffffffu].massSum;
     });
     std::vector<SearchRun::InnerCombo> sorted(total);
-    const std::size_t cells = r.bandCount * r.bucketCount;
+    const std::size_t cells = 2 * r.bandCount * r.bucketCount;
     r.cellStart.assign(cells + 1, static_cast<std::uint32_t>(total));
     r.residues.resize(total);
     r.massSums.resize(total);
