@@ -128,7 +128,7 @@ struct SearchRun {
         const double b = std::floor(residue / mass[0] * static_cast<double>(bucketCount));
         return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bucketCount - 1)));
     }
-    std::vector<std::int32_t> innerCounts; // (n - innerStart) counts per rank
+    std::vector<std::int32_t> innerCounts; // (n - innerStart) counts per combination, in table order
     double windowLow = 0, windowWidth = 0; // R + c_0 m_0 must lie in [low, low + width]
     double residueSlack = 0;
     double c0MassLow = 0, c0MassHigh = 0; // m_0 min_0 and m_0 max_0
@@ -241,8 +241,8 @@ struct SearchRun {
 
 // Accepted rows of one task, in the order found.
 struct RowBuffer {
-    std::vector<double> numbers;
-    std::vector<std::int32_t> counts;
+    std::vector<double, LargeBufferAllocator<double>> numbers;
+    std::vector<std::int32_t, LargeBufferAllocator<std::int32_t>> counts;
 };
 
 // The enumeration state of one branch: the counts so far and the carried sums.
@@ -307,12 +307,13 @@ public:
         const std::size_t firstRow = out_.numbers.size() / 4;
         found_.clear();
 
-        auto visit = [&](const SearchRun::InnerCombo& combo) {
+        auto visit = [&](std::size_t at) {
+            const SearchRun::InnerCombo& combo = r.inner[at];
             if (combo.massSum < massLow || combo.massSum > massHigh)
                 return;
             if (r.dbePruning && (combo.dbeSum < dbeLow || combo.dbeSum > dbeHigh))
                 return;
-            const std::int32_t* counts = &r.innerCounts[combo.index * width];
+            const std::int32_t* counts = &r.innerCounts[at * width];
             double row = rowBefore;
             for (int k = s; k < r.n; ++k) {
                 const std::int64_t c = counts[k - s];
@@ -398,7 +399,7 @@ public:
                         for (std::size_t i = r.cellStart[2 * cell + static_cast<std::size_t>(half)];
                              i < end && massSums[i] <= massHigh; ++i)
                             if (residues[i] >= from && residues[i] <= to)
-                                visit(r.inner[i]);
+                                visit(i);
                     }
                 }
             }
@@ -640,8 +641,13 @@ void buildInnerTable(SearchRun& r, double limit) {
     r.cellStart.assign(cells + 1, static_cast<std::uint32_t>(total));
     r.residues.resize(total);
     r.massSums.resize(total);
+    // The counts follow the table's order, beside the combinations scanned.
+    std::vector<std::int32_t> sortedCounts(r.innerCounts.size());
+    const auto innerWidth = static_cast<std::size_t>(r.n - r.innerStart);
     for (std::size_t i = total; i-- > 0;) {
         sorted[i] = r.inner[keys[i] & 0xffffffffu];
+        std::copy_n(r.innerCounts.begin() + static_cast<std::ptrdiff_t>(sorted[i].index * innerWidth), innerWidth,
+                    sortedCounts.begin() + static_cast<std::ptrdiff_t>(i * innerWidth));
         r.residues[i] = sorted[i].residue;
         r.massSums[i] = sorted[i].massSum;
         r.cellStart[keys[i] >> 32] = static_cast<std::uint32_t>(i);
@@ -649,6 +655,7 @@ void buildInnerTable(SearchRun& r, double limit) {
     for (std::size_t c = cells; c-- > 0;)
         r.cellStart[c] = std::min(r.cellStart[c], r.cellStart[c + 1]);
     r.inner = std::move(sorted);
+    r.innerCounts = std::move(sortedCounts);
 }
 
 SearchRun makeRun(const PreparedSearch& prepared, const SearchSettings& s) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/large_buffer.h"
+
 namespace molvex {
 
 inline constexpr double ELECTRON_MASS_U = 0.00054858; ///< u
@@ -65,8 +67,8 @@ struct PreparedSearch {
 /// element in element-table order.
 struct ResultTable {
     int elementCount = 0;
-    std::vector<double> numbers; ///< 4 per row
-    std::vector<std::int32_t> counts; ///< elementCount per row
+    std::vector<double, LargeBufferAllocator<double>> numbers;             ///< 4 per row
+    std::vector<std::int32_t, LargeBufferAllocator<std::int32_t>> counts; ///< elementCount per row
     std::size_t rowCount() const { return numbers.size() / 4; }
     double measuredMass(std::size_t row) const { return numbers[4 * row]; }
     double errorPpm(std::size_t row) const { return numbers[4 * row + 1]; }
