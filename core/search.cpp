@@ -626,15 +626,25 @@ void buildInnerTable(SearchRun& r, double limit) {
     if (span > 0 && span < m0)
         buckets = std::min(buckets, 2 * m0 / span);
     r.bucketCount = static_cast<std::size_t>(std::clamp(buckets, 1.0, 65536.0));
-    std::vector<std::uint64_t> keys(total); // cell in the high bits, position in the low
+    // Sort keys: the half cell, then the mass, then the position (ties keep
+    // their order, so the table never depends on the sort routine).
+    struct Key {
+        std::uint32_t cell;
+        std::uint32_t position;
+        double mass;
+    };
+    std::vector<Key> order(total);
     for (std::size_t i = 0; i < total; ++i)
-        keys[i] = (static_cast<std::uint64_t>(2 * (r.bandOf(r.inner[i].dbeSum) * r.bucketCount +
-                                                   r.bucketOf(r.inner[i].residue)) +
-                                              r.inner[i].parity) << 32) | i;
-    std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
-        if ((x >> 32) != (y >> 32))
-            return x < y;
-        return r.inner[x & 0xffffffffu].massSum < r.inner[y & 0xffffffffu].massSum;
+        order[i] = {static_cast<std::uint32_t>(2 * (r.bandOf(r.inner[i].dbeSum) * r.bucketCount +
+                                                    r.bucketOf(r.inner[i].residue)) +
+                                               r.inner[i].parity),
+                    static_cast<std::uint32_t>(i), r.inner[i].massSum};
+    std::sort(order.begin(), order.end(), [](const Key& x, const Key& y) {
+        if (x.cell != y.cell)
+            return x.cell < y.cell;
+        if (x.mass != y.mass)
+            return x.mass < y.mass;
+        return x.position < y.position;
     });
     std::vector<SearchRun::InnerCombo> sorted(total);
     const std::size_t cells = 2 * r.bandCount * r.bucketCount;
@@ -645,12 +655,12 @@ void buildInnerTable(SearchRun& r, double limit) {
     std::vector<std::int32_t> sortedCounts(r.innerCounts.size());
     const auto innerWidth = static_cast<std::size_t>(r.n - r.innerStart);
     for (std::size_t i = total; i-- > 0;) {
-        sorted[i] = r.inner[keys[i] & 0xffffffffu];
+        sorted[i] = r.inner[order[i].position];
         std::copy_n(r.innerCounts.begin() + static_cast<std::ptrdiff_t>(sorted[i].index * innerWidth), innerWidth,
                     sortedCounts.begin() + static_cast<std::ptrdiff_t>(i * innerWidth));
         r.residues[i] = sorted[i].residue;
         r.massSums[i] = sorted[i].massSum;
-        r.cellStart[keys[i] >> 32] = static_cast<std::uint32_t>(i);
+        r.cellStart[order[i].cell] = static_cast<std::uint32_t>(i);
     }
     for (std::size_t c = cells; c-- > 0;)
         r.cellStart[c] = std::min(r.cellStart[c], r.cellStart[c + 1]);

@@ -116,7 +116,7 @@ void expectSameRows(const ResultTable& fast, const ResultTable& literal, const s
 TEST(SearchDifferential, SameRowsInTheSameOrderAsTheLiteralEnumeration) {
     const std::vector<ElementRow> pool = elementPool();
     std::size_t totalRows = 0, casesWithRows = 0;
-    for (unsigned seed = 1; seed <= 600; ++seed) {
+    for (unsigned seed = 1; seed <= 2000; ++seed) {
         std::mt19937 random(seed);
         const RandomCase c = randomCase(random, pool);
         const std::string context = "seed " + std::to_string(seed) + ": " + c.describe();
@@ -132,8 +132,8 @@ TEST(SearchDifferential, SameRowsInTheSameOrderAsTheLiteralEnumeration) {
         casesWithRows += literal.rowCount() != 0;
     }
     // The cases must exercise acceptance, not only rejection.
-    EXPECT_GT(casesWithRows, 150u);
-    EXPECT_GT(totalRows, 2000u);
+    EXPECT_GT(casesWithRows, 500u);
+    EXPECT_GT(totalRows, 7000u);
 }
 
 // A realistic search with every maximum automatic, as a user meets it: the
