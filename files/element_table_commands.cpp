@@ -42,22 +42,6 @@ void reportDialogFailure(int result, const char* action) {
         ("The element table was not " + std::string(action) + ": " + reason + ".").c_str());
 }
 
-// The element list's entries in list order, which after buildLL is table
-// order. An empty table leaves only the list's blank head, which is no row.
-std::vector<molvex::ElementRow> listedRows() {
-    std::vector<molvex::ElementRow> rows;
-    int tableRows = 0;
-    GetNumTableRows(panelHandle, PANEL_TABLE, &tableRows);
-    if (tableRows <= 0)
-        return rows;
-    for (molvex::ElementNode* node = molvex::Header(molvex::L); node != nullptr;
-         node = molvex::Advance(node)) {
-        const molvex::ElementNode* entry = molvex::Retrieve(node);
-        rows.push_back({entry->name, entry->valence, entry->exactMass, entry->min, entry->max});
-    }
-    return rows;
-}
-
 // Appends one loaded row to both tables and links it into the list: into
 // the head node when the table was empty, otherwise after Pos.
 void addLoadedRow(const molvex::ElementRow& row) {

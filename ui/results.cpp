@@ -388,19 +388,13 @@ void GoMini(int, int, void*, int) {
 int CloseCallback(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
-    DiscardPanel(panel);
-    if (panel == results_panel)
-        results_panel = 0;
-    QuitUserInterface(0);
+    discardAndQuit(panel);
     return 0;
 }
 
 int Results_Callback(int panel, int event, void*, int, int) {
     if (event != EVENT_CLOSE)
         return 0;
-    DiscardPanel(panel);
-    if (panel == results_panel)
-        results_panel = 0;
-    QuitUserInterface(0);
+    discardAndQuit(panel);
     return 0;
 }

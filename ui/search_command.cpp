@@ -15,15 +15,6 @@
 
 namespace {
 
-// The element rows as the list holds them after buildLL, in table order.
-std::vector<molvex::ElementRow> listRows(int n) {
-    std::vector<molvex::ElementRow> rows;
-    molvex::ElementNode* node = molvex::Header(molvex::L);
-    for (int i = 0; i < n && node != nullptr; ++i, node = molvex::Advance(node))
-        rows.push_back({node->name, node->valence, node->exactMass, node->min, node->max});
-    return rows;
-}
-
 // Fills the Results table with the rows, newest first, in one go per column.
 void fillResults(int panel, const molvex::ResultTable& table) {
     const std::size_t count = table.rowCount();
@@ -102,7 +93,7 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
     GetCtrlVal(panelHandle, PANEL_ALL, &all);
     settings.allowRadicals = radicals != 0;
     settings.showAll = all != 0;
-    const std::vector<molvex::ElementRow> rows = listRows(n);
+    const std::vector<molvex::ElementRow> rows = listedRows();
     // A mass of zero or below would make the automatic maximum and the
     // closed-form count meaningless: refuse before anything changes.
     const std::string problem = molvex::validateSearch(rows, settings);

@@ -135,8 +135,5 @@ int Exit_callback(int /*panel*/, int event, void*, int, int) {
 }
 
 void CloseProg(int /*menuBar*/, int /*menuItem*/, void*, int panel) {
-    DiscardPanel(panel);
-    if (panel == results_panel)
-        results_panel = 0;
-    QuitUserInterface(0);
+    discardAndQuit(panel);
 }

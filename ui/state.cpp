@@ -67,6 +67,23 @@ void addElement(const char* name, int valence, double exactMass, int min, int ma
     Pos = Advance(Pos);
 }
 
+std::vector<molvex::ElementRow> listedRows() {
+    std::vector<molvex::ElementRow> rows;
+    int tableRows = 0;
+    GetNumTableRows(panelHandle, PANEL_TABLE, &tableRows);
+    molvex::ElementNode* node = molvex::Header(molvex::L);
+    for (int i = 0; i < tableRows && node != nullptr; ++i, node = molvex::Advance(node))
+        rows.push_back({node->name, node->valence, node->exactMass, node->min, node->max});
+    return rows;
+}
+
+void discardAndQuit(int panel) {
+    DiscardPanel(panel);
+    if (panel == results_panel)
+        results_panel = 0;
+    QuitUserInterface(0);
+}
+
 void resetProgramState() {
     panelHandle = elementPanel = xelemPanel = isotope = mini_panel = ref_panel = results_panel = 0;
     currCell = {0, 0};

@@ -4,7 +4,10 @@
 #pragma once
 
 #include "core/element_list.h"
+#include "core/search.h"
 #include "ui/toolkit/toolkit.h"
+
+#include <vector>
 
 extern int panelHandle;   // PANEL, the main window
 extern int elementPanel;  // ELEMENT
@@ -44,6 +47,13 @@ void appendElementRow(const char* name, int valence, double exactMass, int min, 
 /// Adds an element that is not in the list yet: appendElementRow, then links
 /// it into L after Pos and moves Pos onto it.
 void addElement(const char* name, int valence, double exactMass, int min, int max);
+
+/// The element list's entries as search and file rows, one per row of the
+/// main element table (the list rebuilt by buildLL holds exactly those).
+std::vector<molvex::ElementRow> listedRows();
+
+/// Ends the program from a Results panel: discards it and stops the loop.
+void discardAndQuit(int panel);
 
 /// Resets every global above to its start-up value (the list emptied).
 void resetProgramState();
