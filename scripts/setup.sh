@@ -2,7 +2,9 @@
 # Installs what the build, the tests and the program need from Debian's
 # packages, only where something is missing. Safe to run again.
 set -euo pipefail
-packages=(g++ cmake ninja-build make qt6-base-dev qt6-base-dev-tools libgl-dev
+# fonts-liberation: the panels use Arial; Liberation Sans has its metrics, so
+# labels fit their controls as laid out (DejaVu Sans is wider).
+packages=(g++ cmake ninja-build make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
