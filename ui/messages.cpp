@@ -1,0 +1,18 @@
+#include "ui/messages.h"
+
+#include "ui/toolkit/toolkit.h"
+
+std::string sentence(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+void reportDialogFailure(int result, const std::string& notDone) {
+    if (result >= 0)
+        return;
+    const std::string reason = result == UIE_BUFFER_TOO_SMALL
+                                   ? "the chosen path is too long"
+                                   : "the file dialog failed (error " + std::to_string(result) + ")";
+    MessagePopup("Error", (notDone + ": " + reason + ".").c_str());
+}
