@@ -19,14 +19,6 @@ constexpr int kCustomNameLength = molvex::ELEMENT_NAME_CAPACITY - 1; // 51
 constexpr int kCustomValenceLength = 9;
 constexpr int kCustomMassLength = 61;
 
-// Places a dialog over the main panel, at its top + 100, left + 150.
-void placeOverMainPanel(int panel) {
-    int top = 0, left = 0;
-    GetPanelAttribute(panelHandle, ATTR_TOP, &top);
-    GetPanelAttribute(panelHandle, ATTR_LEFT, &left);
-    SetPanelPos(panel, top + 100, left + 150);
-}
-
 // The valence field of the Element panel: editable only while an element
 // without a catalogue valence is pending.
 void setValenceEditable(bool editable) {
@@ -111,8 +103,7 @@ int ElemControl(int /*panel*/, int control, int event, void*, int, int) {
         GetCtrlVal(elementPanel, ELEMENT_MIN, &e.min);
         GetCtrlVal(elementPanel, ELEMENT_MAX, &e.max);
         HidePanel(elementPanel);
-        if (molvex::Find(e.name, molvex::L) == nullptr)
-            addElement(e.name, e.valence, e.exactMass, e.min, e.max);
+        addElement(e.name, e.valence, e.exactMass, e.min, e.max);
         setValenceEditable(false);
         resetCountFields();
     } else if (control == ELEMENT_CANCEL) {
@@ -164,8 +155,7 @@ int InsertElem(int /*panel*/, int control, int event, void*, int, int) {
         return 0;
     }
     HidePanel(xelemPanel);
-    if (molvex::Find(name, molvex::L) == nullptr)
-        addElement(name, std::atoi(valenceText), massU, min, max);
+    addElement(name, std::atoi(valenceText), massU, min, max);
     return 0;
 }
 

@@ -79,10 +79,7 @@ int CommonIso(int, int, int event, void*, int, int) {
     const auto isotopes = molvex::commonIsotopes();
     for (std::size_t i = 0; i < kIsotopeRows.size() && i < isotopes.size(); ++i)
         SetCtrlVal(isotope, kIsotopeRows[i].mass, isotopes[i].exactMassU);
-    int top = 0, left = 0;
-    GetPanelAttribute(panelHandle, ATTR_TOP, &top);
-    GetPanelAttribute(panelHandle, ATTR_LEFT, &left);
-    SetPanelPos(isotope, top + 100, left + 150);
+    placeOverMainPanel(isotope);
     DisplayPanel(isotope);
     return 0;
 }
@@ -107,12 +104,9 @@ int AddIsot(int /*panel*/, int control, int event, void*, int, int) {
 }
 
 void InsertToTable(CurrentElement record) {
-    if (molvex::Find(record.name, molvex::L) != nullptr) {
+    if (!addElement(record.name, record.valence, record.exactMass, record.min, record.max))
         MessagePopup("Duplicate Element",
                      "That element is already in the table. Please delete original and try again.");
-        return;
-    }
-    addElement(record.name, record.valence, record.exactMass, record.min, record.max);
 }
 
 int Done(int, int, int event, void*, int, int) {

@@ -4,9 +4,9 @@
 
 #include "core/search.h"
 #include "resources/molvex.h"
+#include "ui/messages.h"
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -98,9 +98,9 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
     // closed-form count meaningless: refuse before anything changes.
     const std::string problem = molvex::validateSearch(rows, settings);
     if (!problem.empty()) {
-        std::string message = problem + ".";
-        message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
-        MessagePopup("Error", (message + " Please correct the element table and try again.").c_str());
+        MessagePopup(
+            "Error",
+            (sentence(problem) + ". Please correct the element table and try again.").c_str());
         return 0;
     }
     HidePanel(panel);
@@ -118,9 +118,9 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
     SetCtrlVal(results_panel, RESULTS_TOTAL, 0);
     SetCtrlVal(results_panel, RESULTS_NEWMASS, settings.massMz);
     InsertTableColumns(results_panel, RESULTS_TABLE, -1, n, VAL_CELL_NUMERIC);
+    // One count column per listed element, labelled with its name.
     for (int row = 1; row <= n; ++row) {
-        char name[molvex::ELEMENT_NAME_CAPACITY] = "";
-        GetTableCellVal(panelHandle, PANEL_TABLE, MakePoint(1, row), name);
+        const char* name = rows[static_cast<std::size_t>(row - 1)].name.c_str();
         const int column = row + 4;
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH,
                                 10 * static_cast<int>(std::strlen(name)) + 5);

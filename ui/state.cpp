@@ -60,11 +60,22 @@ void appendElementRow(const char* name, int valence, double exactMass, int min, 
     appendTo(mini_panel, MINI_PANEL_TABLE, name, valence, exactMass, min, max);
 }
 
-void addElement(const char* name, int valence, double exactMass, int min, int max) {
+bool addElement(const char* name, int valence, double exactMass, int min, int max,
+                ElementLinking linking) {
     using namespace molvex;
+    if (Find(name, L) != nullptr)
+        return false;
+    int rowsBefore = 0;
+    GetNumTableRows(panelHandle, PANEL_TABLE, &rowsBefore);
     appendElementRow(name, valence, exactMass, min, max);
-    Insert(name, valence, exactMass, min, max, L, Pos);
-    Pos = Advance(Pos);
+    if (linking == ElementLinking::headWhenTableEmpty && rowsBefore == 0) {
+        InsertFirst(name, valence, exactMass, min, max, L);
+        Pos = Header(L);
+    } else {
+        Insert(name, valence, exactMass, min, max, L, Pos);
+        Pos = Advance(Pos);
+    }
+    return true;
 }
 
 std::vector<molvex::ElementRow> listedRows() {
@@ -75,6 +86,13 @@ std::vector<molvex::ElementRow> listedRows() {
     for (int i = 0; i < tableRows && node != nullptr; ++i, node = molvex::Advance(node))
         rows.push_back({node->name, node->valence, node->exactMass, node->min, node->max});
     return rows;
+}
+
+void placeOverMainPanel(int panel) {
+    int top = 0, left = 0;
+    GetPanelAttribute(panelHandle, ATTR_TOP, &top);
+    GetPanelAttribute(panelHandle, ATTR_LEFT, &left);
+    SetPanelPos(panel, top + 100, left + 150);
 }
 
 void discardAndQuit(int panel) {

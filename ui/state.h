@@ -41,16 +41,35 @@ extern int status; // result of the last file dialog
 void buildLL();
 
 /// Appends one row with the five values to the main and the mini element
-/// table (the Isotope cell keeps the table's default).
+/// table (the Isotope cell keeps the table's default). The list is left as
+/// it is; addElement() is the way to add an element.
 void appendElementRow(const char* name, int valence, double exactMass, int min, int max);
 
-/// Adds an element that is not in the list yet: appendElementRow, then links
-/// it into L after Pos and moves Pos onto it.
-void addElement(const char* name, int valence, double exactMass, int min, int max);
+/// Where addElement() links a new element's node.
+enum class ElementLinking {
+    /// After Pos, even into an empty list (whose blank head then stays
+    /// blank): element entry, the presets and the common isotopes.
+    afterPos,
+    /// File > Load: into the head node itself when the main element table
+    /// was empty before (Pos then on the head), otherwise after Pos.
+    headWhenTableEmpty,
+};
+
+/// Adds an element that is not in the list yet, as every entry path and
+/// File > Load do: when no node of L has that name (Find: exact and
+/// case-sensitive), appends the row to both element tables, links a node
+/// with the five values into L as `linking` says and moves Pos onto it.
+/// Returns false, adding nothing, when the name is already listed.
+bool addElement(const char* name, int valence, double exactMass, int min, int max,
+                ElementLinking linking = ElementLinking::afterPos);
 
 /// The element list's entries as search and file rows, one per row of the
 /// main element table (the list rebuilt by buildLL holds exactly those).
 std::vector<molvex::ElementRow> listedRows();
+
+/// Places a dialog over the main panel, at its top + 100 and left + 150, as
+/// the Element, Insert Element and Common Isotopes panels open.
+void placeOverMainPanel(int panel);
 
 /// Ends the program from a Results panel: discards it and stops the loop.
 void discardAndQuit(int panel);
