@@ -4,6 +4,7 @@
 
 #include "files/reference_builder.h"
 #include "resources/molvex.h"
+#include "ui/messages.h"
 
 #include <filesystem>
 #include <string>
@@ -52,13 +53,6 @@ std::string currentDirectory() {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
     return error ? std::string(".") : folder.string();
-}
-
-// "cannot write ..." as the start of a sentence.
-std::string sentence(std::string text) {
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-        text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text;
 }
 
 } // namespace
@@ -118,16 +112,10 @@ int Neutral_callback(int panel, int control, int event, void*, int, int) {
     const std::string directory = currentDirectory();
     const int chosen = FileSelectPopupEx(directory.c_str(), "*.ref", "", "Select File",
                                          VAL_SAVE_BUTTON, 0, 0, path, sizeof path);
-    if (chosen < 0) {
-        const std::string reason =
-            chosen == UIE_BUFFER_TOO_SMALL
-                ? "the chosen path is too long"
-                : "the file dialog failed (error " + std::to_string(chosen) + ")";
-        MessagePopup("Error", ("The reference file was not written: " + reason + ".").c_str());
+    if (chosen <= VAL_NO_FILE_SELECTED) {
+        reportDialogFailure(chosen, "The reference file was not written");
         return 0;
     }
-    if (chosen == VAL_NO_FILE_SELECTED)
-        return 0;
 
     std::string error;
     if (molvex::WriteReferenceFile(path, result.masses.data(),

@@ -3,9 +3,10 @@
 // same rows); Load merges a file into both tables and the element list.
 #include "ui/callbacks.h"
 
-#include "files/data_directory.h"
 #include "files/element_table_file.h"
 #include "resources/molvex.h"
+#include "ui/data_directory.h"
+#include "ui/messages.h"
 
 #include <string>
 #include <vector>
@@ -22,42 +23,6 @@ constexpr std::size_t MALFORMED_LINES_LISTED = 10;
 // `status` after reading a file to its end, and after a failed read.
 constexpr int READ_END_OF_FILE = -2;
 constexpr int READ_ERROR = -1;
-
-// "cannot open ..." as the start of a sentence.
-std::string sentence(std::string text) {
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-        text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text;
-}
-
-// Reports a dialog that failed (a negative result); a cancel says nothing.
-void reportDialogFailure(int result, const char* action) {
-    if (result >= 0)
-        return;
-    const std::string reason = result == UIE_BUFFER_TOO_SMALL ? "the chosen path is too long"
-                                                              : "the file dialog failed (error " +
-                                                                    std::to_string(result) + ")";
-    MessagePopup(
-        "Error",
-        ("The element table was not " + std::string(action) + ": " + reason + ".").c_str());
-}
-
-// Appends one loaded row to both tables and links it into the list: into
-// the head node when the table was empty, otherwise after Pos.
-void addLoadedRow(const molvex::ElementRow& row) {
-    int rowsBefore = 0;
-    GetNumTableRows(panelHandle, PANEL_TABLE, &rowsBefore);
-    appendElementRow(row.name.c_str(), row.valence, row.exactMassU, row.min, row.max);
-    if (rowsBefore == 0) {
-        molvex::InsertFirst(row.name.c_str(), row.valence, row.exactMassU, row.min, row.max,
-                            molvex::L);
-        molvex::Pos = molvex::Header(molvex::L);
-    } else {
-        molvex::Insert(row.name.c_str(), row.valence, row.exactMassU, row.min, row.max, molvex::L,
-                       molvex::Pos);
-        molvex::Pos = molvex::Advance(molvex::Pos);
-    }
-}
 
 std::string malformedLinesMessage(const std::string& path,
                                   const std::vector<molvex::MalformedLine>& malformed, int loaded) {
@@ -87,7 +52,7 @@ void SAVE(int, int, void*, int) {
     // The list is rebuilt from the table whatever the dialog gave.
     buildLL();
     if (status <= VAL_NO_FILE_SELECTED) {
-        reportDialogFailure(status, "saved");
+        reportDialogFailure(status, "The element table was not saved");
         return;
     }
     // Written to a temporary file beside the target and renamed over it, so
@@ -105,7 +70,7 @@ void LOAD(int, int, void*, int) {
     status = FileSelectPopup(directory.c_str(), "*.csv", "", "Load data table", VAL_LOAD_BUTTON, 0,
                              1, 1, 0, path, sizeof path);
     if (status <= VAL_NO_FILE_SELECTED) {
-        reportDialogFailure(status, "loaded");
+        reportDialogFailure(status, "The element table was not loaded");
         return;
     }
     molvex::ElementTableReadResult file;
@@ -120,10 +85,9 @@ void LOAD(int, int, void*, int) {
     for (const molvex::ElementRow& row : file.rows) {
         // Names already in the list stay as they are, including a name the
         // file itself gave on an earlier line.
-        if (molvex::Find(row.name.c_str(), molvex::L) != nullptr)
-            continue;
-        addLoadedRow(row);
-        ++loaded;
+        if (addElement(row.name.c_str(), row.valence, row.exactMassU, row.min, row.max,
+                       ElementLinking::headWhenTableEmpty))
+            ++loaded;
     }
     if (!file.malformed.empty())
         MessagePopup("Error", malformedLinesMessage(path, file.malformed, loaded).c_str());

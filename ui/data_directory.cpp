@@ -1,4 +1,4 @@
-#include "files/data_directory.h"
+#include "ui/data_directory.h"
 
 #include <cstdlib>
 #include <pwd.h>
