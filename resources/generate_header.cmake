@@ -6,7 +6,9 @@
 # Constants: a panel's constant, panel constant + "_" + control name for each
 # control, the menu bar's constant, bar + "_" + menu for each menu, bar + "_" +
 # menu + "_" + item for each item, and bar + "_" + item (the short name) for each
-# item. Then the prototypes of every callback the resource names.
+# item. Then the prototypes of every callback the resource names, and the same
+# callbacks once more as one list, MOLVEX_CALLBACK_LIST, from which the program
+# and the tests' stand-ins build their tables of callbacks by name.
 cmake_minimum_required(VERSION 3.25)
 
 set(dir "${CMAKE_CURRENT_LIST_DIR}")
@@ -155,6 +157,23 @@ endforeach()
 foreach(name IN LISTS menu_callbacks)
   string(APPEND out "void ${name}${menu_form};\n")
 endforeach()
+
+string(APPEND out "\n/* The callbacks above as one list, for tables that bind them by name:\n")
+string(APPEND out " * MOLVEX_CALLBACK_LIST(control, panel, menu) gives control(Name) for each\n")
+string(APPEND out " * control callback, panel(Name) for each panel callback and menu(Name) for\n")
+string(APPEND out " * each menu callback. */\n\n")
+string(APPEND out "#define MOLVEX_CALLBACK_LIST(control, panel, menu)")
+foreach(kind panel ctrl menu)
+  if(kind STREQUAL "ctrl")
+    set(form control)
+  else()
+    set(form ${kind})
+  endif()
+  foreach(name IN LISTS ${kind}_callbacks)
+    string(APPEND out " \\\n    ${form}(${name})")
+  endforeach()
+endforeach()
+string(APPEND out "\n")
 
 set(text "/* Molvex panel resource: constants of molvex.uir.\n")
 string(APPEND text " * Generated from molvex.uir by generate_header.cmake; do not edit, change the\n")

@@ -287,3 +287,45 @@ void SAVE(int menuBar, int menuItem, void* callbackData, int panel);
 void SwitchToMini(int menuBar, int menuItem, void* callbackData, int panel);
 void SwitchToNorm(int menuBar, int menuItem, void* callbackData, int panel);
 void SwitchToRefBuild(int menuBar, int menuItem, void* callbackData, int panel);
+
+/* The callbacks above as one list, for tables that bind them by name:
+ * MOLVEX_CALLBACK_LIST(control, panel, menu) gives control(Name) for each
+ * control callback, panel(Name) for each panel callback and menu(Name) for
+ * each menu callback. */
+
+#define MOLVEX_CALLBACK_LIST(control, panel, menu) \
+    panel(EXIT_ELEM) \
+    panel(Exit_callback) \
+    panel(Results_Callback) \
+    control(AddIsot) \
+    control(AddRef_callback) \
+    control(CHONS_Callback) \
+    control(Charge_callback) \
+    control(ClearList_callback) \
+    control(CloseCallback) \
+    control(CommonIso) \
+    control(DATA) \
+    control(DeleteElement) \
+    control(Done) \
+    control(ElemControl) \
+    control(ExitRef_callback) \
+    control(Go) \
+    control(InsertElem) \
+    control(Mini_Mode_Callback) \
+    control(Mode_Callback) \
+    control(Neutral_callback) \
+    control(NewMass_Callback) \
+    control(PFASExtended_Callback) \
+    control(PFAS_Callback) \
+    control(ResultsCallback) \
+    control(ResultsTable) \
+    control(TableEditBig) \
+    control(TableEditMini) \
+    menu(BackCallback) \
+    menu(CloseProg) \
+    menu(GoMini) \
+    menu(LOAD) \
+    menu(SAVE) \
+    menu(SwitchToMini) \
+    menu(SwitchToNorm) \
+    menu(SwitchToRefBuild)
