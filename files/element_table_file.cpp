@@ -187,29 +187,39 @@ ElementTableReadResult parseElementTable(std::string_view text) {
     return result;
 }
 
-std::string checkElementTableRows(const std::vector<ElementRow>& rows) {
+bool checkElementTableRows(const std::vector<ElementRow>& rows, std::string& error) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ElementRow& row = rows[i];
         const std::string where = "row " + std::to_string(i + 1) + " (" + shown(row.name) + ")";
-        if (row.name.empty())
-            return "row " + std::to_string(i + 1) + " has no name";
-        if (row.name.find_first_of(",\n\r") != std::string::npos)
-            return where + ": a name may not contain a comma or a line break";
-        if (!std::isfinite(row.exactMassU))
-            return where + ": the exact mass is not a number";
+        if (row.name.empty()) {
+            error = "row " + std::to_string(i + 1) + " has no name";
+            return false;
+        }
+        if (row.name.find_first_of(",\n\r") != std::string::npos) {
+            error = where + ": a name may not contain a comma or a line break";
+            return false;
+        }
+        if (!std::isfinite(row.exactMassU)) {
+            error = where + ": the exact mass is not a number";
+            return false;
+        }
         // Everything else: the line must read back as the same row.
         const std::string line = formatElementTable({row});
         const ElementTableReadResult back = parseElementTable(line);
-        if (!back.malformed.empty())
-            return where + " would not load back: " + back.malformed.front().reason;
+        if (!back.malformed.empty()) {
+            error = where + " would not load back: " + back.malformed.front().reason;
+            return false;
+        }
         const std::string mass = formatFixed(row.exactMassU, 6);
         if (back.rows.size() != 1 || back.rows[0].name != row.name ||
             back.rows[0].valence != row.valence || back.rows[0].min != row.min ||
             back.rows[0].max != row.max ||
-            back.rows[0].exactMassU != parseLeadingDouble(mass).value)
-            return where + " would not load back as written";
+            back.rows[0].exactMassU != parseLeadingDouble(mass).value) {
+            error = where + " would not load back as written";
+            return false;
+        }
     }
-    return "";
+    return true;
 }
 
 bool readElementTableFile(const std::string& path, ElementTableReadResult& result,
@@ -224,8 +234,8 @@ bool readElementTableFile(const std::string& path, ElementTableReadResult& resul
 
 bool writeElementTableFile(const std::string& path, const std::vector<ElementRow>& rows,
                            std::string& error) {
-    const std::string problem = checkElementTableRows(rows);
-    if (!problem.empty()) {
+    std::string problem;
+    if (!checkElementTableRows(rows, problem)) {
         error = "cannot save \"" + path + "\": " + problem;
         return false;
     }

@@ -42,11 +42,12 @@ std::string formatElementTable(const std::vector<ElementRow>& rows);
 /// is ignored, as atoi/atof do ("-1 extra" and "-1,extra" give -1).
 ElementTableReadResult parseElementTable(std::string_view text);
 
-/// Why `rows` cannot be saved so that loading gives them back ("" when they
-/// can): an empty name, a comma or line break in a name, a name over 51
+/// Whether `rows` can be saved so that loading gives them back. False, with
+/// why in `error` ("row 2 (\"C,13\"): a name may not contain a comma ..."),
+/// for an empty name, a comma or line break in a name, a name over 51
 /// characters, a line over 91 characters, a mass that is not finite.
 /// Exact masses are saved with six decimals; that rounding is not a fault.
-std::string checkElementTableRows(const std::vector<ElementRow>& rows);
+bool checkElementTableRows(const std::vector<ElementRow>& rows, std::string& error);
 
 /// Reads and parses the file. False (with `error` naming the file and the
 /// system's reason) when the file cannot be read; malformed lines are not

@@ -111,30 +111,38 @@ double FindMassfromName(const char* symbol, int count, int* charge) {
     return -1.0;
 }
 
-std::string readFormulaToken(std::string_view token, FormulaToken& out) {
+bool readFormulaToken(std::string_view token, FormulaToken& out, std::string& error) {
     out = {};
-    if (token.empty())
-        return "empty token";
+    if (token.empty()) {
+        error = "empty token";
+        return false;
+    }
     const std::size_t p = symbolEnd(token);
     const std::string_view symbol = token.substr(0, p);
     if (!isKnownSymbol(symbol)) {
-        std::string reason = quoted(token) + ": unknown element symbol " + quoted(symbol);
+        error = quoted(token) + ": unknown element symbol " + quoted(symbol);
         if (symbol.find_first_of(" \t") != std::string_view::npos)
-            reason += "; formulas take no blanks";
-        return reason;
+            error += "; formulas take no blanks";
+        return false;
     }
-    if (p >= token.size() || !isDigit(token[p]))
-        return quoted(token) + ": no count after the symbol " + quoted(symbol);
+    if (p >= token.size() || !isDigit(token[p])) {
+        error = quoted(token) + ": no count after the symbol " + quoted(symbol);
+        return false;
+    }
     const LeadingInt count = parseLeadingInt(token.substr(p));
-    if (count.status != LeadingNumber::ok)
-        return quoted(token) + ": the count does not fit a 32-bit integer";
+    if (count.status != LeadingNumber::ok) {
+        error = quoted(token) + ": the count does not fit a 32-bit integer";
+        return false;
+    }
     const std::size_t countEnd = p + count.end;
-    if (countEnd < token.size())
-        return quoted(token) + ": text after the count " + quoted(token.substr(countEnd)) +
-               "; separate elements with commas";
+    if (countEnd < token.size()) {
+        error = quoted(token) + ": text after the count " + quoted(token.substr(countEnd)) +
+                "; separate elements with commas";
+        return false;
+    }
     out.symbol = std::string(symbol);
     out.count = count.value;
-    return "";
+    return true;
 }
 
 std::vector<std::string> splitFormulaLine(std::string_view line) {
@@ -170,56 +178,68 @@ double referenceIonMass(double neutralMassU, int z, int ionType) {
     }
 }
 
-int MatchElementsandCount(const std::vector<std::string>& tokens, int count, double* mass,
-                          int ionType) {
-    if (ionType < ION_RADICAL_NEGATIVE || ionType > ION_RADICAL_POSITIVE || count < 0 ||
-        static_cast<std::size_t>(count) > tokens.size())
-        return -1;
+bool MatchElementsandCount(const std::vector<std::string>& tokens, int count, double* mass,
+                           int ionType, std::string& error) {
+    if (ionType < ION_RADICAL_NEGATIVE || ionType > ION_RADICAL_POSITIVE) {
+        error = "unknown ion type " + std::to_string(ionType);
+        return false;
+    }
+    if (count < 0 || static_cast<std::size_t>(count) > tokens.size()) {
+        error = std::to_string(count) + " tokens asked for, " + std::to_string(tokens.size()) +
+                " given";
+        return false;
+    }
+    // Every token is read before any is summed, so a refused line leaves
+    // *mass as it was.
+    std::vector<FormulaToken> read(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (tokens[i].empty()) {
+            std::string line;
+            for (std::size_t t = 0; t < read.size(); ++t)
+                line += (t == 0 ? "" : ",") + tokens[t];
+            error = "token " + std::to_string(i + 1) + " is empty; remove the extra comma from " +
+                    quoted(line);
+            return false;
+        }
+        if (!readFormulaToken(tokens[i], read[i], error))
+            return false;
+    }
     double sum = 0.0;
     int charge = 0;
-    for (int i = 0; i < count; ++i) {
-        FormulaToken token;
-        if (!readFormulaToken(tokens[static_cast<std::size_t>(i)], token).empty())
-            return -1;
+    for (const FormulaToken& token : read) {
         const double massU = FindMassfromName(token.symbol.c_str(), token.count, &charge);
         sum = sum + massU * token.count;
     }
     const int z = charge != 0 ? charge : 1;
     if (mass != nullptr)
         *mass = referenceIonMass(sum, z, ionType);
-    return 0;
+    return true;
 }
 
-ReferenceMasses computeReferenceMasses(const std::vector<std::string>& lines, int ionType) {
-    ReferenceMasses result;
+bool computeReferenceMasses(const std::vector<std::string>& lines, int ionType,
+                            std::vector<double>& masses, std::string& error) {
+    masses.clear();
     if (ionType < ION_RADICAL_NEGATIVE || ionType > ION_RADICAL_POSITIVE) {
-        result.error = "unknown ion type " + std::to_string(ionType);
-        return result;
+        error = "unknown ion type " + std::to_string(ionType);
+        return false;
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue;
-        const std::string where = "line " + std::to_string(i + 1) + ": ";
         const std::vector<std::string> tokens = splitFormulaLine(line);
-        for (std::size_t t = 0; t < tokens.size(); ++t) {
-            FormulaToken token;
-            const std::string reason = readFormulaToken(tokens[t], token);
-            if (reason.empty())
-                continue;
-            result.error = tokens[t].empty()
-                               ? where + "token " + std::to_string(t + 1) +
-                                     " is empty; remove the extra comma from " + quoted(line)
-                               : where + reason;
-            result.masses.clear();
-            return result;
-        }
         double mass = 0.0;
-        MatchElementsandCount(tokens, static_cast<int>(tokens.size()), &mass, ionType);
-        result.masses.push_back(mass);
+        std::string reason;
+        if (!MatchElementsandCount(tokens, static_cast<int>(tokens.size()), &mass, ionType,
+                                   reason)) {
+            error = "line " + std::to_string(i + 1) + ": " + reason;
+            masses.clear();
+            return false;
+        }
+        masses.push_back(mass);
     }
-    std::sort(result.masses.begin(), result.masses.end());
-    return result;
+    std::sort(masses.begin(), masses.end());
+    return true;
 }
 
 std::string formatReferenceFile(const double* masses, int n) {
@@ -231,16 +251,12 @@ std::string formatReferenceFile(const double* masses, int n) {
     return text;
 }
 
-int WriteReferenceFile(const char* path, const double* masses, int n, std::string* error) {
-    std::string message;
+bool WriteReferenceFile(const char* path, const double* masses, int n, std::string& error) {
     if (path == nullptr || n < 0 || (n > 0 && masses == nullptr)) {
-        message = "cannot write the reference file: no path or no masses";
-    } else if (writeFileAtomically(path, formatReferenceFile(masses, n), message)) {
-        return 0;
+        error = "cannot write the reference file: no path or no masses";
+        return false;
     }
-    if (error != nullptr)
-        *error = message;
-    return -1;
+    return writeFileAtomically(path, formatReferenceFile(masses, n), error);
 }
 
 } // namespace molvex

@@ -36,9 +36,10 @@ struct FormulaToken {
     int count = 0;
 };
 
-/// Splits one token. Returns "" when it is well-formed; otherwise why not
-/// (empty, unknown symbol, no count, count too large, text after the count).
-std::string readFormulaToken(std::string_view token, FormulaToken& out);
+/// Splits one token into `out`. False, with why in `error` (empty, unknown
+/// symbol, no count, count too large, text after the count), when it is
+/// malformed.
+bool readFormulaToken(std::string_view token, FormulaToken& out, std::string& error);
 
 /// Splits a formula line at every comma (k commas give k + 1 tokens).
 std::vector<std::string> splitFormulaLine(std::string_view line);
@@ -47,28 +48,28 @@ std::vector<std::string> splitFormulaLine(std::string_view line);
 /// no CHARGE token gave another) and the ion type. NaN for an unknown type.
 double referenceIonMass(double neutralMassU, int z, int ionType);
 
-/// Ion mass of one formula line's `count` tokens, stored through `mass`.
-/// Returns 0; -1 (and leaves *mass alone) when a token is malformed or the
-/// ion type is unknown.
-int MatchElementsandCount(const std::vector<std::string>& tokens, int count, double* mass,
-                          int ionType);
-
-struct ReferenceMasses {
-    std::vector<double> masses; ///< ascending; empty when error is set
-    std::string error;          ///< "" on success, else e.g. `line 2: "C6H12O6": text after ...`
-};
+/// Ion mass of one formula line's first `count` tokens, stored through
+/// `mass`. False, leaving *mass alone and saying why in `error` (naming the
+/// token, e.g. `"C6H12O6": text after the count "H12O6"; ...`), when a token
+/// is malformed, `count` is not a number of tokens there are, or the ion
+/// type is unknown.
+bool MatchElementsandCount(const std::vector<std::string>& tokens, int count, double* mass,
+                           int ionType, std::string& error);
 
 /// The sorted ion masses of the formula list, one per non-blank line
-/// (blank lines are left out wherever they stand). Any malformed line makes
-/// the whole run fail, with a message naming its line number and token.
-ReferenceMasses computeReferenceMasses(const std::vector<std::string>& lines, int ionType);
+/// (blank lines are left out wherever they stand), into `masses`
+/// (ascending). Any malformed line makes the whole run fail: false, `masses`
+/// empty, and `error` naming its line number and token, e.g.
+/// `line 2: "C6H12O6": text after the count "H12O6"; ...`.
+bool computeReferenceMasses(const std::vector<std::string>& lines, int ionType,
+                            std::vector<double>& masses, std::string& error);
 
 /// The file's text: "%f\n" per mass, in the given order.
 std::string formatReferenceFile(const double* masses, int n);
 
 /// Writes the reference file through writeFileAtomically(), replacing any
-/// earlier file only when the new one is complete. Returns 0, or -1 with a
-/// message in *error (when given) naming the file and the system's reason.
-int WriteReferenceFile(const char* path, const double* masses, int n, std::string* error = nullptr);
+/// earlier file only when the new one is complete. False, with a message in
+/// `error` naming the file and the system's reason, when it cannot.
+bool WriteReferenceFile(const char* path, const double* masses, int n, std::string& error);
 
 } // namespace molvex

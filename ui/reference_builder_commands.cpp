@@ -101,10 +101,10 @@ int Neutral_callback(int panel, int control, int event, void*, int, int) {
     // Every line is checked before anything is asked or written: a formula
     // the builder cannot read would otherwise give a wrong mass in the file.
     // Blank lines are left out wherever they stand.
-    const molvex::ReferenceMasses result = molvex::computeReferenceMasses(lines, ionType);
-    if (!result.error.empty()) {
-        MessagePopup("Error",
-                     ("The reference file was not written: " + result.error + ".").c_str());
+    std::vector<double> masses;
+    std::string error;
+    if (!molvex::computeReferenceMasses(lines, ionType, masses, error)) {
+        MessagePopup("Error", ("The reference file was not written: " + error + ".").c_str());
         return 0;
     }
 
@@ -117,9 +117,7 @@ int Neutral_callback(int panel, int control, int event, void*, int, int) {
         return 0;
     }
 
-    std::string error;
-    if (molvex::WriteReferenceFile(path, result.masses.data(),
-                                   static_cast<int>(result.masses.size()), &error) != 0)
+    if (!molvex::WriteReferenceFile(path, masses.data(), static_cast<int>(masses.size()), error))
         MessagePopup("Error",
                      (sentence(error) + ".\nThe reference file was not written; a file of that "
                                         "name that was there before is unchanged.")

@@ -255,13 +255,17 @@ TEST(WriteElementTableFile, RefusesRowsThatWouldNotLoadBackAndKeepsTheOldFile) {
     const std::string old = "Carbon,4,12.000000,0,-1\n";
     for (const auto& c : cases) {
         writeBytes(path, old);
-        EXPECT_EQ(checkElementTableRows({kCarbon, c.row}), c.problem);
+        std::string problem;
+        EXPECT_FALSE(checkElementTableRows({kCarbon, c.row}, problem));
+        EXPECT_EQ(problem, c.problem);
         std::string error;
         EXPECT_FALSE(writeElementTableFile(path, {kCarbon, c.row}, error));
         EXPECT_EQ(error, "cannot save \"" + path + "\": " + c.problem);
         EXPECT_EQ(readBytes(path), old);
     }
-    EXPECT_EQ(checkElementTableRows({kCarbon, kHydrogen, {" lead", 1, -3.5, 0, 0}}), "");
+    std::string problem;
+    EXPECT_TRUE(checkElementTableRows({kCarbon, kHydrogen, {" lead", 1, -3.5, 0, 0}}, problem))
+        << problem;
 }
 
 TEST(WriteElementTableFile, AFailedWriteNamesTheFile) {

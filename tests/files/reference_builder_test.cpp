@@ -15,9 +15,9 @@ using testing::readBytes;
 using testing::TestFolder;
 using testing::writeBytes;
 
-std::vector<std::string> asWritten(const ReferenceMasses& result) {
+std::vector<std::string> asWritten(const std::vector<double>& masses) {
     std::vector<std::string> lines;
-    for (double mass : result.masses)
+    for (double mass : masses)
         lines.push_back(formatFixed(mass, 6));
     return lines;
 }
@@ -32,9 +32,11 @@ class ReferenceMassesOf : public ::testing::TestWithParam<IonCase> {};
 
 TEST_P(ReferenceMassesOf, GivesTheSortedIonMasses) {
     const IonCase& c = GetParam();
-    const ReferenceMasses result = computeReferenceMasses(c.lines, c.ionType);
-    EXPECT_EQ(result.error, "");
-    EXPECT_EQ(asWritten(result), c.written);
+    std::vector<double> masses;
+    std::string error;
+    EXPECT_TRUE(computeReferenceMasses(c.lines, c.ionType, masses, error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(asWritten(masses), c.written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,8 +95,9 @@ TEST(ReferenceMasses, AreComputedInTheStatedOrder) {
                  {ION_RADICAL_NEGATIVE, (M + 2 * e) / 2}};
     for (const auto& c : cases) {
         double mass = 0;
+        std::string error;
         const std::vector<std::string> tokens = {"C6", "H12", "O6", "CHARGE2"};
-        ASSERT_EQ(MatchElementsandCount(tokens, 4, &mass, c.ionType), 0);
+        ASSERT_TRUE(MatchElementsandCount(tokens, 4, &mass, c.ionType, error)) << error;
         EXPECT_EQ(mass, c.ionType == ION_NEUTRAL ? M : c.expected) << c.ionType;
     }
 }
@@ -121,11 +124,16 @@ TEST(ReferenceMasses, RejectsMalformedFormulasNamingLineAndToken) {
          "line 4: \"O6 \": text after the count \" \"; separate elements with commas"},
     };
     for (const auto& c : cases) {
-        const ReferenceMasses result = computeReferenceMasses(c.lines, ION_NEUTRAL);
-        EXPECT_EQ(result.error, c.error);
-        EXPECT_TRUE(result.masses.empty()) << c.error;
+        std::vector<double> masses = {1.0};
+        std::string error;
+        EXPECT_FALSE(computeReferenceMasses(c.lines, ION_NEUTRAL, masses, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(masses.empty()) << c.error;
     }
-    EXPECT_EQ(computeReferenceMasses({"C1"}, 3).error, "unknown ion type 3");
+    std::vector<double> masses;
+    std::string error;
+    EXPECT_FALSE(computeReferenceMasses({"C1"}, 3, masses, error));
+    EXPECT_EQ(error, "unknown ion type 3");
 }
 
 TEST(FindMassfromName, LooksUpTheBuildersTableInAnyCase) {
@@ -172,13 +180,17 @@ TEST(FindMassfromName, LooksUpTheBuildersTableInAnyCase) {
 
 TEST(MatchElementsandCount, RefusesWhatItCannotComputeAndLeavesTheMass) {
     double mass = 42.0;
-    EXPECT_EQ(MatchElementsandCount({"C6", "H12O6"}, 2, &mass, ION_NEUTRAL), -1);
-    EXPECT_EQ(MatchElementsandCount({"C6", ""}, 2, &mass, ION_NEUTRAL), -1);
-    EXPECT_EQ(MatchElementsandCount({"C6"}, 1, &mass, 5), -1);
-    EXPECT_EQ(MatchElementsandCount({"C6"}, 2, &mass, ION_NEUTRAL), -1);
+    std::string error;
+    EXPECT_FALSE(MatchElementsandCount({"C6", "H12O6"}, 2, &mass, ION_NEUTRAL, error));
+    EXPECT_EQ(error, "\"H12O6\": text after the count \"O6\"; separate elements with commas");
+    EXPECT_FALSE(MatchElementsandCount({"C6", ""}, 2, &mass, ION_NEUTRAL, error));
+    EXPECT_EQ(error, "token 2 is empty; remove the extra comma from \"C6,\"");
+    EXPECT_FALSE(MatchElementsandCount({"C6"}, 1, &mass, 5, error));
+    EXPECT_EQ(error, "unknown ion type 5");
+    EXPECT_FALSE(MatchElementsandCount({"C6"}, 2, &mass, ION_NEUTRAL, error));
     EXPECT_EQ(mass, 42.0);
     // Only the first `count` tokens are read.
-    EXPECT_EQ(MatchElementsandCount({"C6", "bad"}, 1, &mass, ION_NEUTRAL), 0);
+    EXPECT_TRUE(MatchElementsandCount({"C6", "bad"}, 1, &mass, ION_NEUTRAL, error)) << error;
     EXPECT_EQ(mass, 72.0);
 }
 
@@ -192,16 +204,16 @@ TEST(WriteReferenceFile, WritesOneFixedMassPerLine) {
     TestFolder folder;
     const std::string path = folder.file("glucose.ref");
     writeBytes(path, "an older, longer reference file\nwith two lines\n");
-    const ReferenceMasses result =
-        computeReferenceMasses({"C6,H12,O6", "C1,H4", "C6,H12,O6"}, ION_ESI_NEGATIVE);
-    ASSERT_EQ(result.error, "");
+    std::vector<double> masses;
     std::string error;
-    ASSERT_EQ(WriteReferenceFile(path.c_str(), result.masses.data(),
-                                 static_cast<int>(result.masses.size()), &error),
-              0)
+    ASSERT_TRUE(computeReferenceMasses({"C6,H12,O6", "C1,H4", "C6,H12,O6"}, ION_ESI_NEGATIVE,
+                                       masses, error))
+        << error;
+    ASSERT_TRUE(WriteReferenceFile(path.c_str(), masses.data(), static_cast<int>(masses.size()),
+                                   error))
         << error;
     EXPECT_EQ(readBytes(path), "15.024024\n179.056112\n179.056112\n");
-    ASSERT_EQ(WriteReferenceFile(path.c_str(), nullptr, 0, &error), 0) << error;
+    ASSERT_TRUE(WriteReferenceFile(path.c_str(), nullptr, 0, error)) << error;
     EXPECT_EQ(readBytes(path), "");
     const double negative[] = {-1.00727645223, 0.0};
     EXPECT_EQ(formatReferenceFile(negative, 2), "-1.007276\n0.000000\n");
@@ -215,11 +227,13 @@ TEST(WriteReferenceFile, AFailedWriteReportsAndKeepsTheOldFile) {
     const double masses[] = {1.0};
     for (const std::string& path : {target, missing}) {
         std::string error;
-        EXPECT_EQ(WriteReferenceFile(path.c_str(), masses, 1, &error), -1);
+        EXPECT_FALSE(WriteReferenceFile(path.c_str(), masses, 1, error));
         EXPECT_EQ(error.rfind("cannot write \"" + path + "\": ", 0), 0u) << error;
     }
     EXPECT_TRUE(std::filesystem::is_empty(target));
-    EXPECT_EQ(WriteReferenceFile(nullptr, masses, 1), -1);
+    std::string error;
+    EXPECT_FALSE(WriteReferenceFile(nullptr, masses, 1, error));
+    EXPECT_EQ(error, "cannot write the reference file: no path or no masses");
 }
 
 } // namespace
