@@ -1,0 +1,42 @@
+// Ion types (adducts) of electrospray and similar sources: the ion that a
+// neutral molecule M becomes, and the conversion between the measured m/z
+// and M.
+//
+// An ion of `moleculeCount` molecules M, with atoms of mass `atomsMassU`
+// added (negative: removed) and charge z, has
+//     m/z = (moleculeCount * M + atomsMassU - z * e) / |z|
+// where e is the electron mass: a positive ion has lost z electrons, a
+// negative one gained |z|. The atoms' masses are the periodic table's.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace molvex {
+
+struct Adduct {
+    const char* name;  ///< "[M+H]+"
+    int moleculeCount; ///< molecules M in the ion: 2 for [2M+H]+
+    int charge;        ///< z, signed
+    double atomsMassU; ///< u, the atoms added to the molecules (negative: removed)
+};
+
+/// The known adducts, positive ions first:
+/// [M+H]+ [M+Na]+ [M+K]+ [M+NH4]+ [M+H-H2O]+ [M+2H]2+ [M]+
+/// [M-H]- [M+Cl]- [M+HCOO]- [M+CH3COO]- [M-2H]2- [M]- [2M+H]+ [2M-H]-
+std::span<const Adduct> adducts();
+
+/// The adduct written exactly so ("[M+H]+"); nullptr when unknown.
+const Adduct* findAdduct(std::string_view name);
+
+/// The m/z of the ion of a neutral molecule of mass `neutralMassU`.
+double ionMz(const Adduct& adduct, double neutralMassU);
+
+/// The neutral molecule's mass M behind a measured m/z.
+double neutralMass(const Adduct& adduct, double mz);
+
+/// A window of half-width `mzHalfWidthU` around the ion's m/z, as a
+/// half-width around M: |z| / moleculeCount times as wide.
+double neutralHalfWidth(const Adduct& adduct, double mzHalfWidthU);
+
+} // namespace molvex
