@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/output.h"
 #include "core/catalogue.h"
+#include "core/element_range.h"
 #include "core/search.h"
 #include "files/element_table_file.h"
 #include "files/file_io.h"
@@ -58,6 +60,13 @@ std::vector<ElementRow> loadElements(const Options& options, SearchSettings& def
             }
             for (const PresetEntry& entry : preset->entries)
                 addRow(rows, {entry.name, entry.valence, entry.exactMassU, entry.min, entry.max});
+            continue;
+        }
+        if (source.kind == ElementSource::Kind::range) {
+            std::vector<ElementRow> parsed;
+            parseElementRange(source.value, parsed); // checked when the options were read
+            for (const ElementRow& row : parsed)
+                addRow(rows, row);
             continue;
         }
         ElementTableReadResult file;
@@ -126,19 +135,6 @@ std::vector<double> loadMasses(const Options& options) {
     if (masses.empty())
         throw BadInput{"no query masses given (MASS arguments or --masses FILE)"};
     return masses;
-}
-
-/// A CSV field: quoted only when it would otherwise not read back.
-std::string csvField(const std::string& text) {
-    if (text.find_first_of("\",\r\n") == std::string::npos)
-        return text;
-    std::string field = "\"";
-    for (char c : text) {
-        if (c == '"')
-            field += '"';
-        field += c;
-    }
-    return field + "\"";
 }
 
 /// "mass 3 of 40" on a terminal's standard error, only once a batch has run
@@ -217,33 +213,34 @@ int run(const std::vector<std::string>& arguments) {
             throw BadInput{why};
     }
 
-    std::string text = "Measured Mass,Error (ppm),DBE,Formula Mass";
-    for (const ElementRow& row : rows)
-        text += "," + csvField(row.name);
-    text += '\n';
+    const OutputLayout layout = makeOutputLayout(options, rows);
+    const RowSelection selection{options.sortByError, options.minDbe, options.limit};
+    const RowContext context{nullptr, settings.charge};
+    std::string text;
+    if (options.header)
+        appendHeader(layout, text);
 
     ProgressLine progress(masses.size());
     const unsigned threads =
         options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     bool writeFailed = false;
+    auto printRow = [&](const ResultTable& table, std::size_t r) {
+        appendRow(layout, table, r, context, text);
+        if (text.size() >= (1u << 16)) {
+            writeFailed = std::fwrite(text.data(), 1, text.size(), stdout) != text.size();
+            text.clear();
+        }
+    };
     auto print = [&](const ResultTable& table) {
-        for (std::size_t r = 0; r < table.rowCount() && !writeFailed; ++r) {
-            appendFixed(text, table.measuredMass(r), 6);
-            text += ',';
-            appendFixed(text, table.errorPpm(r), 5);
-            text += ',';
-            appendFixed(text, table.dbe(r), 2);
-            text += ',';
-            appendFixed(text, table.formulaMass(r), 6);
-            for (int k = 0; k < table.elementCount; ++k) {
-                text += ',';
-                appendInt(text, table.count(r, k));
-            }
-            text += '\n';
-            if (text.size() >= (1u << 16)) {
-                writeFailed = std::fwrite(text.data(), 1, text.size(), stdout) != text.size();
-                text.clear();
-            }
+        if (selection.everyRowInOrder()) {
+            for (std::size_t r = 0; r < table.rowCount() && !writeFailed; ++r)
+                printRow(table, r);
+            return;
+        }
+        for (std::size_t r : selectRows(table, selection)) {
+            if (writeFailed)
+                break;
+            printRow(table, r);
         }
     };
     if (masses.size() == 1 || threads == 1) {

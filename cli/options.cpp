@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/catalogue.h"
+#include "core/element_range.h"
 #include "files/numeric_text.h"
 
 namespace molvex::cli {
@@ -18,20 +19,38 @@ bool looksLikeNumber(const std::string& argument) {
            ((argument[1] >= '0' && argument[1] <= '9') || argument[1] == '.');
 }
 
+/// Reads the number of option `name` into `into`; "" or the message. A
+/// tolerance must not be negative.
+std::string readNumber(const std::string& name, const std::string& value,
+                       std::optional<double>& into, bool isTolerance = false) {
+    const std::optional<double> number = parseWholeDouble(value);
+    if (!number)
+        return name + ": " + quoted(value) + " is not a number";
+    if (isTolerance && *number < 0)
+        return name + ": the tolerance " + value + " must not be negative";
+    into = number;
+    return "";
+}
+
 } // namespace
 
 const char* usageText() {
     return "Usage: molvex-search [OPTIONS] [MASS ...]\n"
            "\n"
            "Runs the composition search once per query mass (m/z) and writes the\n"
-           "rows of the Results table as CSV on standard output.\n"
+           "rows of the Results table on standard output (CSV unless --format).\n"
            "\n"
            "Element rows (table order; a name already present is skipped):\n"
            "  --elements FILE   element-table file as File > Save writes it\n"
            "                    (name,valence,exact mass,min,max per line)\n"
            "  --preset NAME     CHONS | PFAS | PFAS-Extended; the PFAS sets also set\n"
            "                    the defaults --ppm 0.2 --max-dbe 6 --charge 1\n"
-           "  Both may repeat; rows are added in option order.\n"
+           "  --range SPEC      rows in formula syntax, e.g. \"C0-100 H0-200 N0-10 Cl\n"
+           "                    [13C]0-2\": a symbol or a common isotope in brackets\n"
+           "                    ([2H] [13C] [15N] [18O] [34S] [37Cl] [81Br]), then\n"
+           "                    MIN-MAX, N (exactly N) or nothing (0 to automatic);\n"
+           "                    names, valences and masses from the catalogue\n"
+           "  All three may repeat; rows are added in option order.\n"
            "\n"
            "Query masses (in input order):\n"
            "  MASS ...          m/z values\n"
@@ -48,8 +67,25 @@ const char* usageText() {
            "                    the output does not depend on it\n"
            "  --help            show this text\n"
            "\n"
-           "Output: Measured Mass,Error (ppm),DBE,Formula Mass,<element names>\n"
-           "Exit status: 0 on success (also with no hits), 2 on bad input.\n";
+           "Reading the answer:\n"
+           "  --formula         add a Formula column: Hill order (C, H, then the others\n"
+           "                    alphabetically), isotopes after their element, custom\n"
+           "                    names in {braces}; ions as [C6H13O6]+\n"
+           "  --sort error      rows of each mass by |Error (ppm)|, smallest first\n"
+           "  --min-dbe D       leave out rows whose DBE is below D\n"
+           "  --limit N         at most N rows per mass, after sorting\n"
+           "  --no-header       no header line (to join the output of split runs)\n"
+           "  --format F        csv (default) | tsv | jsonl (one JSON object a row)\n"
+           "\n"
+           "Output: Measured Mass,Error (ppm),DBE,Formula Mass,<element names>[,Formula]\n"
+           "Exit status: 0 on success (also with no hits), 2 on bad input.\n"
+           "\n"
+           "Examples:\n"
+           "  molvex-search --preset CHONS --ppm 5 180.0634 181.0707\n"
+           "  molvex-search --range \"C0-30 H0-60 N0-5 O0-10\" --ppm 3 --formula \\\n"
+           "                --sort error --limit 5 180.0634\n"
+           "  molvex-search --range \"C H N O P S\" --charge 1 --min-dbe 0 \\\n"
+           "                --format jsonl --masses peaks.txt\n";
 }
 
 std::string parseOptions(const std::vector<std::string>& arguments, Options& options) {
@@ -75,13 +111,18 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
             inlineValue = argument.substr(equals + 1);
         }
 
-        if (name == "--help" || name == "-h" || name == "--radicals" || name == "--show-all") {
+        if (name == "--help" || name == "-h" || name == "--radicals" || name == "--show-all" ||
+            name == "--formula" || name == "--no-header") {
             if (inlineValue)
                 return "option " + name + " takes no value";
             if (name == "--radicals")
                 options.allowRadicals = true;
             else if (name == "--show-all")
                 options.showAll = true;
+            else if (name == "--formula")
+                options.formulaColumn = true;
+            else if (name == "--no-header")
+                options.header = false;
             else
                 options.help = true;
             continue;
@@ -89,7 +130,9 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
 
         const bool takesValue = name == "--elements" || name == "--preset" || name == "--masses" ||
                                 name == "--ppm" || name == "--charge" || name == "--max-dbe" ||
-                                name == "--threads";
+                                name == "--threads" || name == "--range" ||
+                                name == "--sort" || name == "--min-dbe" ||
+                                name == "--limit" || name == "--format";
         if (!takesValue)
             return "unknown option " + quoted(argument) + " (see --help)";
         std::string value;
@@ -109,27 +152,47 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
             if (findPreset(value.c_str()) == nullptr)
                 return "unknown preset " + quoted(value) + " (CHONS, PFAS or PFAS-Extended)";
             options.elements.push_back({ElementSource::Kind::preset, value});
+        } else if (name == "--range") {
+            std::vector<ElementRow> rows;
+            if (const std::string problem = parseElementRange(value, rows); !problem.empty())
+                return "--range: " + problem;
+            options.elements.push_back({ElementSource::Kind::range, value});
         } else if (name == "--masses") {
             if (value.empty())
                 return "option --masses needs a file name";
             options.masses.push_back({MassSource::Kind::file, value});
         } else if (name == "--ppm") {
-            const std::optional<double> ppm = parseWholeDouble(value);
-            if (!ppm)
-                return "--ppm: " + quoted(value) + " is not a number";
-            if (*ppm < 0)
-                return "--ppm: the tolerance " + value + " must not be negative";
-            options.tolerancePpm = ppm;
+            if (std::string problem = readNumber(name, value, options.tolerancePpm, true);
+                !problem.empty())
+                return problem;
         } else if (name == "--charge") {
             const std::optional<int> charge = parseWholeInt(value);
             if (!charge)
                 return "--charge: " + quoted(value) + " is not a whole number of 32 bits";
             options.charge = charge;
-        } else if (name == "--max-dbe") {
-            const std::optional<double> dbe = parseWholeDouble(value);
-            if (!dbe)
-                return "--max-dbe: " + quoted(value) + " is not a number";
-            options.maxDbe = dbe;
+        } else if (name == "--max-dbe" || name == "--min-dbe") {
+            if (std::string problem = readNumber(
+                    name, value, name == "--max-dbe" ? options.maxDbe : options.minDbe);
+                !problem.empty())
+                return problem;
+        } else if (name == "--sort") {
+            if (value != "error")
+                return "--sort: unknown order " + quoted(value) + " (error)";
+            options.sortByError = true;
+        } else if (name == "--limit") {
+            const std::optional<int> limit = parseWholeInt(value);
+            if (!limit || *limit < 0)
+                return "--limit: " + quoted(value) + " is not a whole number of 0 or more";
+            options.limit = static_cast<std::size_t>(*limit);
+        } else if (name == "--format") {
+            if (value == "csv")
+                options.format = OutputFormat::csv;
+            else if (value == "tsv")
+                options.format = OutputFormat::tsv;
+            else if (value == "jsonl")
+                options.format = OutputFormat::jsonl;
+            else
+                return "--format: unknown format " + quoted(value) + " (csv, tsv or jsonl)";
         } else { // --threads
             const std::optional<int> threads = parseWholeInt(value);
             if (!threads || *threads < 1 || static_cast<unsigned>(*threads) > MAX_THREADS)

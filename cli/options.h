@@ -1,6 +1,7 @@
 // The command line of molvex-search, parsed but not yet acted on.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,9 +10,9 @@ namespace molvex::cli {
 
 /// Where element rows come from, in command-line order.
 struct ElementSource {
-    enum class Kind { file, preset };
+    enum class Kind { file, preset, range };
     Kind kind;
-    std::string value; ///< the file path or the preset name
+    std::string value; ///< the file path, the preset name or the range text
 };
 
 /// Where query masses come from, in command-line order.
@@ -20,6 +21,9 @@ struct MassSource {
     Kind kind;
     std::string text; ///< the MASS argument, or the file path ("-" = standard input)
 };
+
+/// How the rows are written.
+enum class OutputFormat { csv, tsv, jsonl };
 
 struct Options {
     std::vector<ElementSource> elements;
@@ -32,6 +36,14 @@ struct Options {
     bool allowRadicals = false;
     bool showAll = false;
     unsigned threads = 0; ///< 0: all cores
+
+    // Reading the answer.
+    bool formulaColumn = false;     ///< --formula
+    bool sortByError = false;       ///< --sort error
+    std::optional<double> minDbe;   ///< --min-dbe
+    std::optional<std::size_t> limit; ///< --limit: rows per mass (and adduct)
+    bool header = true;             ///< off with --no-header
+    OutputFormat format = OutputFormat::csv;
     bool help = false;
 };
 
@@ -41,7 +53,8 @@ inline constexpr unsigned MAX_THREADS = 1024;
 /// description of the first problem. Accepts "--opt VALUE" and
 /// "--opt=VALUE"; "--" ends the options; an argument that starts with "-"
 /// and reads as a number is a MASS. Values are checked here (numbers, the
-/// preset name, the thread count); files are read later.
+/// preset name, range texts, the thread count); files are read
+/// later.
 std::string parseOptions(const std::vector<std::string>& arguments, Options& options);
 
 /// The --help text.

@@ -1,0 +1,163 @@
+#include "cli/output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "files/csv.h"
+#include "files/numeric_text.h"
+
+namespace molvex::cli {
+namespace {
+
+// A TSV field cannot hold a tab or a line break: they are written as \t, \n
+// and \r, and a backslash as \\, so that every field reads back.
+void appendTsvField(std::string& out, std::string_view field) {
+    for (char c : field) {
+        switch (c) {
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\\': out += "\\\\"; break;
+        default: out += c;
+        }
+    }
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+/// Writes the fields of one line in the layout's format.
+class LineWriter {
+  public:
+    LineWriter(const OutputLayout& layout, std::string& out) : layout_(layout), out_(out) {}
+
+    /// Starts the next field and returns the text to append its value to.
+    std::string& next() {
+        if (layout_.format == OutputFormat::jsonl) {
+            out_ += field_ == 0 ? '{' : ',';
+            out_ += layout_.jsonKeys[field_];
+        } else if (field_ > 0) {
+            out_ += layout_.format == OutputFormat::tsv ? '\t' : ',';
+        }
+        ++field_;
+        return out_;
+    }
+
+    void text(std::string_view value) {
+        std::string& out = next();
+        if (layout_.format == OutputFormat::csv)
+            appendCsvField(out, value);
+        else if (layout_.format == OutputFormat::tsv)
+            appendTsvField(out, value);
+        else
+            appendJsonString(out, value);
+    }
+
+    void end() {
+        if (layout_.format == OutputFormat::jsonl)
+            out_ += '}';
+        out_ += '\n';
+    }
+
+  private:
+    const OutputLayout& layout_;
+    std::string& out_;
+    std::size_t field_ = 0;
+};
+
+} // namespace
+
+OutputLayout makeOutputLayout(const Options& options, const std::vector<ElementRow>& rows) {
+    OutputLayout layout;
+    layout.format = options.format;
+    layout.labels = {"Measured Mass", "Error (ppm)", "DBE", "Formula Mass"};
+    std::vector<std::string> names;
+    for (const ElementRow& row : rows)
+        names.push_back(row.name);
+    layout.labels.insert(layout.labels.end(), names.begin(), names.end());
+    layout.adductColumn = false;
+    if (layout.adductColumn)
+        layout.labels.push_back("Adduct");
+    layout.formulaColumn = options.formulaColumn;
+    if (layout.formulaColumn) {
+        layout.labels.push_back("Formula");
+        layout.formula = makeFormulaLayout(names);
+    }
+    for (const std::string& label : layout.labels) {
+        std::string key;
+        appendJsonString(key, label);
+        layout.jsonKeys.push_back(key + ':');
+    }
+    return layout;
+}
+
+void appendHeader(const OutputLayout& layout, std::string& out) {
+    if (layout.format == OutputFormat::jsonl)
+        return;
+    LineWriter line(layout, out);
+    for (const std::string& label : layout.labels)
+        line.text(label);
+    line.end();
+}
+
+void appendRow(const OutputLayout& layout, const ResultTable& table, std::size_t row,
+               const RowContext& context, std::string& out) {
+    LineWriter line(layout, out);
+    appendFixed(line.next(), table.measuredMass(row), 6);
+    appendFixed(line.next(), table.errorPpm(row), 5);
+    appendFixed(line.next(), table.dbe(row), 2);
+    appendFixed(line.next(), table.formulaMass(row), 6);
+    for (int k = 0; k < table.elementCount; ++k)
+        appendInt(line.next(), table.count(row, k));
+    if (layout.adductColumn)
+        line.text(context.adduct != nullptr ? context.adduct : "");
+    if (layout.formulaColumn) {
+        const auto width = static_cast<std::size_t>(table.elementCount);
+        const std::span<const std::int32_t> counts(table.counts.data() + row * width, width);
+        std::string formula;
+        appendFormula(layout.formula, counts, context.formulaCharge, formula);
+        line.text(formula);
+    }
+    line.end();
+}
+
+std::vector<std::size_t> selectRows(const ResultTable& table, const RowSelection& selection) {
+    std::vector<std::size_t> rows;
+    rows.reserve(table.rowCount());
+    for (std::size_t row = 0; row < table.rowCount(); ++row)
+        if (!selection.minDbe || !(table.dbe(row) < *selection.minDbe))
+            rows.push_back(row);
+    if (selection.sortByError)
+        std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+            return std::fabs(table.errorPpm(a)) < std::fabs(table.errorPpm(b));
+        });
+    if (selection.limit && rows.size() > *selection.limit)
+        rows.resize(*selection.limit);
+    return rows;
+}
+
+} // namespace molvex::cli

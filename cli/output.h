@@ -1,0 +1,53 @@
+// What molvex-search writes: the columns (the Results table's, then Adduct
+// and Formula when asked for), the format (CSV, TSV or JSON lines), and
+// which rows of one search in which order (--min-dbe, --sort, --limit).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "core/formula.h"
+#include "core/search.h"
+
+namespace molvex::cli {
+
+struct OutputLayout {
+    OutputFormat format = OutputFormat::csv;
+    std::vector<std::string> labels; ///< every column's label, in order
+    bool adductColumn = false;
+    bool formulaColumn = false;
+    FormulaLayout formula;           ///< when formulaColumn
+    std::vector<std::string> jsonKeys; ///< jsonl: "\"label\":" for every column
+};
+
+/// The columns for the element rows (in table order) and the options.
+OutputLayout makeOutputLayout(const Options& options, const std::vector<ElementRow>& rows);
+
+/// The header line; none for JSON lines, whose keys name every value.
+void appendHeader(const OutputLayout& layout, std::string& out);
+
+/// What the rows of one search share besides their numbers.
+struct RowContext {
+    const char* adduct = nullptr; ///< the Adduct column's text
+    int formulaCharge = 0;        ///< the ion's charge in the Formula column (0: neutral)
+};
+
+/// Appends row `row` of `table` as one line.
+void appendRow(const OutputLayout& layout, const ResultTable& table, std::size_t row,
+               const RowContext& context, std::string& out);
+
+/// Which rows are written, and in which order.
+struct RowSelection {
+    bool sortByError = false;         ///< by |Error (ppm)|, smallest first; ties keep their order
+    std::optional<double> minDbe;     ///< rows whose DBE is below it are left out
+    std::optional<std::size_t> limit; ///< at most this many rows, after sorting
+    bool everyRowInOrder() const { return !sortByError && !minDbe && !limit; }
+};
+
+/// The rows of `table` to write, in order (indices into the table).
+std::vector<std::size_t> selectRows(const ResultTable& table, const RowSelection& selection);
+
+} // namespace molvex::cli
