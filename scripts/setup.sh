@@ -5,8 +5,9 @@ set -euo pipefail
 # python3: the CLI tests read molvex-search's JSON lines back with its parser.
 # fonts-liberation: the panels use Arial; Liberation Sans has its metrics, so
 # labels fit their controls as laid out (DejaVu Sans is wider).
+# parallel: GNU parallel, for the split-run tests (and the README's recipe).
 packages=(g++ cmake ninja-build make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3)
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 parallel)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
