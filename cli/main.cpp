@@ -22,6 +22,7 @@
 #include "files/element_table_file.h"
 #include "files/file_io.h"
 #include "files/numeric_text.h"
+#include "molvex_version.h"
 
 namespace molvex::cli {
 namespace {
@@ -186,6 +187,10 @@ int run(const std::vector<std::string>& arguments) {
         throw BadInput{problem};
     if (options.help) {
         std::fputs(usageText(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : EXIT_RUN_FAILED;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", PROGRAM, VERSION);
         return std::fflush(stdout) == 0 ? 0 : EXIT_RUN_FAILED;
     }
 

@@ -66,6 +66,7 @@ const char* usageText() {
            "  --threads N       worker threads, 1 to 1024 (default: all cores);\n"
            "                    the output does not depend on it\n"
            "  --help            show this text\n"
+           "  --version         show the program's name and version\n"
            "\n"
            "Reading the answer:\n"
            "  --formula         add a Formula column: Hill order (C, H, then the others\n"
@@ -112,7 +113,7 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
         }
 
         if (name == "--help" || name == "-h" || name == "--radicals" || name == "--show-all" ||
-            name == "--formula" || name == "--no-header") {
+            name == "--formula" || name == "--no-header" || name == "--version") {
             if (inlineValue)
                 return "option " + name + " takes no value";
             if (name == "--radicals")
@@ -123,6 +124,8 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
                 options.formulaColumn = true;
             else if (name == "--no-header")
                 options.header = false;
+            else if (name == "--version")
+                options.version = true;
             else
                 options.help = true;
             continue;

@@ -45,6 +45,7 @@ struct Options {
     bool header = true;             ///< off with --no-header
     OutputFormat format = OutputFormat::csv;
     bool help = false;
+    bool version = false; ///< --version: the program's name and version only
 };
 
 inline constexpr unsigned MAX_THREADS = 1024;

@@ -1,7 +1,10 @@
 // Start-up, the two input windows kept in step, window switching, ending.
 #include "ui/callbacks.h"
 
+#include "molvex_version.h"
 #include "resources/molvex.h"
+
+#include <string>
 
 namespace {
 constexpr const char* kResource = "molvex.uir";
@@ -62,6 +65,14 @@ void moveTo(int fromPanel, int toPanel) {
     HidePanel(fromPanel);
     DisplayPanel(toPanel);
 }
+
+// The second information line of the main panel ends with the version, the
+// one that --version prints.
+void showVersion() {
+    std::string line;
+    GetCtrlVal(panelHandle, PANEL_TEXTMSG_2, &line);
+    SetCtrlVal(panelHandle, PANEL_TEXTMSG_2, line + ", version " + molvex::VERSION);
+}
 } // namespace
 
 int StartMolvex(int argc, char** argv) {
@@ -72,6 +83,7 @@ int StartMolvex(int argc, char** argv) {
     panelHandle = LoadPanel(0, kResource, PANEL);
     if (panelHandle < 0)
         return -1;
+    showVersion();
     molvex::L = molvex::MakeEmpty(molvex::L);
     molvex::Pos = molvex::Header(molvex::L);
     elementPanel = LoadPanel(0, kResource, ELEMENT);

@@ -3,6 +3,7 @@
 #include "ui_test_support.h"
 
 #include "core/catalogue.h"
+#include "molvex_version.h"
 #include "resources/molvex.h"
 #include "ui/toolkit/toolkit_testing.h"
 
@@ -71,6 +72,16 @@ TEST_F(Shell, StartsWithOnlyTheMainPanelAndItsDefaults) {
     EXPECT_EQ(FindMenuItemAction(panelHandle, MENUBAR_MENU1)->text().toStdString(), "&View");
     EXPECT_EQ(FindMenuItemAction(panelHandle, MENUBAR_MENU1_MINI)->text().toStdString(), "&Mini");
     EXPECT_TRUE(molvex::L != nullptr && molvex::L->name[0] == '\0' && molvex::L->next == nullptr);
+}
+
+// The top line stays as the program has always shown it; the second ends
+// with the version that --version prints, set once in the build.
+TEST_F(Shell, InformationLinesShowTheProgramAndItsVersion) {
+    EXPECT_EQ(text(panelHandle, PANEL_TEXTMSG), "Molvex - Molecular Formula Calculator v3.00");
+    EXPECT_EQ(text(panelHandle, PANEL_TEXTMSG_2),
+              std::string("Exact-mass elemental composition search, version ") + molvex::VERSION);
+    EXPECT_EQ(text(panelHandle, PANEL_TEXTMSG_3),
+              "Select elements, enter the measured m/z and press Go");
 }
 
 TEST_F(Shell, ParametersAreMirroredBothWays) {
