@@ -6,8 +6,12 @@ set -euo pipefail
 # fonts-liberation: the panels use Arial; Liberation Sans has its metrics, so
 # labels fit their controls as laid out (DejaVu Sans is wider).
 # parallel: GNU parallel, for the split-run tests (and the README's recipe).
+# help2man writes molvex-search's man page from its --help; dpkg-dev (with
+# file) lets CPack derive the Debian package's dependencies; desktop-file-utils
+# checks the desktop entry; man-db reads the installed man pages.
 packages=(g++ cmake ninja-build make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 parallel)
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 parallel
+          help2man dpkg-dev file desktop-file-utils man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
