@@ -23,69 +23,52 @@ QAbstractButton* boxOf(Control& c) {
     return qobject_cast<QAbstractButton*>(c.body.data());
 }
 
-int roundToInt(double v) {
-    if (std::isnan(v))
-        return 0;
-    v = std::round(v);
-    if (v <= std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    if (v >= std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(v);
-}
-
 int setNumber(int panel, int control, double value) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    if (!c)
-        return error;
-    if (c->numeric) {
-        c->numeric->setValue(value);
-        return 0;
-    }
-    if (QAbstractButton* b = boxOf(*c)) {
-        b->setChecked(value != 0.0);
-        return 0;
-    }
-    return UIE_BAD_CONTROL_TYPE;
+    return onControl(panel, control, [&](Control& c) -> int {
+        if (c.numeric) {
+            c.numeric->setValue(value);
+            return 0;
+        }
+        if (QAbstractButton* b = boxOf(c)) {
+            b->setChecked(value != 0.0);
+            return 0;
+        }
+        return UIE_BAD_CONTROL_TYPE;
+    });
 }
 
 int getNumber(int panel, int control, double* value) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    if (!c)
-        return error;
-    if (!value)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    if (c->numeric) {
-        *value = c->numeric->value();
-        return 0;
-    }
-    if (QAbstractButton* b = boxOf(*c)) {
-        *value = b->isChecked() ? 1.0 : 0.0;
-        return 0;
-    }
-    return UIE_BAD_CONTROL_TYPE;
+    return onControl(panel, control, [&](Control& c) -> int {
+        if (!value)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        if (c.numeric) {
+            *value = c.numeric->value();
+            return 0;
+        }
+        if (QAbstractButton* b = boxOf(c)) {
+            *value = b->isChecked() ? 1.0 : 0.0;
+            return 0;
+        }
+        return UIE_BAD_CONTROL_TYPE;
+    });
 }
 
 int getText(int panel, int control, QString* value) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    if (!c)
-        return error;
-    switch (c->kind) {
-    case Kind::String:
-        *value = static_cast<QLineEdit*>(c->body.data())->text();
-        return 0;
-    case Kind::TextMessage:
-        *value = static_cast<QLabel*>(c->body.data())->text();
-        return 0;
-    case Kind::TextBox:
-        *value = c->textBox->lines().join(QLatin1Char('\n'));
-        return 0;
-    default:
-        return UIE_BAD_CONTROL_TYPE;
-    }
+    return onControl(panel, control, [&](Control& c) -> int {
+        switch (c.kind) {
+        case Kind::String:
+            *value = static_cast<QLineEdit*>(c.body.data())->text();
+            return 0;
+        case Kind::TextMessage:
+            *value = static_cast<QLabel*>(c.body.data())->text();
+            return 0;
+        case Kind::TextBox:
+            *value = c.textBox->lines().join(QLatin1Char('\n'));
+            return 0;
+        default:
+            return UIE_BAD_CONTROL_TYPE;
+        }
+    });
 }
 
 void setLabel(Control& c, const QString& raw) {
@@ -159,39 +142,37 @@ int SetCtrlVal(int panel, int control, double value) {
 }
 
 int SetCtrlVal(int panel, int control, const char* value) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    if (!c)
-        return error;
-    const QString text = QString::fromUtf8(value ? value : "");
-    switch (c->kind) {
-    case Kind::String:
-        static_cast<QLineEdit*>(c->body.data())->setText(text);
-        return 0;
-    case Kind::TextMessage: {
-        auto* l = static_cast<QLabel*>(c->body.data());
-        const int h = l->height();
-        l->setText(text);
-        l->adjustSize();
-        l->resize(l->width(), std::max(h, l->height()));
-        return 0;
-    }
-    case Kind::TextBox: {
-        // As typed text: appended, '\n' starting a new line.
-        QStringList lines = c->textBox->lines();
-        QStringList parts = text.split(QLatin1Char('\n'));
-        if (lines.isEmpty())
-            lines = parts;
-        else {
-            lines.last() += parts.takeFirst();
-            lines += parts;
+    return onControl(panel, control, [&](Control& c) -> int {
+        const QString text = QString::fromUtf8(value ? value : "");
+        switch (c.kind) {
+        case Kind::String:
+            static_cast<QLineEdit*>(c.body.data())->setText(text);
+            return 0;
+        case Kind::TextMessage: {
+            auto* l = static_cast<QLabel*>(c.body.data());
+            const int h = l->height();
+            l->setText(text);
+            l->adjustSize();
+            l->resize(l->width(), std::max(h, l->height()));
+            return 0;
         }
-        c->textBox->setLines(lines);
-        return 0;
-    }
-    default:
-        return UIE_BAD_CONTROL_TYPE;
-    }
+        case Kind::TextBox: {
+            // As typed text: appended, '\n' starting a new line.
+            QStringList lines = c.textBox->lines();
+            QStringList parts = text.split(QLatin1Char('\n'));
+            if (lines.isEmpty())
+                lines = parts;
+            else {
+                lines.last() += parts.takeFirst();
+                lines += parts;
+            }
+            c.textBox->setLines(lines);
+            return 0;
+        }
+        default:
+            return UIE_BAD_CONTROL_TYPE;
+        }
+    });
 }
 
 int SetCtrlVal(int panel, int control, const std::string& value) {
@@ -235,209 +216,197 @@ int GetCtrlVal(int panel, int control, std::string* value) {
 // Attributes
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    if (!c)
-        return error;
-    QWidget* w = c->body;
-    switch (attribute) {
-    case ATTR_DIMMED:
-        w->setEnabled(value == 0);
-        if (c->label)
-            c->label->setEnabled(value == 0);
-        return 0;
-    case ATTR_VISIBLE:
-        w->setVisible(value != 0);
-        if (c->label)
-            c->label->setVisible(value != 0 && !c->labelText.isEmpty());
-        return 0;
-    case ATTR_LEFT:
-    case ATTR_TOP: {
-        QPoint p = w->pos() - c->bodyOffset;
-        (attribute == ATTR_LEFT ? p.rx() : p.ry()) = value;
-        w->move(p + c->bodyOffset);
-        placeLabel(*c);
-        return 0;
-    }
-    case ATTR_WIDTH:
-    case ATTR_HEIGHT: {
-        if (value < 0)
-            return UIE_BAD_ATTRIBUTE_VALUE;
-        if (boxOf(*c))
-            return UIE_BAD_ATTRIBUTE; // the box is always 13 x 13
-        QSize s = w->size();
-        (attribute == ATTR_WIDTH ? s.rwidth() : s.rheight()) = value;
-        w->resize(s);
-        placeLabel(*c);
-        return 0;
-    }
-    case ATTR_CTRL_MODE:
-        if (value != VAL_HOT && value != VAL_INDICATOR)
-            return UIE_BAD_ATTRIBUTE_VALUE;
-        setMode(*c, value == VAL_INDICATOR);
-        return 0;
-    case ATTR_MAX_ENTRY_LENGTH:
-        if (c->kind != Kind::String)
+    return onControl(panel, control, [&](Control& c) -> int {
+        QWidget* w = c.body;
+        switch (attribute) {
+        case ATTR_DIMMED:
+            w->setEnabled(value == 0);
+            if (c.label)
+                c.label->setEnabled(value == 0);
+            return 0;
+        case ATTR_VISIBLE:
+            w->setVisible(value != 0);
+            if (c.label)
+                c.label->setVisible(value != 0 && !c.labelText.isEmpty());
+            return 0;
+        case ATTR_LEFT:
+        case ATTR_TOP: {
+            QPoint p = w->pos() - c.bodyOffset;
+            (attribute == ATTR_LEFT ? p.rx() : p.ry()) = value;
+            w->move(p + c.bodyOffset);
+            placeLabel(c);
+            return 0;
+        }
+        case ATTR_WIDTH:
+        case ATTR_HEIGHT: {
+            if (value < 0)
+                return UIE_BAD_ATTRIBUTE_VALUE;
+            if (boxOf(c))
+                return UIE_BAD_ATTRIBUTE; // the box is always 13 x 13
+            QSize s = w->size();
+            (attribute == ATTR_WIDTH ? s.rwidth() : s.rheight()) = value;
+            w->resize(s);
+            placeLabel(c);
+            return 0;
+        }
+        case ATTR_CTRL_MODE:
+            if (value != VAL_HOT && value != VAL_INDICATOR)
+                return UIE_BAD_ATTRIBUTE_VALUE;
+            setMode(c, value == VAL_INDICATOR);
+            return 0;
+        case ATTR_MAX_ENTRY_LENGTH:
+            if (c.kind != Kind::String)
+                return UIE_BAD_ATTRIBUTE;
+            static_cast<QLineEdit*>(w)->setMaxLength(value < 0 ? 32767 : value);
+            return 0;
+        case ATTR_PRECISION:
+            if (!c.numeric)
+                return UIE_BAD_ATTRIBUTE;
+            if (value < 0 || value > 15)
+                return UIE_BAD_ATTRIBUTE_VALUE;
+            c.numeric->setDecimals(value);
+            return 0;
+        case ATTR_DATA_TYPE:
+            if (!c.numeric)
+                return UIE_BAD_ATTRIBUTE;
+            if (value != VAL_INTEGER && value != VAL_DOUBLE)
+                return UIE_BAD_ATTRIBUTE_VALUE;
+            c.dataType = value;
+            c.numeric->setInteger(value == VAL_INTEGER);
+            return 0;
+        case ATTR_MIN_VALUE:
+        case ATTR_MAX_VALUE:
+            return SetCtrlAttribute(panel, control, attribute, static_cast<double>(value));
+        default:
             return UIE_BAD_ATTRIBUTE;
-        static_cast<QLineEdit*>(w)->setMaxLength(value < 0 ? 32767 : value);
-        return 0;
-    case ATTR_PRECISION:
-        if (!c->numeric)
-            return UIE_BAD_ATTRIBUTE;
-        if (value < 0 || value > 15)
-            return UIE_BAD_ATTRIBUTE_VALUE;
-        c->numeric->setDecimals(value);
-        return 0;
-    case ATTR_DATA_TYPE:
-        if (!c->numeric)
-            return UIE_BAD_ATTRIBUTE;
-        if (value != VAL_INTEGER && value != VAL_DOUBLE)
-            return UIE_BAD_ATTRIBUTE_VALUE;
-        c->dataType = value;
-        c->numeric->setInteger(value == VAL_INTEGER);
-        return 0;
-    case ATTR_MIN_VALUE:
-    case ATTR_MAX_VALUE:
-        return SetCtrlAttribute(panel, control, attribute, static_cast<double>(value));
-    default:
-        return UIE_BAD_ATTRIBUTE;
-    }
+        }
+    });
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, double value) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    if (!c)
-        return error;
-    if (attribute != ATTR_MIN_VALUE && attribute != ATTR_MAX_VALUE)
-        return SetCtrlAttribute(panel, control, attribute, roundToInt(value));
-    if (!c->numeric)
-        return UIE_BAD_ATTRIBUTE;
-    if (std::isnan(value))
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    double lo = c->numeric->minimum();
-    double hi = c->numeric->maximum();
-    (attribute == ATTR_MIN_VALUE ? lo : hi) = value;
-    if (lo > hi)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    c->numeric->setRange(lo, hi);
-    return 0;
+    return onControl(panel, control, [&](Control& c) -> int {
+        if (attribute != ATTR_MIN_VALUE && attribute != ATTR_MAX_VALUE)
+            return SetCtrlAttribute(panel, control, attribute, roundToInt(value));
+        if (!c.numeric)
+            return UIE_BAD_ATTRIBUTE;
+        if (std::isnan(value))
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        double lo = c.numeric->minimum();
+        double hi = c.numeric->maximum();
+        (attribute == ATTR_MIN_VALUE ? lo : hi) = value;
+        if (lo > hi)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        c.numeric->setRange(lo, hi);
+        return 0;
+    });
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, const char* value) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    if (!c)
-        return error;
-    if (attribute != ATTR_LABEL_TEXT)
-        return UIE_BAD_ATTRIBUTE;
-    setLabel(*c, QString::fromUtf8(value ? value : ""));
-    return 0;
+    return onControl(panel, control, [&](Control& c) -> int {
+        if (attribute != ATTR_LABEL_TEXT)
+            return UIE_BAD_ATTRIBUTE;
+        setLabel(c, QString::fromUtf8(value ? value : ""));
+        return 0;
+    });
 }
 
 int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    if (!c)
-        return error;
-    if (!value)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    QWidget* w = c->body;
-    switch (attribute) {
-    case ATTR_DIMMED:
-        *value = w->isEnabled() ? 0 : 1;
-        return 0;
-    case ATTR_VISIBLE:
-        *value = w->isHidden() ? 0 : 1;
-        return 0;
-    case ATTR_LEFT:
-        *value = (w->pos() - c->bodyOffset).x();
-        return 0;
-    case ATTR_TOP:
-        *value = (w->pos() - c->bodyOffset).y();
-        return 0;
-    case ATTR_WIDTH:
-        *value = boxOf(*c) ? 13 : w->width();
-        return 0;
-    case ATTR_HEIGHT:
-        *value = boxOf(*c) ? 13 : w->height();
-        return 0;
-    case ATTR_CTRL_MODE:
-        *value = c->indicator ? VAL_INDICATOR : VAL_HOT;
-        return 0;
-    case ATTR_MAX_ENTRY_LENGTH:
-        if (c->kind != Kind::String)
+    return onControl(panel, control, [&](Control& c) -> int {
+        if (!value)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        QWidget* w = c.body;
+        switch (attribute) {
+        case ATTR_DIMMED:
+            *value = w->isEnabled() ? 0 : 1;
+            return 0;
+        case ATTR_VISIBLE:
+            *value = w->isHidden() ? 0 : 1;
+            return 0;
+        case ATTR_LEFT:
+            *value = (w->pos() - c.bodyOffset).x();
+            return 0;
+        case ATTR_TOP:
+            *value = (w->pos() - c.bodyOffset).y();
+            return 0;
+        case ATTR_WIDTH:
+            *value = boxOf(c) ? 13 : w->width();
+            return 0;
+        case ATTR_HEIGHT:
+            *value = boxOf(c) ? 13 : w->height();
+            return 0;
+        case ATTR_CTRL_MODE:
+            *value = c.indicator ? VAL_INDICATOR : VAL_HOT;
+            return 0;
+        case ATTR_MAX_ENTRY_LENGTH:
+            if (c.kind != Kind::String)
+                return UIE_BAD_ATTRIBUTE;
+            *value = static_cast<QLineEdit*>(w)->maxLength();
+            return 0;
+        case ATTR_PRECISION:
+            if (!c.numeric)
+                return UIE_BAD_ATTRIBUTE;
+            *value = c.numeric->isInteger() ? 0 : c.numeric->decimals();
+            return 0;
+        case ATTR_DATA_TYPE:
+            *value = c.dataType;
+            return 0;
+        case ATTR_MIN_VALUE:
+        case ATTR_MAX_VALUE: {
+            double d = 0.0;
+            const int r = GetCtrlAttribute(panel, control, attribute, &d);
+            if (r == 0)
+                *value = roundToInt(d);
+            return r;
+        }
+        case ATTR_TABLE_LABEL_HEIGHT:
+        case ATTR_TABLE_GRID_TOP: {
+            if (!c.table)
+                return UIE_BAD_ATTRIBUTE;
+            c.table->refreshGeometry();
+            const int header =
+                c.table->horizontalHeader()->isHidden() ? 0 : c.table->horizontalHeader()->height();
+            *value = attribute == ATTR_TABLE_LABEL_HEIGHT ? header
+                                                          : c.table->viewport()->geometry().top();
+            return 0;
+        }
+        default:
             return UIE_BAD_ATTRIBUTE;
-        *value = static_cast<QLineEdit*>(w)->maxLength();
-        return 0;
-    case ATTR_PRECISION:
-        if (!c->numeric)
-            return UIE_BAD_ATTRIBUTE;
-        *value = c->numeric->isInteger() ? 0 : c->numeric->decimals();
-        return 0;
-    case ATTR_DATA_TYPE:
-        *value = c->dataType;
-        return 0;
-    case ATTR_MIN_VALUE:
-    case ATTR_MAX_VALUE: {
-        double d = 0.0;
-        const int r = GetCtrlAttribute(panel, control, attribute, &d);
-        if (r == 0)
-            *value = roundToInt(d);
-        return r;
-    }
-    case ATTR_TABLE_LABEL_HEIGHT:
-    case ATTR_TABLE_GRID_TOP: {
-        if (!c->table)
-            return UIE_BAD_ATTRIBUTE;
-        c->table->refreshGeometry();
-        const int header =
-            c->table->horizontalHeader()->isHidden() ? 0 : c->table->horizontalHeader()->height();
-        *value =
-            attribute == ATTR_TABLE_LABEL_HEIGHT ? header : c->table->viewport()->geometry().top();
-        return 0;
-    }
-    default:
-        return UIE_BAD_ATTRIBUTE;
-    }
+        }
+    });
 }
 
 int GetCtrlAttribute(int panel, int control, int attribute, double* value) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    if (!c)
-        return error;
-    if (!value)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    if (attribute == ATTR_MIN_VALUE || attribute == ATTR_MAX_VALUE) {
-        if (!c->numeric)
-            return UIE_BAD_ATTRIBUTE;
-        *value = attribute == ATTR_MIN_VALUE ? c->numeric->minimum() : c->numeric->maximum();
-        return 0;
-    }
-    int i = 0;
-    const int r = GetCtrlAttribute(panel, control, attribute, &i);
-    if (r == 0)
-        *value = i;
-    return r;
+    return onControl(panel, control, [&](Control& c) -> int {
+        if (!value)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        if (attribute == ATTR_MIN_VALUE || attribute == ATTR_MAX_VALUE) {
+            if (!c.numeric)
+                return UIE_BAD_ATTRIBUTE;
+            *value = attribute == ATTR_MIN_VALUE ? c.numeric->minimum() : c.numeric->maximum();
+            return 0;
+        }
+        int i = 0;
+        const int r = GetCtrlAttribute(panel, control, attribute, &i);
+        if (r == 0)
+            *value = i;
+        return r;
+    });
 }
 
 int GetCtrlAttribute(int panel, int control, int attribute, std::string* value) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    if (!c)
-        return error;
-    if (!value)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    if (attribute == ATTR_LABEL_TEXT) {
-        *value = c->labelText.toStdString();
-        return 0;
-    }
-    if (attribute == ATTR_CALLBACK_NAME) {
-        *value = c->callbackName.toStdString();
-        return 0;
-    }
-    return UIE_BAD_ATTRIBUTE;
+    return onControl(panel, control, [&](Control& c) -> int {
+        if (!value)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        if (attribute == ATTR_LABEL_TEXT) {
+            *value = c.labelText.toStdString();
+            return 0;
+        }
+        if (attribute == ATTR_CALLBACK_NAME) {
+            *value = c.callbackName.toStdString();
+            return 0;
+        }
+        return UIE_BAD_ATTRIBUTE;
+    });
 }
 
 int GetCtrlAttribute(int panel, int control, int attribute, char* value, std::size_t size) {

@@ -191,6 +191,14 @@ Panel* findPanel(int handle);
 Control* findControl(int panel, int control, int* error);
 MenuBar* findMenuBar(int handle);
 
+// Runs body(control) on the panel's control and returns what it returns, or
+// why there is no such control (UIE_BAD_PANEL_HANDLE, UIE_BAD_CONTROL_ID).
+template <typename Body> int onControl(int panel, int control, Body&& body) {
+    int error = 0;
+    Control* c = findControl(panel, control, &error);
+    return c ? body(*c) : error;
+}
+
 // Calls the control's callback, if any, for a user action; returns its result (0 without one).
 int raiseCtrlEvent(int panel, int control, int event, int data1, int data2);
 int raisePanelEvent(int panel, int event, int data1, int data2);
@@ -204,6 +212,9 @@ QString mnemonicText(const QString& raw);
 QString plainText(const QString& raw);
 
 QFont fontFor(const FontDef& def, const QFont& base);
+
+// The nearest int (halves away from zero), saturated at int's ends; NaN gives 0.
+int roundToInt(double value);
 
 // Copies text into a caller's buffer (always terminated, cut at a character
 // boundary); UIE_BUFFER_TOO_SMALL when it did not fit.

@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -132,6 +133,17 @@ QFont fontFor(const FontDef& def, const QFont& base) {
     if (def.italic)
         f.setItalic(true);
     return f;
+}
+
+int roundToInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    value = std::round(value);
+    if (value <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    if (value >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
 }
 
 int copyText(const QString& text, char* buffer, std::size_t size) {

@@ -1,5 +1,6 @@
 #include "ui/toolkit/table.h"
 
+#include "ui/toolkit/internal.h"
 #include "ui/toolkit/numeric_box.h"
 
 #include <QLineEdit>
@@ -8,22 +9,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <type_traits>
 
 namespace toolkit {
 
-namespace {
+// Integer cells hold 32-bit values; roundToInt gives them.
+static_assert(std::is_same_v<std::int32_t, int>);
 
-std::int32_t toInt32(double v) {
-    if (std::isnan(v))
-        return 0;
-    v = std::round(v);
-    if (v <= std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    if (v >= std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(v);
-}
+namespace {
 
 template <typename T>
 void permuteSegment(std::deque<T>& cells, int row0, const std::vector<std::uint32_t>& order) {
@@ -120,7 +113,7 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
         if (c.ranged)
             v = std::clamp(v, c.minValue, c.maxValue);
         if (c.dataType == VAL_INTEGER) {
-            const std::int32_t i = toInt32(v);
+            const std::int32_t i = roundToInt(v);
             changed = c.ints[r] != i;
             c.ints[r] = i;
         } else {
@@ -226,7 +219,7 @@ void TableModel::setDouble(int row0, int column0, double value) {
     if (c.dataType == VAL_DOUBLE)
         c.doubles[r] = value;
     else if (c.dataType == VAL_INTEGER)
-        c.ints[r] = toInt32(value);
+        c.ints[r] = roundToInt(value);
     else
         c.texts[r] = QString::number(value, 'g', QLocale::FloatingPointShortest);
     if (quiet)
@@ -265,7 +258,7 @@ void TableModel::setColumnDoubles(int column0, int row0, const double* values, s
         if (c.dataType == VAL_DOUBLE)
             c.doubles[r] = values[k];
         else
-            c.ints[r] = toInt32(values[k]);
+            c.ints[r] = roundToInt(values[k]);
     }
     if (count > 0 && !quiet)
         emit dataChanged(index(row0, column0), index(row0 + static_cast<int>(count) - 1, column0),
@@ -299,7 +292,7 @@ void TableModel::setColumnDataType(int column0, int dataType) {
         if (dataType == VAL_DOUBLE)
             d.push_back(number(row, column0));
         else if (dataType == VAL_INTEGER)
-            in.push_back(toInt32(number(row, column0)));
+            in.push_back(roundToInt(number(row, column0)));
         else
             t.push_back(displayText(row, column0));
     }

@@ -12,26 +12,19 @@ using namespace toolkit;
 
 namespace {
 
-TableControl* tableOf(int panel, int control, int* error) {
-    Control* c = findControl(panel, control, error);
-    if (!c)
-        return nullptr;
-    if (!c->table) {
-        *error = UIE_BAD_CONTROL_TYPE;
-        return nullptr;
-    }
-    return c->table;
+// Runs body(table, model) on the table control, or returns why there is
+// none: UIE_BAD_PANEL_HANDLE, UIE_BAD_CONTROL_ID or UIE_BAD_CONTROL_TYPE.
+template <typename Body> int onTable(int panel, int control, Body&& body) {
+    return onControl(panel, control, [&](Control& c) -> int {
+        return c.table ? body(*c.table, *c.table->tableModel()) : UIE_BAD_CONTROL_TYPE;
+    });
 }
 
-TextBox* textBoxOf(int panel, int control, int* error) {
-    Control* c = findControl(panel, control, error);
-    if (!c)
-        return nullptr;
-    if (!c->textBox) {
-        *error = UIE_BAD_CONTROL_TYPE;
-        return nullptr;
-    }
-    return c->textBox;
+// As onTable, for a text box: body(textBox).
+template <typename Body> int onTextBox(int panel, int control, Body&& body) {
+    return onControl(panel, control, [&](Control& c) -> int {
+        return c.textBox ? body(*c.textBox) : UIE_BAD_CONTROL_TYPE;
+    });
 }
 
 bool cellOk(const TableModel* m, Point cell) {
@@ -69,55 +62,62 @@ bool resolve(const TableModel* m, Rect r, Range* out) {
     return true;
 }
 
+// How many of n rows (or columns) "count from index" deletes, count -1
+// meaning up to the last; UIE_INDEX_OUT_OF_RANGE when they are not all there.
+int deletedCount(int index, int count, int n) {
+    if (index < 1 || index > n)
+        return UIE_INDEX_OUT_OF_RANGE;
+    if (count == -1)
+        count = n - index + 1;
+    if (count < 0 || count > n - index + 1)
+        return UIE_INDEX_OUT_OF_RANGE;
+    return count;
+}
+
 bool numericColumn(const TableModel* m, int column0) {
     return m->column(column0).dataType != VAL_STRING;
 }
 
-int setCellNumber(int panel, int control, Point cell, double value, bool integer) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    TableModel* m = t->tableModel();
-    if (!cellOk(m, cell))
+// The table's cell, checked to exist and to be of the kind asked for
+// (numeric or text): 0, or why it cannot be used.
+int checkCell(const TableModel& m, Point cell, bool numeric) {
+    if (!cellOk(&m, cell))
         return UIE_INDEX_OUT_OF_RANGE;
-    if (!numericColumn(m, cell.x - 1))
+    if (numericColumn(&m, cell.x - 1) != numeric)
         return UIE_BAD_CONTROL_TYPE;
-    if (integer)
-        m->setInt(cell.y - 1, cell.x - 1, static_cast<std::int32_t>(value));
-    else
-        m->setDouble(cell.y - 1, cell.x - 1, value);
     return 0;
+}
+
+int setCellNumber(int panel, int control, Point cell, double value, bool integer) {
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (const int r = checkCell(m, cell, true); r < 0)
+            return r;
+        if (integer)
+            m.setInt(cell.y - 1, cell.x - 1, static_cast<std::int32_t>(value));
+        else
+            m.setDouble(cell.y - 1, cell.x - 1, value);
+        return 0;
+    });
 }
 
 int getCellNumber(int panel, int control, Point cell, double* value) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    if (!value)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    TableModel* m = t->tableModel();
-    if (!cellOk(m, cell))
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (!numericColumn(m, cell.x - 1))
-        return UIE_BAD_CONTROL_TYPE;
-    *value = m->number(cell.y - 1, cell.x - 1);
-    return 0;
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (!value)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        if (const int r = checkCell(m, cell, true); r < 0)
+            return r;
+        *value = m.number(cell.y - 1, cell.x - 1);
+        return 0;
+    });
 }
 
 int getCellText(int panel, int control, Point cell, QString* value) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    TableModel* m = t->tableModel();
-    if (!cellOk(m, cell))
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (numericColumn(m, cell.x - 1))
-        return UIE_BAD_CONTROL_TYPE;
-    *value = m->text(cell.y - 1, cell.x - 1);
-    return 0;
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (const int r = checkCell(m, cell, false); r < 0)
+            return r;
+        *value = m.text(cell.y - 1, cell.x - 1);
+        return 0;
+    });
 }
 
 int setColumnAttribute(TableControl* t, int column0, int attribute, int value) {
@@ -236,100 +236,74 @@ int RectContainsPoint(Rect rect, Point point) {
 // Rows and columns
 
 int InsertTableRows(int panel, int control, int index, int count, int) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    TableModel* m = t->tableModel();
-    if (count < 0 || count > INT_MAX - m->rows())
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    if (index != -1 && (index < 1 || index > m->rows() + 1))
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (count > 0)
-        m->insertRowsAt(index == -1 ? m->rows() : index - 1, count);
-    return 0;
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (count < 0 || count > INT_MAX - m.rows())
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        if (index != -1 && (index < 1 || index > m.rows() + 1))
+            return UIE_INDEX_OUT_OF_RANGE;
+        if (count > 0)
+            m.insertRowsAt(index == -1 ? m.rows() : index - 1, count);
+        return 0;
+    });
 }
 
 int DeleteTableRows(int panel, int control, int index, int count) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    TableModel* m = t->tableModel();
-    if (count == -1 && index == 1 && m->rows() == 0)
-        return 0; // "all rows" of an empty table
-    if (index < 1 || index > m->rows())
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (count == -1)
-        count = m->rows() - index + 1;
-    if (count < 0 || count > m->rows() - index + 1)
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (count > 0)
-        m->removeRowsAt(index - 1, count);
-    return 0;
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (count == -1 && index == 1 && m.rows() == 0)
+            return 0; // "all rows" of an empty table
+        const int deleted = deletedCount(index, count, m.rows());
+        if (deleted > 0)
+            m.removeRowsAt(index - 1, deleted);
+        return std::min(deleted, 0);
+    });
 }
 
 int InsertTableColumns(int panel, int control, int index, int count, int cellType) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    TableModel* m = t->tableModel();
-    if (count < 0)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    if (index != -1 && (index < 1 || index > m->columns() + 1))
-        return UIE_INDEX_OUT_OF_RANGE;
-    int dataType = VAL_DOUBLE;
-    if (cellType == VAL_CELL_STRING)
-        dataType = VAL_STRING;
-    else if (cellType != VAL_CELL_NUMERIC && cellType != VAL_USE_MASTER_CELL_TYPE)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    const int at = index == -1 ? m->columns() : index - 1;
-    if (count == 0)
+    return onTable(panel, control, [&](TableControl& t, TableModel& m) -> int {
+        if (count < 0)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        if (index != -1 && (index < 1 || index > m.columns() + 1))
+            return UIE_INDEX_OUT_OF_RANGE;
+        int dataType = VAL_DOUBLE;
+        if (cellType == VAL_CELL_STRING)
+            dataType = VAL_STRING;
+        else if (cellType != VAL_CELL_NUMERIC && cellType != VAL_USE_MASTER_CELL_TYPE)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        const int at = index == -1 ? m.columns() : index - 1;
+        if (count == 0)
+            return 0;
+        m.insertColumnsAt(at, count, dataType);
+        for (int i = at; i < at + count; ++i)
+            t.setColumnWidth(i, m.column(i).width);
         return 0;
-    m->insertColumnsAt(at, count, dataType);
-    for (int i = at; i < at + count; ++i)
-        t->setColumnWidth(i, m->column(i).width);
-    return 0;
+    });
 }
 
 int DeleteTableColumns(int panel, int control, int index, int count) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    TableModel* m = t->tableModel();
-    if (index < 1 || index > m->columns())
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (count == -1)
-        count = m->columns() - index + 1;
-    if (count < 0 || count > m->columns() - index + 1)
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (count > 0)
-        m->removeColumnsAt(index - 1, count);
-    return 0;
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        const int deleted = deletedCount(index, count, m.columns());
+        if (deleted > 0)
+            m.removeColumnsAt(index - 1, deleted);
+        return std::min(deleted, 0);
+    });
 }
 
 int GetNumTableRows(int panel, int control, int* rows) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    if (!rows)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    *rows = t->tableModel()->rows();
-    return 0;
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (!rows)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        *rows = m.rows();
+        return 0;
+    });
 }
 
 int GetNumTableColumns(int panel, int control, int* columns) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    if (!columns)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    *columns = t->tableModel()->columns();
-    return 0;
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (!columns)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        *columns = m.columns();
+        return 0;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -344,17 +318,12 @@ int SetTableCellVal(int panel, int control, Point cell, double value) {
 }
 
 int SetTableCellVal(int panel, int control, Point cell, const char* value) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    TableModel* m = t->tableModel();
-    if (!cellOk(m, cell))
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (numericColumn(m, cell.x - 1))
-        return UIE_BAD_CONTROL_TYPE;
-    m->setText(cell.y - 1, cell.x - 1, QString::fromUtf8(value ? value : ""));
-    return 0;
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (const int r = checkCell(m, cell, false); r < 0)
+            return r;
+        m.setText(cell.y - 1, cell.x - 1, QString::fromUtf8(value ? value : ""));
+        return 0;
+    });
 }
 
 int SetTableCellVal(int panel, int control, Point cell, const std::string& value) {
@@ -368,8 +337,7 @@ int GetTableCellVal(int panel, int control, Point cell, int* value) {
         return r;
     if (!value)
         return UIE_BAD_ATTRIBUTE_VALUE;
-    d = std::round(d);
-    *value = d <= INT_MIN ? INT_MIN : d >= INT_MAX ? INT_MAX : static_cast<int>(d);
+    *value = roundToInt(d);
     return 0;
 }
 
@@ -403,27 +371,24 @@ namespace {
 template <typename T>
 int setColumnValues(int panel, int control, int column, int firstRow, const T* values,
                     std::size_t count) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    TableModel* m = t->tableModel();
-    if (column < 1 || column > m->columns())
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (count == 0)
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (column < 1 || column > m.columns())
+            return UIE_INDEX_OUT_OF_RANGE;
+        if (count == 0)
+            return 0;
+        if (!values)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        if (firstRow < 1 ||
+            static_cast<std::size_t>(firstRow - 1) + count > static_cast<std::size_t>(m.rows()))
+            return UIE_INDEX_OUT_OF_RANGE;
+        if (!numericColumn(&m, column - 1))
+            return UIE_BAD_CONTROL_TYPE;
+        if constexpr (std::is_same_v<T, double>)
+            m.setColumnDoubles(column - 1, firstRow - 1, values, count);
+        else
+            m.setColumnInts(column - 1, firstRow - 1, values, count);
         return 0;
-    if (!values)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    if (firstRow < 1 ||
-        static_cast<std::size_t>(firstRow - 1) + count > static_cast<std::size_t>(m->rows()))
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (!numericColumn(m, column - 1))
-        return UIE_BAD_CONTROL_TYPE;
-    if constexpr (std::is_same_v<T, double>)
-        m->setColumnDoubles(column - 1, firstRow - 1, values, count);
-    else
-        m->setColumnInts(column - 1, firstRow - 1, values, count);
-    return 0;
+    });
 }
 
 } // namespace
@@ -439,96 +404,81 @@ int SetTableColumnValues(int panel, int control, int column, int firstRow, const
 }
 
 int GetActiveTableCell(int panel, int control, Point* cell) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    if (!cell)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    const TableModel* m = t->tableModel();
-    QModelIndex i = t->reportedCell ? *t->reportedCell : t->currentIndex();
-    if (!i.isValid() && m->rows() > 0 && m->columns() > 0)
-        i = m->index(0, 0); // a table with cells always has an active cell
-    *cell = i.isValid() ? Point{i.column() + 1, i.row() + 1} : Point{0, 0};
-    return 0;
+    return onTable(panel, control, [&](TableControl& t, TableModel& m) -> int {
+        if (!cell)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        QModelIndex i = t.reportedCell ? *t.reportedCell : t.currentIndex();
+        if (!i.isValid() && m.rows() > 0 && m.columns() > 0)
+            i = m.index(0, 0); // a table with cells always has an active cell
+        *cell = i.isValid() ? Point{i.column() + 1, i.row() + 1} : Point{0, 0};
+        return 0;
+    });
 }
 
 int SetActiveTableCell(int panel, int control, Point cell) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    if (!cellOk(t->tableModel(), cell))
-        return UIE_INDEX_OUT_OF_RANGE;
-    t->setCurrentIndex(t->tableModel()->index(cell.y - 1, cell.x - 1));
-    return 0;
+    return onTable(panel, control, [&](TableControl& t, TableModel& m) -> int {
+        if (!cellOk(&m, cell))
+            return UIE_INDEX_OUT_OF_RANGE;
+        t.setCurrentIndex(m.index(cell.y - 1, cell.x - 1));
+        return 0;
+    });
 }
 
 // ---------------------------------------------------------------------------
 // Column attributes
 
 int SetTableColumnAttribute(int panel, int control, int column, int attribute, int value) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    const int n = t->tableModel()->columns();
-    if (column == -1) {
-        for (int c = 0; c < n; ++c)
-            if (const int r = setColumnAttribute(t, c, attribute, value); r < 0)
-                return r;
-        return 0;
-    }
-    if (column < 1 || column > n)
-        return UIE_INDEX_OUT_OF_RANGE;
-    return setColumnAttribute(t, column - 1, attribute, value);
+    return onTable(panel, control, [&](TableControl& t, TableModel& m) -> int {
+        if (column == -1) {
+            for (int c = 0; c < m.columns(); ++c)
+                if (const int r = setColumnAttribute(&t, c, attribute, value); r < 0)
+                    return r;
+            return 0;
+        }
+        if (column < 1 || column > m.columns())
+            return UIE_INDEX_OUT_OF_RANGE;
+        return setColumnAttribute(&t, column - 1, attribute, value);
+    });
 }
 
 int SetTableColumnAttribute(int panel, int control, int column, int attribute, const char* value) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    if (attribute != ATTR_LABEL_TEXT)
-        return UIE_BAD_ATTRIBUTE;
-    TableModel* m = t->tableModel();
-    const QString label = QString::fromUtf8(value ? value : "");
-    if (column == -1) {
-        for (int c = 0; c < m->columns(); ++c)
-            m->setColumnLabel(c, label);
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (attribute != ATTR_LABEL_TEXT)
+            return UIE_BAD_ATTRIBUTE;
+        const QString label = QString::fromUtf8(value ? value : "");
+        if (column == -1) {
+            for (int c = 0; c < m.columns(); ++c)
+                m.setColumnLabel(c, label);
+            return 0;
+        }
+        if (column < 1 || column > m.columns())
+            return UIE_INDEX_OUT_OF_RANGE;
+        m.setColumnLabel(column - 1, label);
         return 0;
-    }
-    if (column < 1 || column > m->columns())
-        return UIE_INDEX_OUT_OF_RANGE;
-    m->setColumnLabel(column - 1, label);
-    return 0;
+    });
 }
 
 int GetTableColumnAttribute(int panel, int control, int column, int attribute, int* value) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    if (!value)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    if (column < 1 || column > t->tableModel()->columns())
-        return UIE_INDEX_OUT_OF_RANGE;
-    return getColumnAttribute(t, column - 1, attribute, value);
+    return onTable(panel, control, [&](TableControl& t, TableModel& m) -> int {
+        if (!value)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        if (column < 1 || column > m.columns())
+            return UIE_INDEX_OUT_OF_RANGE;
+        return getColumnAttribute(&t, column - 1, attribute, value);
+    });
 }
 
 int GetTableColumnAttribute(int panel, int control, int column, int attribute, std::string* value) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    if (!value)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    if (column < 1 || column > t->tableModel()->columns())
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (attribute != ATTR_LABEL_TEXT)
-        return UIE_BAD_ATTRIBUTE;
-    *value = t->tableModel()->column(column - 1).label.toStdString();
-    return 0;
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (!value)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        if (column < 1 || column > m.columns())
+            return UIE_INDEX_OUT_OF_RANGE;
+        if (attribute != ATTR_LABEL_TEXT)
+            return UIE_BAD_ATTRIBUTE;
+        *value = m.column(column - 1).label.toStdString();
+        return 0;
+    });
 }
 
 int GetTableColumnAttribute(int panel, int control, int column, int attribute, char* value,
@@ -547,170 +497,165 @@ int GetTableColumnAttribute(int panel, int control, int column, int attribute, c
 // Geometry and sorting
 
 int GetTableCellRangeRect(int panel, int control, Rect cellRange, Rect* bounds) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    if (!bounds)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    Range r{};
-    if (!resolve(t->tableModel(), cellRange, &r))
-        return UIE_INDEX_OUT_OF_RANGE;
-    t->refreshGeometry();
-    const QPoint origin = t->viewport()->mapTo(findPanel(panel)->client, QPoint(0, 0));
-    const QHeaderView* h = t->horizontalHeader();
-    const QHeaderView* v = t->verticalHeader();
-    const int left = h->sectionViewportPosition(r.firstColumn);
-    const int right = h->sectionViewportPosition(r.lastColumn) + h->sectionSize(r.lastColumn);
-    int top = 0;
-    int bottom = 0;
-    if (r.lastRow >= r.firstRow) {
-        top = v->sectionViewportPosition(r.firstRow);
-        bottom = v->sectionViewportPosition(r.lastRow) + v->sectionSize(r.lastRow);
-    }
-    *bounds = Rect{origin.y() + top, origin.x() + left, bottom - top, right - left};
-    return 0;
+    return onTable(panel, control, [&](TableControl& t, TableModel& m) -> int {
+        if (!bounds)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        Range r{};
+        if (!resolve(&m, cellRange, &r))
+            return UIE_INDEX_OUT_OF_RANGE;
+        t.refreshGeometry();
+        const QPoint origin = t.viewport()->mapTo(findPanel(panel)->client, QPoint(0, 0));
+        const QHeaderView* h = t.horizontalHeader();
+        const QHeaderView* v = t.verticalHeader();
+        const int left = h->sectionViewportPosition(r.firstColumn);
+        const int right = h->sectionViewportPosition(r.lastColumn) + h->sectionSize(r.lastColumn);
+        int top = 0;
+        int bottom = 0;
+        if (r.lastRow >= r.firstRow) {
+            top = v->sectionViewportPosition(r.firstRow);
+            bottom = v->sectionViewportPosition(r.lastRow) + v->sectionSize(r.lastRow);
+        }
+        *bounds = Rect{origin.y() + top, origin.x() + left, bottom - top, right - left};
+        return 0;
+    });
 }
 
 int SortTableCells(int panel, int control, Rect cellRange, int direction, int keyIndex,
                    int descending, TableCellCompareFunction compare, void* callbackData) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return error;
-    if (direction != VAL_SORT_ROWS)
-        return UIE_NOT_SUPPORTED;
-    TableModel* m = t->tableModel();
-    Range r{};
-    if (!resolve(m, cellRange, &r))
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (keyIndex < 1 || keyIndex > m->columns())
-        return UIE_INDEX_OUT_OF_RANGE;
-    const int n = r.lastRow - r.firstRow + 1;
-    if (n <= 1)
+    return onTable(panel, control, [&](TableControl& t, TableModel& m) -> int {
+        if (direction != VAL_SORT_ROWS)
+            return UIE_NOT_SUPPORTED;
+        Range r{};
+        if (!resolve(&m, cellRange, &r))
+            return UIE_INDEX_OUT_OF_RANGE;
+        if (keyIndex < 1 || keyIndex > m.columns())
+            return UIE_INDEX_OUT_OF_RANGE;
+        const int n = r.lastRow - r.firstRow + 1;
+        if (n <= 1)
+            return 0;
+        const int key = keyIndex - 1;
+        std::vector<std::uint32_t> order(static_cast<std::size_t>(n));
+        std::iota(order.begin(), order.end(), 0u);
+        const bool down = descending != 0;
+        if (compare) {
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                const int ra = r.firstRow + static_cast<int>(a) + 1;
+                const int rb = r.firstRow + static_cast<int>(b) + 1;
+                const int c = down ? compare(panel, control, Point{keyIndex, rb},
+                                             Point{keyIndex, ra}, callbackData)
+                                   : compare(panel, control, Point{keyIndex, ra},
+                                             Point{keyIndex, rb}, callbackData);
+                return c < 0;
+            });
+        } else if (m.column(key).dataType == VAL_STRING) {
+            std::vector<QString> keys(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                keys[static_cast<std::size_t>(i)] = m.text(r.firstRow + i, key);
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                const int c = QString::compare(keys[a], keys[b]);
+                return down ? c > 0 : c < 0;
+            });
+        } else {
+            std::vector<double> keys(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                keys[static_cast<std::size_t>(i)] = m.number(r.firstRow + i, key);
+            // NaN sorts after every number (ascending), so the order stays strict.
+            auto less = [](double x, double y) {
+                return (!std::isnan(x) && std::isnan(y)) || x < y;
+            };
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return down ? less(keys[b], keys[a]) : less(keys[a], keys[b]);
+            });
+        }
+        m.lastSortDescending = down;
+        m.permuteRows(r.firstRow, order, r.firstColumn, r.lastColumn);
+        t.horizontalHeader()->viewport()->update();
         return 0;
-    const int key = keyIndex - 1;
-    std::vector<std::uint32_t> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0u);
-    const bool down = descending != 0;
-    if (compare) {
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int ra = r.firstRow + static_cast<int>(a) + 1;
-            const int rb = r.firstRow + static_cast<int>(b) + 1;
-            const int c = down ? compare(panel, control, Point{keyIndex, rb}, Point{keyIndex, ra},
-                                         callbackData)
-                               : compare(panel, control, Point{keyIndex, ra}, Point{keyIndex, rb},
-                                         callbackData);
-            return c < 0;
-        });
-    } else if (m->column(key).dataType == VAL_STRING) {
-        std::vector<QString> keys(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            keys[static_cast<std::size_t>(i)] = m->text(r.firstRow + i, key);
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int c = QString::compare(keys[a], keys[b]);
-            return down ? c > 0 : c < 0;
-        });
-    } else {
-        std::vector<double> keys(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            keys[static_cast<std::size_t>(i)] = m->number(r.firstRow + i, key);
-        // NaN sorts after every number (ascending), so the order stays strict.
-        auto less = [](double x, double y) { return (!std::isnan(x) && std::isnan(y)) || x < y; };
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return down ? less(keys[b], keys[a]) : less(keys[a], keys[b]);
-        });
-    }
-    m->lastSortDescending = down;
-    m->permuteRows(r.firstRow, order, r.firstColumn, r.lastColumn);
-    t->horizontalHeader()->viewport()->update();
-    return 0;
+    });
 }
 
 int GetTableColumnAtPoint(int panel, int control, int x, int y) {
-    int error = 0;
-    TableControl* t = tableOf(panel, control, &error);
-    if (!t)
-        return 0;
-    t->refreshGeometry();
-    const QHeaderView* h = t->horizontalHeader();
-    if (h->isHidden())
-        return 0;
-    const QPoint p = h->viewport()->mapFrom(findPanel(panel)->client, QPoint(x, y));
-    if (!h->viewport()->rect().contains(p))
-        return 0;
-    const int logical = h->logicalIndexAt(p.x());
-    return logical < 0 ? 0 : logical + 1;
+    const int column = onTable(panel, control, [&](TableControl& t, TableModel&) -> int {
+        t.refreshGeometry();
+        const QHeaderView* h = t.horizontalHeader();
+        if (h->isHidden())
+            return 0;
+        const QPoint p = h->viewport()->mapFrom(findPanel(panel)->client, QPoint(x, y));
+        if (!h->viewport()->rect().contains(p))
+            return 0;
+        const int logical = h->logicalIndexAt(p.x());
+        return logical < 0 ? 0 : logical + 1;
+    });
+    return column < 0 ? 0 : column;
 }
 
 // ---------------------------------------------------------------------------
 // Text boxes
 
 int InsertTextBoxLine(int panel, int control, int index, const char* text) {
-    int error = 0;
-    TextBox* tb = textBoxOf(panel, control, &error);
-    if (!tb)
-        return error;
-    const int n = static_cast<int>(tb->lines().size());
-    if (index != -1 && (index < 0 || index > n))
-        return UIE_INDEX_OUT_OF_RANGE;
-    tb->insertLine(index == -1 ? n : index, QString::fromUtf8(text ? text : ""));
-    return 0;
+    return onTextBox(panel, control, [&](TextBox& tb) -> int {
+        const int n = static_cast<int>(tb.lines().size());
+        if (index != -1 && (index < 0 || index > n))
+            return UIE_INDEX_OUT_OF_RANGE;
+        tb.insertLine(index == -1 ? n : index, QString::fromUtf8(text ? text : ""));
+        return 0;
+    });
 }
 
 int DeleteTextBoxLines(int panel, int control, int first, int count) {
-    int error = 0;
-    TextBox* tb = textBoxOf(panel, control, &error);
-    if (!tb)
-        return error;
-    const int n = static_cast<int>(tb->lines().size());
-    if (count == -1 && first == 0 && n == 0)
+    return onTextBox(panel, control, [&](TextBox& tb) -> int {
+        const int n = static_cast<int>(tb.lines().size());
+        if (count == -1 && first == 0 && n == 0)
+            return 0;
+        if (first < 0 || first >= n)
+            return UIE_INDEX_OUT_OF_RANGE;
+        if (count == -1)
+            count = n - first;
+        if (count < 0 || count > n - first)
+            return UIE_INDEX_OUT_OF_RANGE;
+        tb.removeLines(first, count);
         return 0;
-    if (first < 0 || first >= n)
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (count == -1)
-        count = n - first;
-    if (count < 0 || count > n - first)
-        return UIE_INDEX_OUT_OF_RANGE;
-    tb->removeLines(first, count);
-    return 0;
+    });
 }
 
 int GetNumTextBoxLines(int panel, int control, int* lines) {
-    int error = 0;
-    TextBox* tb = textBoxOf(panel, control, &error);
-    if (!tb)
-        return error;
-    if (!lines)
+    return onTextBox(panel, control, [&](TextBox& tb) -> int {
+        if (!lines)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        *lines = static_cast<int>(tb.lines().size());
+        return 0;
+    });
+}
+
+namespace {
+
+// A line of the text box to be read into out, checked: 0, or why it cannot be.
+int checkLine(const TextBox& tb, int index, const void* out) {
+    if (!out)
         return UIE_BAD_ATTRIBUTE_VALUE;
-    *lines = static_cast<int>(tb->lines().size());
+    if (index < 0 || index >= tb.lines().size())
+        return UIE_INDEX_OUT_OF_RANGE;
     return 0;
 }
 
+} // namespace
+
 int GetTextBoxLineLength(int panel, int control, int index, int* length) {
-    int error = 0;
-    TextBox* tb = textBoxOf(panel, control, &error);
-    if (!tb)
-        return error;
-    if (!length)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    if (index < 0 || index >= tb->lines().size())
-        return UIE_INDEX_OUT_OF_RANGE;
-    *length = static_cast<int>(tb->lines()[index].toUtf8().size());
-    return 0;
+    return onTextBox(panel, control, [&](TextBox& tb) -> int {
+        if (const int r = checkLine(tb, index, length); r < 0)
+            return r;
+        *length = static_cast<int>(tb.lines()[index].toUtf8().size());
+        return 0;
+    });
 }
 
 int GetTextBoxLine(int panel, int control, int index, std::string* text) {
-    int error = 0;
-    TextBox* tb = textBoxOf(panel, control, &error);
-    if (!tb)
-        return error;
-    if (!text)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    if (index < 0 || index >= tb->lines().size())
-        return UIE_INDEX_OUT_OF_RANGE;
-    *text = tb->lines()[index].toStdString();
-    return 0;
+    return onTextBox(panel, control, [&](TextBox& tb) -> int {
+        if (const int r = checkLine(tb, index, text); r < 0)
+            return r;
+        *text = tb.lines()[index].toStdString();
+        return 0;
+    });
 }
 
 int GetTextBoxLine(int panel, int control, int index, char* text, std::size_t size) {
@@ -725,11 +670,9 @@ int GetTextBoxLine(int panel, int control, int index, char* text, std::size_t si
 }
 
 int ResetTextBox(int panel, int control, const char* text) {
-    int error = 0;
-    TextBox* tb = textBoxOf(panel, control, &error);
-    if (!tb)
-        return error;
-    const QString t = QString::fromUtf8(text ? text : "");
-    tb->setLines(t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n')));
-    return 0;
+    return onTextBox(panel, control, [&](TextBox& tb) -> int {
+        const QString t = QString::fromUtf8(text ? text : "");
+        tb.setLines(t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n')));
+        return 0;
+    });
 }
