@@ -252,8 +252,188 @@ void placeBox(QAbstractButton* b, const ControlDef& def) {
     b->setGeometry(def.left - box.left(), def.top - boxTop, hint.width(), hint.height());
 }
 
+// The builders of the controls, one per kind: each makes the control's body
+// (and the label above it, for the kinds that have one) at the position the
+// resource gives, from the control's own font, and connects the user's
+// actions to the control's events. A size of -1 in the resource takes the
+// kind's natural size.
+
+// The user's action that commits the control raises EVENT_COMMIT.
+auto raisesCommit(int panel, int control) {
+    return [panel, control] { raiseCtrlEvent(panel, control, EVENT_COMMIT, 0, 0); };
+}
+
+// Width and height from the resource, or the given ones where it says -1.
+QSize sizeOr(const ControlDef& def, QSize natural) {
+    return {def.width > 0 ? def.width : natural.width(),
+            def.height > 0 ? def.height : natural.height()};
+}
+
+// A button or box in indicator mode shows its state but takes no clicks.
+void makeIndicator(QAbstractButton* b) {
+    b->setAttribute(Qt::WA_TransparentForMouseEvents);
+    b->setFocusPolicy(Qt::NoFocus);
+}
+
+void buildCommand(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
+    auto* b = new QPushButton(mnemonicText(def.label), panel.client);
+    b->setFont(font);
+    b->setAutoDefault(false);
+    applyColours(b, def, QPalette::Button, QPalette::ButtonText);
+    b->setGeometry(QRect(QPoint(def.left, def.top), sizeOr(def, b->sizeHint())));
+    QObject::connect(b, &QPushButton::clicked, b, raisesCommit(panel.handle, def.id));
+    if (def.indicator)
+        makeIndicator(b);
+    c.body = b;
+}
+
+void buildNumeric(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
+    auto* n = new NumericBox(def.dataType == VAL_INTEGER, def.decimals, panel.client);
+    n->setFont(font);
+    if (def.minValue || def.maxValue)
+        n->setRange(def.minValue.value_or(-std::numeric_limits<double>::max()),
+                    def.maxValue.value_or(std::numeric_limits<double>::max()));
+    n->setValue(def.defaultNumber);
+    n->setIndicator(def.indicator);
+    applyColours(n, def, QPalette::Base, QPalette::Text);
+    n->setGeometry(QRect(QPoint(def.left, def.top), sizeOr(def, {75, 21})));
+    QObject::connect(n, &NumericBox::committed, n, raisesCommit(panel.handle, def.id));
+    c.body = n;
+    c.numeric = n;
+    c.label = makeLabel(panel.client, def, n);
+}
+
+// Radio buttons and check boxes: the box (13 x 13) at the position.
+void buildBox(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
+    QAbstractButton* b = def.kind == Kind::Radio
+                             ? static_cast<QAbstractButton*>(new QRadioButton(panel.client))
+                             : new QCheckBox(panel.client);
+    b->setText(mnemonicText(def.label));
+    b->setFont(font);
+    b->setAutoExclusive(false);
+    b->setChecked(def.defaultNumber != 0.0);
+    applyColours(b, def, QPalette::Window, QPalette::WindowText);
+    placeBox(b, def);
+    c.bodyOffset = b->pos() - QPoint(def.left, def.top);
+    QObject::connect(b, &QAbstractButton::clicked, b, raisesCommit(panel.handle, def.id));
+    if (def.indicator)
+        makeIndicator(b);
+    c.body = b;
+}
+
+void buildTable(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
+    auto* t = new TableControl(panel.client);
+    t->setFont(font);
+    TableModel* m = t->tableModel();
+    for (std::size_t i = 0; i < def.columns.size(); ++i) {
+        const ColumnDef& cd = def.columns[i];
+        const int col = static_cast<int>(i);
+        m->insertColumnsAt(col, 1, cd.dataType);
+        TableColumn& tc = m->column(col);
+        tc.label = cd.label;
+        tc.decimals = cd.decimals;
+        tc.width = cd.width;
+        tc.editable = cd.editable;
+        if (cd.minValue || cd.maxValue) {
+            tc.ranged = true;
+            tc.minValue = cd.minValue.value_or(-2147483648.0);
+            tc.maxValue = cd.maxValue.value_or(2147483647.0);
+        }
+        t->setColumnWidth(col, cd.width);
+    }
+    m->editable = !def.indicator;
+    t->setGeometry(QRect(QPoint(def.left, def.top), sizeOr(def, {300, 150})));
+    const int handle = panel.handle;
+    const int id = def.id;
+    auto* events = new TableEvents(handle, id, panel.client, t);
+    t->viewport()->installEventFilter(events);
+    t->horizontalHeader()->viewport()->installEventFilter(events);
+    t->verticalHeader()->viewport()->installEventFilter(events);
+    t->installEventFilter(events);
+    static_cast<CellDelegate*>(t->itemDelegate())->editorCreated = [events](QWidget* editor) {
+        editor->installEventFilter(events);
+    };
+    QPointer<TableControl> guard(t);
+    m->userEdited = [handle, id, guard](int row0, int column0) {
+        if (!guard)
+            return;
+        // While the callback runs, the edited cell is the active cell (a
+        // click elsewhere may already have moved the current cell).
+        guard->reportedCell = guard->model()->index(row0, column0);
+        raiseCtrlEvent(handle, id, EVENT_VAL_CHANGED, row0 + 1, column0 + 1);
+        if (guard)
+            guard->reportedCell.reset();
+    };
+    c.body = t;
+    c.table = t;
+    c.label = makeLabel(panel.client, def, t);
+}
+
+void buildTextBox(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
+    auto* tb = new TextBox(panel.client);
+    tb->setFont(font);
+    if (!def.defaultText.isEmpty())
+        tb->setLines(def.defaultText.split(QLatin1Char('\n')));
+    tb->setReadOnly(def.indicator);
+    applyColours(tb, def, QPalette::Base, QPalette::Text);
+    tb->setGeometry(QRect(QPoint(def.left, def.top), sizeOr(def, {200, 100})));
+    c.body = tb;
+    c.textBox = tb;
+    c.label = makeLabel(panel.client, def, tb);
+}
+
+void buildString(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
+    auto* e = new QLineEdit(panel.client);
+    e->setFont(font);
+    if (def.maxEntryLength >= 0)
+        e->setMaxLength(def.maxEntryLength);
+    e->setText(def.defaultText);
+    e->setReadOnly(def.indicator);
+    applyColours(e, def, QPalette::Base, QPalette::Text);
+    e->setGeometry(QRect(QPoint(def.left, def.top), sizeOr(def, {100, 21})));
+    const int handle = panel.handle;
+    const int id = def.id;
+    QPointer<QLineEdit> guard(e);
+    QObject::connect(e, &QLineEdit::returnPressed, e, [handle, id, guard] {
+        if (guard)
+            guard->setModified(false);
+        raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0);
+    });
+    QObject::connect(e, &QLineEdit::editingFinished, e, [handle, id, guard] {
+        if (!guard || !guard->isModified())
+            return;
+        guard->setModified(false);
+        raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0);
+    });
+    c.body = e;
+    c.label = makeLabel(panel.client, def, e);
+}
+
+void buildTextMessage(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
+    auto* l = new QLabel(def.defaultText.isEmpty() ? def.label : def.defaultText, panel.client);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    applyColours(l, def, QPalette::Window, QPalette::WindowText);
+    l->move(def.left, def.top);
+    l->adjustSize();
+    if (def.height > 0 && l->height() < def.height)
+        l->resize(l->width(), def.height);
+    c.body = l;
+}
+
+// A frame drawn behind the controls it surrounds.
+void buildDecoration(Panel& panel, Control& c, const ControlDef& def, const QFont&) {
+    auto* f = new QFrame(panel.client);
+    f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    f->setLineWidth(1);
+    f->setMidLineWidth(0);
+    applyColours(f, def, QPalette::Window, QPalette::WindowText);
+    f->setGeometry(QRect(QPoint(def.left, def.top), sizeOr(def, {50, 50})));
+    f->lower();
+    c.body = f;
+}
+
 void buildControl(Panel& panel, const ControlDef& def) {
-    QWidget* client = panel.client;
     Control c;
     c.id = def.id;
     c.constant = def.constant;
@@ -264,181 +444,37 @@ void buildControl(Panel& panel, const ControlDef& def) {
     if (!def.callback.isEmpty())
         c.callback = registry().callbacks[def.callback].ctrl;
     c.indicator = def.indicator;
-    const int handle = panel.handle;
-    const int id = def.id;
-    const QFont font = fontFor(def.font, client->font());
-    const QSize size(def.width, def.height);
-
+    const QFont font = fontFor(def.font, panel.client->font());
+    using Builder = void (*)(Panel&, Control&, const ControlDef&, const QFont&);
+    Builder build = nullptr;
     switch (def.kind) {
-    case Kind::Command: {
-        auto* b = new QPushButton(mnemonicText(def.label), client);
-        b->setFont(font);
-        b->setAutoDefault(false);
-        applyColours(b, def, QPalette::Button, QPalette::ButtonText);
-        const QSize hint = b->sizeHint();
-        b->setGeometry(def.left, def.top, def.width > 0 ? def.width : hint.width(),
-                       def.height > 0 ? def.height : hint.height());
-        QObject::connect(b, &QPushButton::clicked, b,
-                         [handle, id] { raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0); });
-        if (def.indicator) {
-            b->setAttribute(Qt::WA_TransparentForMouseEvents);
-            b->setFocusPolicy(Qt::NoFocus);
-        }
-        c.body = b;
+    case Kind::Command:
+        build = buildCommand;
         break;
-    }
-    case Kind::Numeric: {
-        auto* n = new NumericBox(def.dataType == VAL_INTEGER, def.decimals, client);
-        n->setFont(font);
-        if (def.minValue || def.maxValue)
-            n->setRange(def.minValue.value_or(-std::numeric_limits<double>::max()),
-                        def.maxValue.value_or(std::numeric_limits<double>::max()));
-        n->setValue(def.defaultNumber);
-        n->setIndicator(def.indicator);
-        applyColours(n, def, QPalette::Base, QPalette::Text);
-        n->setGeometry(def.left, def.top, def.width > 0 ? def.width : 75,
-                       def.height > 0 ? def.height : 21);
-        QObject::connect(n, &NumericBox::committed, n,
-                         [handle, id] { raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0); });
-        c.body = n;
-        c.numeric = n;
-        c.label = makeLabel(client, def, n);
+    case Kind::Numeric:
+        build = buildNumeric;
         break;
-    }
     case Kind::Radio:
-    case Kind::CheckBox: {
-        QAbstractButton* b = def.kind == Kind::Radio
-                                 ? static_cast<QAbstractButton*>(new QRadioButton(client))
-                                 : new QCheckBox(client);
-        b->setText(mnemonicText(def.label));
-        b->setFont(font);
-        b->setAutoExclusive(false);
-        b->setChecked(def.defaultNumber != 0.0);
-        applyColours(b, def, QPalette::Window, QPalette::WindowText);
-        placeBox(b, def);
-        c.bodyOffset = b->pos() - QPoint(def.left, def.top);
-        QObject::connect(b, &QAbstractButton::clicked, b,
-                         [handle, id] { raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0); });
-        if (def.indicator) {
-            b->setAttribute(Qt::WA_TransparentForMouseEvents);
-            b->setFocusPolicy(Qt::NoFocus);
-        }
-        c.body = b;
+    case Kind::CheckBox:
+        build = buildBox;
+        break;
+    case Kind::Table:
+        build = buildTable;
+        break;
+    case Kind::TextBox:
+        build = buildTextBox;
+        break;
+    case Kind::String:
+        build = buildString;
+        break;
+    case Kind::TextMessage:
+        build = buildTextMessage;
+        break;
+    case Kind::Decoration:
+        build = buildDecoration;
         break;
     }
-    case Kind::Table: {
-        auto* t = new TableControl(client);
-        t->setFont(font);
-        TableModel* m = t->tableModel();
-        for (std::size_t i = 0; i < def.columns.size(); ++i) {
-            const ColumnDef& cd = def.columns[i];
-            const int col = static_cast<int>(i);
-            m->insertColumnsAt(col, 1, cd.dataType);
-            TableColumn& tc = m->column(col);
-            tc.label = cd.label;
-            tc.decimals = cd.decimals;
-            tc.width = cd.width;
-            tc.editable = cd.editable;
-            if (cd.minValue || cd.maxValue) {
-                tc.ranged = true;
-                tc.minValue = cd.minValue.value_or(-2147483648.0);
-                tc.maxValue = cd.maxValue.value_or(2147483647.0);
-            }
-            t->setColumnWidth(col, cd.width);
-        }
-        m->editable = !def.indicator;
-        t->setGeometry(def.left, def.top, def.width > 0 ? def.width : 300,
-                       def.height > 0 ? def.height : 150);
-        auto* events = new TableEvents(handle, id, client, t);
-        t->viewport()->installEventFilter(events);
-        t->horizontalHeader()->viewport()->installEventFilter(events);
-        t->verticalHeader()->viewport()->installEventFilter(events);
-        t->installEventFilter(events);
-        static_cast<CellDelegate*>(t->itemDelegate())->editorCreated = [events](QWidget* editor) {
-            editor->installEventFilter(events);
-        };
-        QPointer<TableControl> guard(t);
-        m->userEdited = [handle, id, guard](int row0, int column0) {
-            if (!guard)
-                return;
-            // While the callback runs, the edited cell is the active cell (a
-            // click elsewhere may already have moved the current cell).
-            guard->reportedCell = guard->model()->index(row0, column0);
-            raiseCtrlEvent(handle, id, EVENT_VAL_CHANGED, row0 + 1, column0 + 1);
-            if (guard)
-                guard->reportedCell.reset();
-        };
-        c.body = t;
-        c.table = t;
-        c.label = makeLabel(client, def, t);
-        break;
-    }
-    case Kind::TextBox: {
-        auto* tb = new TextBox(client);
-        tb->setFont(font);
-        if (!def.defaultText.isEmpty())
-            tb->setLines(def.defaultText.split(QLatin1Char('\n')));
-        tb->setReadOnly(def.indicator);
-        applyColours(tb, def, QPalette::Base, QPalette::Text);
-        tb->setGeometry(def.left, def.top, def.width > 0 ? def.width : 200,
-                        def.height > 0 ? def.height : 100);
-        c.body = tb;
-        c.textBox = tb;
-        c.label = makeLabel(client, def, tb);
-        break;
-    }
-    case Kind::String: {
-        auto* e = new QLineEdit(client);
-        e->setFont(font);
-        if (def.maxEntryLength >= 0)
-            e->setMaxLength(def.maxEntryLength);
-        e->setText(def.defaultText);
-        e->setReadOnly(def.indicator);
-        applyColours(e, def, QPalette::Base, QPalette::Text);
-        e->setGeometry(def.left, def.top, def.width > 0 ? def.width : 100,
-                       def.height > 0 ? def.height : 21);
-        QPointer<QLineEdit> guard(e);
-        QObject::connect(e, &QLineEdit::returnPressed, e, [handle, id, guard] {
-            if (guard)
-                guard->setModified(false);
-            raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0);
-        });
-        QObject::connect(e, &QLineEdit::editingFinished, e, [handle, id, guard] {
-            if (!guard || !guard->isModified())
-                return;
-            guard->setModified(false);
-            raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0);
-        });
-        c.body = e;
-        c.label = makeLabel(client, def, e);
-        break;
-    }
-    case Kind::TextMessage: {
-        auto* l = new QLabel(def.defaultText.isEmpty() ? def.label : def.defaultText, client);
-        l->setTextFormat(Qt::PlainText);
-        l->setFont(font);
-        applyColours(l, def, QPalette::Window, QPalette::WindowText);
-        l->move(def.left, def.top);
-        l->adjustSize();
-        if (def.height > 0 && l->height() < def.height)
-            l->resize(l->width(), def.height);
-        c.body = l;
-        break;
-    }
-    case Kind::Decoration: {
-        auto* f = new QFrame(client);
-        f->setFrameStyle(QFrame::Box | QFrame::Sunken);
-        f->setLineWidth(1);
-        f->setMidLineWidth(0);
-        applyColours(f, def, QPalette::Window, QPalette::WindowText);
-        f->setGeometry(def.left, def.top, def.width > 0 ? def.width : 50,
-                       def.height > 0 ? def.height : 50);
-        f->lower();
-        c.body = f;
-        break;
-    }
-    }
-    (void)size;
+    build(panel, c, def, font);
     if (def.dimmed) {
         c.body->setEnabled(false);
         if (c.label)
