@@ -2,8 +2,11 @@
 // column-label hit test (also scrolled sideways) and the text box's lines.
 #include "tests/toolkit/fixtures.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -362,6 +365,200 @@ TEST_F(TableTest, ColumnAtPointWhenScrolledSideways) {
     }
     EXPECT_GE(seen, 4);
     EXPECT_LT(header->sectionViewportPosition(0), 0) << "column 1 is out of sight";
+}
+
+// ---------------------------------------------------------------------------
+// Picked rows, the context menu, the clipboard
+
+struct MenuChoice {
+    int panel, control, item;
+    void* data;
+};
+std::vector<MenuChoice>& menuChoices() {
+    static std::vector<MenuChoice> choices;
+    return choices;
+}
+void recordMenuChoice(int panel, int control, int item, void* data) {
+    menuChoices().push_back({panel, control, item, data});
+}
+
+class TableMenuTest : public TableTest {
+  protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        menuChoices().clear();
+        fill({5, 4, 3, 2, 1, 0});
+        Show(panel);
+    }
+    void TearDown() override {
+        // An open menu goes with its table.
+        for (QMenu* m : view()->findChildren<QMenu*>())
+            m->close();
+        TableTest::TearDown();
+    }
+    std::vector<int> picked() const {
+        std::vector<int> rows{-1};
+        EXPECT_EQ(GetTableSelectedRows(panel, 2, &rows), 0);
+        return rows;
+    }
+    void clickRowLabel(int row, Qt::KeyboardModifiers modifiers = {}) {
+        QHeaderView* header = view()->verticalHeader();
+        const int y = header->sectionViewportPosition(row - 1) + header->sectionSize(row - 1) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(header->width() / 2, y));
+    }
+    QPoint cellCentre(int column, int row) const {
+        return view()->visualRect(view()->model()->index(row - 1, column - 1)).center();
+    }
+    void selectCellByClick(int column, int row) {
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, cellCentre(column, row));
+    }
+    // The context-menu event a right click sends to the widget at the point
+    // (of that widget); returns the menu that opened, or nullptr.
+    QMenu* rightClick(QWidget* on, QPoint at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, on->mapToGlobal(at));
+        QApplication::sendEvent(on, &event);
+        QApplication::processEvents();
+        for (QMenu* m : view()->findChildren<QMenu*>())
+            if (m->isVisible())
+                return m;
+        return nullptr;
+    }
+    static QAction* entry(QMenu* menu, const char* text) {
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String(text))
+                return a;
+        return nullptr;
+    }
+    void setMenu() {
+        const TableMenuItem items[] = {
+            {"Copy", VAL_COPY_SHORTCUT, 1},
+            {"__Export...", VAL_NO_SHORTCUT, 0},
+        };
+        ASSERT_EQ(SetTableContextMenu(panel, 2, items, recordMenuChoice, &menuChoices()), 0);
+    }
+};
+
+TEST_F(TableMenuTest, RowSelectionPicksWholeRowsWithShiftAndCtrl) {
+    int mode = -1;
+    ASSERT_EQ(GetCtrlAttribute(panel, 2, ATTR_TABLE_ROW_SELECTION, &mode), 0);
+    EXPECT_EQ(mode, 0) << "one cell at a time unless asked";
+    selectCellByClick(2, 3);
+    EXPECT_EQ(picked(), std::vector<int>{3}) << "the row of the one selected cell";
+    EXPECT_EQ(view()->selectionModel()->selectedIndexes().size(), 1);
+
+    ASSERT_EQ(SetCtrlAttribute(panel, 2, ATTR_TABLE_ROW_SELECTION, 1), 0);
+    GetCtrlAttribute(panel, 2, ATTR_TABLE_ROW_SELECTION, &mode);
+    EXPECT_EQ(mode, 1);
+    clickRowLabel(2);
+    clickRowLabel(4, Qt::ShiftModifier);
+    clickRowLabel(6, Qt::ControlModifier);
+    EXPECT_EQ(picked(), (std::vector<int>{2, 3, 4, 6}));
+    clickRowLabel(3, Qt::ControlModifier);
+    EXPECT_EQ(picked(), (std::vector<int>{2, 4, 6}));
+    // A click on a cell picks its whole row and makes the cell the active one.
+    selectCellByClick(3, 5);
+    EXPECT_EQ(picked(), std::vector<int>{5});
+    EXPECT_EQ(view()->selectionModel()->selectedIndexes().size(), 4);
+    Point active{};
+    GetActiveTableCell(panel, 2, &active);
+    EXPECT_EQ(active.x, 3);
+    EXPECT_EQ(active.y, 5);
+
+    EXPECT_EQ(SetCtrlAttribute(panel, 3, ATTR_TABLE_ROW_SELECTION, 1), UIE_BAD_ATTRIBUTE);
+    std::vector<int> rows;
+    EXPECT_EQ(GetTableSelectedRows(panel, 3, &rows), UIE_BAD_CONTROL_TYPE);
+    EXPECT_EQ(GetTableSelectedRows(panel, 2, nullptr), UIE_BAD_ATTRIBUTE_VALUE);
+}
+
+TEST_F(TableMenuTest, TheMenuCallsBackWithTheEntryChosen) {
+    SetCtrlAttribute(panel, 2, ATTR_TABLE_ROW_SELECTION, 1);
+    setMenu();
+    QMenu* menu = rightClick(view()->viewport(), cellCentre(1, 3));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "Copy");
+    EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(menu->actions()[1]->text(), "&Export...") << "\"__\" marks the mnemonic";
+    EXPECT_EQ(picked(), std::vector<int>{3}) << "the right-clicked row is picked";
+    EXPECT_TRUE(entry(menu, "Copy")->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(entry(menu, "&Export...")).center());
+    ASSERT_EQ(menuChoices().size(), 1u);
+    EXPECT_EQ(menuChoices()[0].panel, panel);
+    EXPECT_EQ(menuChoices()[0].control, 2);
+    EXPECT_EQ(menuChoices()[0].item, 2);
+    EXPECT_EQ(menuChoices()[0].data, &menuChoices());
+
+    // A right click on a picked row keeps the rows picked; on the row labels too.
+    clickRowLabel(2);
+    clickRowLabel(5, Qt::ShiftModifier);
+    QHeaderView* rowLabels = view()->verticalHeader();
+    const QPoint label(rowLabels->width() / 2,
+                       rowLabels->sectionViewportPosition(3) + rowLabels->sectionSize(3) / 2);
+    menu = rightClick(rowLabels->viewport(), label);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(picked(), (std::vector<int>{2, 3, 4, 5}));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry(menu, "Copy")).center());
+    ASSERT_EQ(menuChoices().size(), 2u);
+    EXPECT_EQ(menuChoices()[1].item, 1);
+
+    // The column labels open it as well, and pick no row.
+    QHeaderView* columnLabels = view()->horizontalHeader();
+    menu = rightClick(columnLabels->viewport(), QPoint(20, columnLabels->height() / 2));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(picked(), (std::vector<int>{2, 3, 4, 5}));
+}
+
+TEST_F(TableMenuTest, AnEntryThatNeedsARowIsDimmedWithoutOne) {
+    SetCtrlAttribute(panel, 2, ATTR_TABLE_ROW_SELECTION, 1);
+    setMenu();
+    // Below the last row: nothing is picked.
+    QMenu* menu = rightClick(view()->viewport(), QPoint(10, view()->viewport()->height() - 3));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(picked().empty());
+    EXPECT_FALSE(entry(menu, "Copy")->isEnabled());
+    EXPECT_TRUE(entry(menu, "&Export...")->isEnabled());
+}
+
+TEST_F(TableMenuTest, CopyKeysChooseTheEntryInsteadOfReachingTheCallback) {
+    SetCtrlAttribute(panel, 2, ATTR_TABLE_ROW_SELECTION, 1);
+    setMenu();
+    view()->setFocus();
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(menuChoices().empty()) << "no row picked: the keys do nothing";
+    clickRowLabel(4);
+    ClearRecordedCalls();
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(menuChoices().size(), 1u);
+    EXPECT_EQ(menuChoices()[0].item, 1);
+    for (const RecordedCall& call : Calls())
+        EXPECT_FALSE(call.event == EVENT_KEYPRESS && call.data1 == Qt::Key_C)
+            << "the table's callback saw the copy keys";
+    // Other keys still reach the callback.
+    QTest::keyClick(view(), Qt::Key_Down);
+    ASSERT_FALSE(Calls().empty());
+    EXPECT_EQ(Calls().back().event, EVENT_KEYPRESS);
+    EXPECT_EQ(menuChoices().size(), 1u);
+}
+
+TEST_F(TableMenuTest, WithoutEntriesNoMenuOpens) {
+    EXPECT_EQ(rightClick(view()->viewport(), cellCentre(1, 2)), nullptr);
+    setMenu();
+    ASSERT_EQ(SetTableContextMenu(panel, 2, {}, nullptr, nullptr), 0);
+    EXPECT_EQ(rightClick(view()->viewport(), cellCentre(1, 2)), nullptr);
+
+    const TableMenuItem bad[] = {{"Paste", 7, 0}};
+    EXPECT_EQ(SetTableContextMenu(panel, 2, bad, recordMenuChoice, nullptr),
+              UIE_BAD_ATTRIBUTE_VALUE);
+    EXPECT_EQ(SetTableContextMenu(panel, 3, {}, nullptr, nullptr), UIE_BAD_CONTROL_TYPE);
+    EXPECT_EQ(SetTableContextMenu(panel, 99, {}, nullptr, nullptr), UIE_BAD_CONTROL_ID);
+}
+
+TEST_F(TableMenuTest, ClipboardTakesTheTextAsGiven) {
+    ASSERT_EQ(ClipboardPutText("Mass\tDBE\n300.120000\t11.00\n\xc2\xb5"), 0);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              "Mass\tDBE\n300.120000\t11.00\n\xc2\xb5");
 }
 
 // ---------------------------------------------------------------------------

@@ -277,6 +277,11 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
         case ATTR_MIN_VALUE:
         case ATTR_MAX_VALUE:
             return SetCtrlAttribute(panel, control, attribute, static_cast<double>(value));
+        case ATTR_TABLE_ROW_SELECTION:
+            if (!c.table)
+                return UIE_BAD_ATTRIBUTE;
+            c.table->setRowSelection(value != 0);
+            return 0;
         default:
             return UIE_BAD_ATTRIBUTE;
         }
@@ -358,6 +363,11 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
                 *value = roundToInt(d);
             return r;
         }
+        case ATTR_TABLE_ROW_SELECTION:
+            if (!c.table)
+                return UIE_BAD_ATTRIBUTE;
+            *value = c.table->rowSelection() ? 1 : 0;
+            return 0;
         case ATTR_TABLE_LABEL_HEIGHT:
         case ATTR_TABLE_GRID_TOP: {
             if (!c.table)

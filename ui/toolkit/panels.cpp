@@ -183,11 +183,12 @@ void PanelWindow::closeEvent(QCloseEvent* event) {
 
 namespace {
 
-// Reports left clicks and key presses on a table (its cells, labels, editor).
+// Reports left clicks and key presses on a table (its cells, labels, editor)
+// and opens its context menu.
 class TableEvents : public QObject {
   public:
-    TableEvents(int panel, int control, QWidget* client, QObject* parent)
-        : QObject(parent), panel_(panel), control_(control), client_(client) {}
+    TableEvents(int panel, int control, QWidget* client, TableControl* table)
+        : QObject(table), panel_(panel), control_(control), client_(client), table_(table) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -200,17 +201,29 @@ class TableEvents : public QObject {
         }
         if (event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
+            if (onTableItself(watched) && table_->chooseByKeys(*ke))
+                return true;
             const QString t = ke->text();
             const int code = t.size() == 1 && t[0].isPrint() ? t[0].unicode() : ke->key();
             return raiseCtrlEvent(panel_, control_, EVENT_KEYPRESS, code, 0) != 0;
         }
+        if (event->type() == QEvent::ContextMenu && onTableItself(watched))
+            return table_->openContextMenu(*static_cast<QContextMenuEvent*>(event));
         return false;
     }
 
   private:
+    // The table, its cells or its row labels: not an editor, nor the column
+    // labels, whose context-menu events the table gets once they pass them on.
+    bool onTableItself(QObject* watched) const {
+        return table_ && (watched == table_ || watched == table_->viewport() ||
+                          watched == table_->verticalHeader()->viewport());
+    }
+
     int panel_;
     int control_;
     QPointer<QWidget> client_;
+    QPointer<TableControl> table_;
 };
 
 QLabel* makeLabel(QWidget* client, const ControlDef& def, QWidget* body) {

@@ -3,7 +3,9 @@
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/numeric_box.h"
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -419,6 +421,80 @@ TableControl::TableControl(QWidget* parent)
     setCornerButtonEnabled(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+void TableControl::setRowSelection(bool rows) {
+    setSelectionMode(rows ? QAbstractItemView::ExtendedSelection
+                          : QAbstractItemView::SingleSelection);
+    setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+bool TableControl::rowSelection() const {
+    return selectionBehavior() == QAbstractItemView::SelectRows;
+}
+
+std::vector<int> TableControl::selectedRows() const {
+    std::vector<int> rows;
+    const QItemSelectionModel* selection = selectionModel();
+    if (!selection)
+        return rows;
+    const int count = model_->rows();
+    std::vector<char> marked(static_cast<std::size_t>(count), 0);
+    for (const QItemSelectionRange& range : selection->selection())
+        for (int row = range.top(); row <= range.bottom() && row < count; ++row)
+            marked[static_cast<std::size_t>(row)] = 1;
+    for (int row = 0; row < count; ++row)
+        if (marked[static_cast<std::size_t>(row)])
+            rows.push_back(row);
+    return rows;
+}
+
+bool TableControl::openContextMenu(const QContextMenuEvent& event) {
+    if (menuEntries.empty())
+        return false;
+    QItemSelectionModel* selection = selectionModel();
+    if (event.reason() == QContextMenuEvent::Mouse && rowSelection() && selection) {
+        // A right click on a row that is not picked picks that row, as in
+        // every list of its kind; one on a picked row keeps the choice.
+        const int row = rowAt(viewport()->mapFromGlobal(event.globalPos()).y());
+        if (row >= 0 && !selection->isRowSelected(row, QModelIndex())) {
+            const QModelIndex current = currentIndex();
+            const int column = current.isValid() ? current.column() : 0;
+            selection->setCurrentIndex(model_->index(row, column),
+                                       QItemSelectionModel::ClearAndSelect |
+                                           QItemSelectionModel::Rows);
+        }
+    }
+    const bool anyRow = !selectedRows().empty();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TableControl> guard(this);
+    for (std::size_t i = 0; i < menuEntries.size(); ++i) {
+        const MenuEntry& entry = menuEntries[i];
+        QAction* action = menu->addAction(mnemonicText(entry.label));
+        if (entry.copyKeys)
+            action->setShortcut(QKeySequence::Copy);
+        action->setEnabled(anyRow || !entry.needsSelectedRow);
+        const int number = static_cast<int>(i) + 1;
+        connect(action, &QAction::triggered, this, [guard, number] {
+            if (guard && guard->menuChosen)
+                guard->menuChosen(number);
+        });
+    }
+    menu->popup(event.globalPos());
+    return true;
+}
+
+bool TableControl::chooseByKeys(const QKeyEvent& event) {
+    for (std::size_t i = 0; i < menuEntries.size(); ++i) {
+        const MenuEntry& entry = menuEntries[i];
+        if (!entry.copyKeys || !event.matches(QKeySequence::Copy))
+            continue;
+        if (menuChosen && (!entry.needsSelectedRow || !selectedRows().empty()))
+            menuChosen(static_cast<int>(i) + 1);
+        return true;
+    }
+    return false;
 }
 
 void TableControl::showEvent(QShowEvent* event) {

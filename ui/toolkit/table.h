@@ -5,7 +5,9 @@
 #include "ui/toolkit/toolkit.h"
 
 #include <QAbstractTableModel>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -127,6 +129,27 @@ class TableControl : public QTableView {
 
     // The cell being reported by EVENT_VAL_CHANGED (the active cell for the callback).
     std::optional<QModelIndex> reportedCell;
+
+    // Whole rows picked with clicks, Shift and Ctrl (ATTR_TABLE_ROW_SELECTION),
+    // or one cell at a time.
+    void setRowSelection(bool rows);
+    bool rowSelection() const;
+    // The rows (0-based, ascending) that hold a selected cell.
+    std::vector<int> selectedRows() const;
+
+    // The context menu: its entries, and what choosing one does (1-based).
+    struct MenuEntry {
+        QString label; // raw, "__" marks a mnemonic
+        bool copyKeys = false;
+        bool needsSelectedRow = false;
+    };
+    std::vector<MenuEntry> menuEntries;
+    std::function<void(int entry)> menuChosen;
+    // Opens the menu for a context-menu event on the table (its cells or
+    // labels); false when the table has no menu.
+    bool openContextMenu(const QContextMenuEvent& event);
+    // Chooses the entry these keys belong to; false when none has them.
+    bool chooseByKeys(const QKeyEvent& event);
 
   protected:
     void showEvent(QShowEvent* event) override;

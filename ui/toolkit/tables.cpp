@@ -1,7 +1,11 @@
-// Tables and text boxes: the program's operations on their cells and lines.
+// Tables and text boxes: the program's operations on their cells and lines,
+// the rows the user picked, a table's context menu, and the clipboard.
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/table.h"
 #include "ui/toolkit/text_box.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <climits>
@@ -587,6 +591,47 @@ int GetTableColumnAtPoint(int panel, int control, int x, int y) {
         return logical < 0 ? 0 : logical + 1;
     });
     return column < 0 ? 0 : column;
+}
+
+// ---------------------------------------------------------------------------
+// Picked rows, context menu, clipboard
+
+int GetTableSelectedRows(int panel, int control, std::vector<int>* rows) {
+    return onTable(panel, control, [&](TableControl& t, TableModel&) -> int {
+        if (!rows)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        rows->clear();
+        for (int row0 : t.selectedRows())
+            rows->push_back(row0 + 1);
+        return 0;
+    });
+}
+
+int SetTableContextMenu(int panel, int control, std::span<const TableMenuItem> items,
+                        TableMenuCallbackPtr callback, void* callbackData) {
+    return onTable(panel, control, [&](TableControl& t, TableModel&) -> int {
+        for (const TableMenuItem& item : items)
+            if (item.shortcut != VAL_NO_SHORTCUT && item.shortcut != VAL_COPY_SHORTCUT)
+                return UIE_BAD_ATTRIBUTE_VALUE;
+        t.menuEntries.clear();
+        for (const TableMenuItem& item : items)
+            t.menuEntries.push_back({QString::fromUtf8(item.label ? item.label : ""),
+                                     item.shortcut == VAL_COPY_SHORTCUT,
+                                     item.needsSelectedRow != 0});
+        t.menuChosen = nullptr;
+        if (callback)
+            t.menuChosen = [panel, control, callback, callbackData](int item) {
+                callback(panel, control, item, callbackData);
+            };
+        return 0;
+    });
+}
+
+int ClipboardPutText(const char* text) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return UIE_NOT_INITIALIZED;
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text ? text : ""));
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Callback forms, events, error codes
@@ -152,6 +153,7 @@ enum {
     ATTR_CELL_MODE = 1580,           // int VAL_INDICATOR (0) / VAL_HOT (1): column cells editable
     ATTR_USE_LABEL_TEXT = 1620,      // int 0/1: column shows its label text (always so here)
     ATTR_COLUMN_ACTUAL_WIDTH = 1701, // int pixels (get only): displayed width of a column
+    ATTR_TABLE_ROW_SELECTION = 1740, // int 0/1: table, the user picks whole rows (see below)
 };
 
 // Control modes
@@ -291,6 +293,42 @@ int SortTableCells(int panel, int control, Rect cellRange, int direction, int ke
 int GetTableColumnAtPoint(int panel, int control, int x, int y);
 
 // ---------------------------------------------------------------------------
+// Rows picked by the user, a table's context menu, the clipboard.
+//
+// With ATTR_TABLE_ROW_SELECTION 1 the user picks whole rows: a click on a
+// cell or a row label picks its row, Shift extends the choice to a range and
+// Ctrl adds or removes a row; the clicked cell stays the active cell. With 0
+// (the default) one cell at a time is selected.
+
+// The rows that hold a selected cell, 1-based, top to bottom (none: empty).
+int GetTableSelectedRows(int panel, int control, std::vector<int>* rows);
+
+// An entry of a table's context menu.
+enum {
+    VAL_NO_SHORTCUT = 0,
+    VAL_COPY_SHORTCUT = 1, // the system's Copy keys (Ctrl+C) on the table choose the entry
+};
+struct TableMenuItem {
+    const char* label;    // "__" marks a mnemonic
+    int shortcut;         // VAL_NO_SHORTCUT or VAL_COPY_SHORTCUT
+    int needsSelectedRow; // 1: dimmed, and its keys do nothing, while no row is selected
+};
+// Called with the number of the entry chosen (1-based, in the order given).
+using TableMenuCallbackPtr = void (*)(int panel, int control, int item, void* callbackData);
+
+// Gives the table a context menu with these entries (copied), shown where the
+// user right-clicks it (cells or labels), or at the menu key. With row
+// selection, a right click on a row that is not selected picks that row
+// first; one on a selected row keeps the choice. An entry's keys choose it
+// while the table has the focus, before the table's callback sees the key.
+// No entries: the table has no menu.
+int SetTableContextMenu(int panel, int control, std::span<const TableMenuItem> items,
+                        TableMenuCallbackPtr callback, void* callbackData);
+
+// Puts the text (UTF-8) on the system clipboard.
+int ClipboardPutText(const char* text);
+
+// ---------------------------------------------------------------------------
 // Text boxes (lines 0-based; an empty text box has no lines)
 
 // index -1 (or the number of lines) appends a line.
@@ -330,7 +368,8 @@ enum {
     VAL_EXISTING_FILE_SELECTED = 1,
     VAL_NEW_FILE_SELECTED = 2,
 };
-constexpr std::size_t MAX_PATHNAME_LEN = 260;
+// Room for any path the system takes (PATH_MAX on Linux, with its terminating zero).
+constexpr std::size_t MAX_PATHNAME_LEN = 4096;
 
 // Modal message box; returns 0.
 int MessagePopup(const char* title, const char* message);
