@@ -1,25 +1,15 @@
 // The Results panel's commands: sorting by a clicked column label,
 // Recalculate with a new experimental mass, Back and Mini, Exit; and what a
-// results table offers besides: rows selected and copied with Ctrl+C, a
+// results table offers besides: rows picked and copied with Ctrl+C, a
 // right-click menu with "Copy" and "Save as CSV...".
-#include "ui/callbacks.h"
+#include "ui/results.h"
 
+#include "files/csv.h"
 #include "files/file_io.h"
 #include "files/numeric_text.h"
 #include "resources/molvex.h"
-#include "ui/toolkit/toolkit_testing.h"
-
-#include <QAction>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QPointer>
-#include <QTableView>
+#include "ui/callbacks.h"
+#include "ui/messages.h"
 
 #include <string>
 #include <vector>
@@ -93,22 +83,6 @@ std::string tabSeparated(int panel, int table, const std::vector<int>& rows) {
     return out;
 }
 
-// A CSV field: quoted, with doubled quotes, when it holds a comma, a quote or
-// a line break.
-void appendCsvField(std::string& out, const std::string& field) {
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (char c : field) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 // Every row, in the order shown, after a line of column labels.
 std::string commaSeparated(int panel, int table) {
     const std::vector<ColumnFormat> formats = columnFormats(panel, table);
@@ -118,7 +92,7 @@ std::string commaSeparated(int panel, int table) {
     for (std::size_t i = 0; i < formats.size(); ++i) {
         if (i > 0)
             out += ',';
-        appendCsvField(out, formats[i].label);
+        molvex::appendCsvField(out, formats[i].label);
     }
     out += '\n';
     std::string value;
@@ -129,7 +103,7 @@ std::string commaSeparated(int panel, int table) {
             if (formats[i].dataType == VAL_STRING) {
                 value.clear();
                 appendCell(value, panel, table, static_cast<int>(i) + 1, row, formats[i]);
-                appendCsvField(out, value);
+                molvex::appendCsvField(out, value);
             } else {
                 appendCell(out, panel, table, static_cast<int>(i) + 1, row, formats[i]);
             }
@@ -140,40 +114,14 @@ std::string commaSeparated(int panel, int table) {
 }
 
 // ---------------------------------------------------------------------------
-// Selection, Ctrl+C and the right-click menu. The toolkit offers no hook for
-// these, so they work on the table's Qt widget: an application-wide event
-// filter, installed when the application object is made, watches the table
-// of the current Results panel.
+// Ctrl+C and the right-click menu
 
-QTableView* resultsTableView() {
-    if (results_panel <= 0)
-        return nullptr;
-    return qobject_cast<QTableView*>(GetCtrlWidget(results_panel, RESULTS_TABLE));
-}
-
-// 1-based numbers of the rows that have a selected cell, top to bottom.
-std::vector<int> selectedRows(QTableView* view) {
+void copySelectedRows(int panel) {
     std::vector<int> rows;
-    QItemSelectionModel* selection = view->selectionModel();
-    if (!selection || !view->model())
-        return rows;
-    const int count = view->model()->rowCount();
-    std::vector<char> marked(static_cast<std::size_t>(count), 0);
-    for (const QItemSelectionRange& range : selection->selection())
-        for (int row = range.top(); row <= range.bottom() && row < count; ++row)
-            marked[static_cast<std::size_t>(row)] = 1;
-    for (int row = 0; row < count; ++row)
-        if (marked[static_cast<std::size_t>(row)])
-            rows.push_back(row + 1);
-    return rows;
-}
-
-void copySelectedRows(int panel, QTableView* view) {
-    const std::vector<int> rows = selectedRows(view);
+    GetTableSelectedRows(panel, RESULTS_TABLE, &rows);
     if (rows.empty())
         return;
-    const std::string text = tabSeparated(panel, RESULTS_TABLE, rows);
-    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    ClipboardPutText(tabSeparated(panel, RESULTS_TABLE, rows).c_str());
 }
 
 void saveAsCsv(int panel) {
@@ -181,8 +129,7 @@ void saveAsCsv(int panel) {
     const int chosen = FileSelectPopup("", "*.csv", "*.csv", "Save Results as CSV", VAL_SAVE_BUTTON,
                                        0, 0, 1, 1, path);
     if (chosen <= VAL_NO_FILE_SELECTED) {
-        if (chosen < 0)
-            MessagePopup("Error", "The file name chosen cannot be used. The results were not saved.");
+        reportDialogFailure(chosen, "The results were not saved");
         return;
     }
     std::string error;
@@ -192,79 +139,21 @@ void saveAsCsv(int panel) {
     }
 }
 
-void showContextMenu(QTableView* view, QContextMenuEvent* event) {
-    const int panel = results_panel;
-    if (event->reason() == QContextMenuEvent::Mouse) {
-        // A right click on a row that is not selected selects that row, as
-        // in every list of its kind; one on a selected row keeps the selection.
-        const int row = view->rowAt(view->viewport()->mapFromGlobal(event->globalPos()).y());
-        QItemSelectionModel* selection = view->selectionModel();
-        if (row >= 0 && selection && !selection->isRowSelected(row, QModelIndex())) {
-            const QModelIndex current = view->currentIndex();
-            const int column = current.isValid() ? current.column() : 0;
-            selection->setCurrentIndex(view->model()->index(row, column),
-                                       QItemSelectionModel::ClearAndSelect |
-                                           QItemSelectionModel::Rows);
-        }
-    }
-    auto* menu = new QMenu(view);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* copy = menu->addAction(QStringLiteral("Copy"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(!selectedRows(view).empty());
-    QPointer<QTableView> target(view);
-    QObject::connect(copy, &QAction::triggered, view, [panel, target] {
-        if (target && panel == results_panel)
-            copySelectedRows(panel, target);
-    });
-    QAction* save = menu->addAction(QStringLiteral("Save as CSV..."));
-    QObject::connect(save, &QAction::triggered, view, [panel] {
-        if (panel == results_panel)
-            saveAsCsv(panel);
-    });
-    menu->popup(event->globalPos());
-}
+enum { MENU_COPY = 1, MENU_SAVE_AS_CSV = 2 };
 
-class ResultsTableExtras : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::ContextMenu && type != QEvent::Show)
-            return false;
-        QTableView* view = resultsTableView();
-        if (!view)
-            return false;
-        if (type == QEvent::Show) {
-            if (watched == view) {
-                // Rows are picked with clicks on cells or row labels, Shift
-                // and Ctrl extending the choice; the clicked cell stays the
-                // active cell.
-                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-                view->setSelectionBehavior(QAbstractItemView::SelectRows);
-            }
-            return false;
-        }
-        const bool onTable = watched == view || watched == view->viewport() ||
-                             watched == view->verticalHeader()->viewport();
-        if (!onTable)
-            return false;
-        if (type == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->matches(QKeySequence::Copy))
-                return false;
-            copySelectedRows(results_panel, view);
-            return true;
-        }
-        showContextMenu(view, static_cast<QContextMenuEvent*>(event));
-        return true;
-    }
+const TableMenuItem resultsTableMenu[] = {
+    {"Copy", VAL_COPY_SHORTCUT, 1},
+    {"Save as CSV...", VAL_NO_SHORTCUT, 0},
 };
 
-void installResultsTableExtras() {
-    QCoreApplication* app = QCoreApplication::instance();
-    app->installEventFilter(new ResultsTableExtras(app));
+void ResultsTableMenu(int panel, int, int item, void*) {
+    // Only the Results panel on screen offers its menu.
+    if (panel != results_panel)
+        return;
+    if (item == MENU_COPY)
+        copySelectedRows(panel);
+    else if (item == MENU_SAVE_AS_CSV)
+        saveAsCsv(panel);
 }
 
 // ---------------------------------------------------------------------------
@@ -279,7 +168,12 @@ void sortBy(int panel, int control, int column) {
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(installResultsTableExtras)
+void setUpResultsTable(int panel) {
+    // Rows are picked with clicks on cells or row labels, Shift and Ctrl
+    // extending the choice; the clicked cell stays the active cell.
+    SetCtrlAttribute(panel, RESULTS_TABLE, ATTR_TABLE_ROW_SELECTION, 1);
+    SetTableContextMenu(panel, RESULTS_TABLE, resultsTableMenu, ResultsTableMenu, nullptr);
+}
 
 int ResultsTable(int panel, int control, int event, void*, int eventData1, int eventData2) {
     if (event != EVENT_LEFT_CLICK)

@@ -5,6 +5,7 @@
 #include "core/search.h"
 #include "resources/molvex.h"
 #include "ui/messages.h"
+#include "ui/results.h"
 
 #include <atomic>
 #include <chrono>
@@ -115,6 +116,7 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
         MessagePopup("Error", "The Results window cannot be opened.");
         return 0;
     }
+    setUpResultsTable(results_panel);
     SetCtrlVal(results_panel, RESULTS_TOTAL, 0);
     SetCtrlVal(results_panel, RESULTS_NEWMASS, settings.massMz);
     InsertTableColumns(results_panel, RESULTS_TABLE, -1, n, VAL_CELL_NUMERIC);

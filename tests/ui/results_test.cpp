@@ -390,6 +390,33 @@ TEST_F(Results, TheRightClickMenuCopiesAndSavesAsCsv) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
 }
 
+TEST_F(Results, SaveAsCsvTakesPathsAsLongAsTheSystemDoes) {
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Three folders of 200-character names: a path far beyond 260 characters.
+    QString deep = folder.path();
+    for (char letter : {'a', 'b', 'c'})
+        deep += QLatin1Char('/') + QString(200, QLatin1Char(letter));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const std::string path = (deep + QStringLiteral("/results.csv")).toStdString();
+    ASSERT_GT(path.size(), 600u);
+    fileAnswers.push_back({VAL_NEW_FILE_SELECTED, path});
+    chooseFromMenu(rightClickCell(kError, 1), "Save as CSV...");
+    EXPECT_TRUE(messages.empty()) << messages.front().text;
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readLine().toStdString(),
+              "Measured Mass,Error (ppm),DBE,Formula Mass,Carbon,Hydrogen,Nitrogen,Oxygen\n");
+
+    // A path longer than any the system takes is refused with its reason.
+    fileAnswers.push_back({VAL_NEW_FILE_SELECTED, folder.path().toStdString() + "/" + std::string(5000, 'x')});
+    chooseFromMenu(rightClickCell(kError, 1), "Save as CSV...");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "The results were not saved: the chosen path is too long.");
+}
+
 TEST_F(Results, CopyIsOfferedOnlyWithSelectedRows) {
     addRows({"Carbon", "Hydrogen"});
     ASSERT_NO_FATAL_FAILURE(search("16.5", "10")); // no rows
