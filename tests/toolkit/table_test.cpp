@@ -1,6 +1,7 @@
 // Tables and text boxes: rows, columns, typed cells, stable sorting, the
 // column-label hit test (also scrolled sideways) and the text box's lines.
 #include "tests/toolkit/fixtures.h"
+#include "ui/callbacks.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -269,27 +270,14 @@ TEST_F(TableTest, ActiveCell) {
     EXPECT_EQ(SetActiveTableCell(panel, 2, MakePoint(3, 4)), UIE_INDEX_OUT_OF_RANGE);
 }
 
-// The program's own column-label hit test, as it adds up displayed widths from
-// the left edge of the cell range inside the label strip.
+// The program's own column-label hit test (the Results panel's), over the
+// given number of columns.
 int programHitTest(int panel, int control, int columnCount, int x, int y) {
-    Rect cells{};
-    GetTableCellRangeRect(panel, control, MakeRect(1, 1, -1, -1), &cells);
-    int stripHeight = 0, gridTop = 0, top = 0;
-    GetCtrlAttribute(panel, control, ATTR_TABLE_LABEL_HEIGHT, &stripHeight);
-    GetCtrlAttribute(panel, control, ATTR_TABLE_GRID_TOP, &gridTop);
-    GetCtrlAttribute(panel, control, ATTR_TOP, &top);
-    const Rect strip = MakeRect(top + gridTop - stripHeight, cells.left, stripHeight, cells.width);
-    if (!RectContainsPoint(strip, MakePoint(x, y)))
-        return 0;
-    int e = strip.left;
-    for (int i = 1; i <= columnCount; ++i) {
-        int w = 0;
-        GetTableColumnAttribute(panel, control, i, ATTR_COLUMN_ACTUAL_WIDTH, &w);
-        if (e <= x && x <= e + w)
-            return i;
-        e += w;
-    }
-    return 0;
+    const int saved = colnum;
+    colnum = columnCount;
+    const int column = GetClickedColumnLabel(panel, control, x, y);
+    colnum = saved;
+    return column;
 }
 
 TEST_F(TableTest, LabelStripGeometryMatchesTheWidgets) {
