@@ -266,8 +266,7 @@ void placeBox(QAbstractButton* b, const ControlDef& def) {
 }
 
 // The builders of the controls, one per kind: each makes the control's body
-// (and the label above it, for the kinds that have one) at the position the
-// resource gives, from the control's own font, and connects the user's
+// at the position the resource gives, from the control's own font, and connects the user's
 // actions to the control's events. A size of -1 in the resource takes the
 // kind's natural size.
 
@@ -313,7 +312,6 @@ void buildNumeric(Panel& panel, Control& c, const ControlDef& def, const QFont& 
     QObject::connect(n, &NumericBox::committed, n, raisesCommit(panel.handle, def.id));
     c.body = n;
     c.numeric = n;
-    c.label = makeLabel(panel.client, def, n);
 }
 
 // Radio buttons and check boxes: the box (13 x 13) at the position.
@@ -379,7 +377,6 @@ void buildTable(Panel& panel, Control& c, const ControlDef& def, const QFont& fo
     };
     c.body = t;
     c.table = t;
-    c.label = makeLabel(panel.client, def, t);
 }
 
 void buildTextBox(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
@@ -392,7 +389,6 @@ void buildTextBox(Panel& panel, Control& c, const ControlDef& def, const QFont& 
     tb->setGeometry(QRect(QPoint(def.left, def.top), sizeOr(def, {200, 100})));
     c.body = tb;
     c.textBox = tb;
-    c.label = makeLabel(panel.client, def, tb);
 }
 
 void buildString(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
@@ -419,7 +415,6 @@ void buildString(Panel& panel, Control& c, const ControlDef& def, const QFont& f
         raiseCtrlEvent(handle, id, EVENT_COMMIT, 0, 0);
     });
     c.body = e;
-    c.label = makeLabel(panel.client, def, e);
 }
 
 void buildTextMessage(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
@@ -488,6 +483,10 @@ void buildControl(Panel& panel, const ControlDef& def) {
         break;
     }
     build(panel, c, def, font);
+    // Numerics, strings, tables and text boxes have their label above them.
+    if (def.kind == Kind::Numeric || def.kind == Kind::String || def.kind == Kind::Table ||
+        def.kind == Kind::TextBox)
+        c.label = makeLabel(panel.client, def, c.body);
     if (def.dimmed) {
         c.body->setEnabled(false);
         if (c.label)
