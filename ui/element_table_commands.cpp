@@ -13,10 +13,6 @@
 
 namespace {
 
-// Room for the longest path the system accepts (PATH_MAX); the dialog refuses
-// a path that does not fit rather than cutting it short.
-constexpr std::size_t PATH_BUFFER_SIZE = 4096;
-
 // At most this many malformed lines are listed by name in the load message.
 constexpr std::size_t MALFORMED_LINES_LISTED = 10;
 
@@ -45,7 +41,7 @@ std::string malformedLinesMessage(const std::string& path,
 } // namespace
 
 void SAVE(int, int, void*, int) {
-    char path[PATH_BUFFER_SIZE] = "";
+    char path[MAX_PATHNAME_LEN] = "";
     const std::string directory = molvex::defaultDataDirectory();
     status = FileSelectPopup(directory.c_str(), "*.csv", "", "Save data table", VAL_SAVE_BUTTON, 0,
                              1, 1, 1, path, sizeof path);
@@ -65,7 +61,7 @@ void SAVE(int, int, void*, int) {
 }
 
 void LOAD(int, int, void*, int) {
-    char path[PATH_BUFFER_SIZE] = "";
+    char path[MAX_PATHNAME_LEN] = "";
     const std::string directory = molvex::defaultDataDirectory();
     status = FileSelectPopup(directory.c_str(), "*.csv", "", "Load data table", VAL_LOAD_BUTTON, 0,
                              1, 1, 0, path, sizeof path);

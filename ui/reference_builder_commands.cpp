@@ -13,9 +13,6 @@
 
 namespace {
 
-// Room for the longest path the system accepts (PATH_MAX).
-constexpr std::size_t PATH_BUFFER_SIZE = 4096;
-
 // The ion type each of the five buttons stands for; 0 is also "Neutral Mass".
 bool ionTypeOfButton(int control, int* ionType) {
     switch (control) {
@@ -108,7 +105,7 @@ int Neutral_callback(int panel, int control, int event, void*, int, int) {
         return 0;
     }
 
-    char path[PATH_BUFFER_SIZE] = "";
+    char path[MAX_PATHNAME_LEN] = "";
     const std::string directory = currentDirectory();
     const int chosen = FileSelectPopupEx(directory.c_str(), "*.ref", "", "Select File",
                                          VAL_SAVE_BUTTON, 0, 0, path, sizeof path);
