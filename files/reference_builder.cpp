@@ -225,6 +225,16 @@ bool computeReferenceMasses(const std::vector<std::string>& lines, int ionType,
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
+        // An empty last line is the end of the list, not a formula. Any
+        // other empty line is one empty token: no atoms, charge 1, so its
+        // mass is the bare ion correction (0 for the neutral mass, the
+        // proton for electrospray, the electron for the radical ions).
+        if (line.empty()) {
+            if (i + 1 < lines.size())
+                masses.push_back(referenceIonMass(0.0, 1, ionType));
+            continue;
+        }
+        // A line of blanks only holds no formula and is left out.
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue;
         const std::vector<std::string> tokens = splitFormulaLine(line);

@@ -56,8 +56,9 @@ double referenceIonMass(double neutralMassU, int z, int ionType);
 bool MatchElementsandCount(const std::vector<std::string>& tokens, int count, double* mass,
                            int ionType, std::string& error);
 
-/// The sorted ion masses of the formula list, one per non-blank line
-/// (blank lines are left out wherever they stand), into `masses`
+/// The sorted ion masses of the formula list, one per line, into `masses`
+/// (an empty last line and lines of blanks only are left out; any other
+/// empty line gives the bare ion correction of an empty formula)
 /// (ascending). Any malformed line makes the whole run fail: false, `masses`
 /// empty, and `error` naming its line number and token, e.g.
 /// `line 2: "C6H12O6": text after the count "H12O6"; ...`.

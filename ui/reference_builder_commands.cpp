@@ -97,7 +97,8 @@ int Neutral_callback(int panel, int control, int event, void*, int, int) {
 
     // Every line is checked before anything is asked or written: a formula
     // the builder cannot read would otherwise give a wrong mass in the file.
-    // Blank lines are left out wherever they stand.
+    // An empty last line is left out; any other empty line is an empty
+    // formula and gives the bare ion correction.
     std::vector<double> masses;
     std::string error;
     if (!molvex::computeReferenceMasses(lines, ionType, masses, error)) {

@@ -76,8 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
         IonCase{{"C6,H12,O6", "C1,H4", "C6,H12,O6", "H2,O1"},
                 ION_NEUTRAL,
                 {"16.031300", "18.010565", "180.063388", "180.063388"}},
-        // Blank lines are left out wherever they stand.
-        IonCase{{"", "C1,H4", "  ", "", "H2,O1", ""}, ION_ESI_POSITIVE, {"17.038577", "19.017841"}},
+        // An empty last line is left out; any other empty line is an empty
+        // formula whose mass is the bare ion correction; lines of blanks
+        // only are left out.
+        IonCase{{"", "C1,H4", "  ", "", "H2,O1", ""},
+                ION_ESI_POSITIVE,
+                {"1.007276", "1.007276", "17.038577", "19.017841"}},
+        IonCase{{"", "C1,H4"}, ION_NEUTRAL, {"0.000000", "16.031300"}},
+        IonCase{{"", "C1,H4"}, ION_ESI_NEGATIVE, {"-1.007276", "15.024024"}},
+        IonCase{{"", "C1,H4"}, ION_RADICAL_POSITIVE, {"-0.000549", "16.030752"}},
+        IonCase{{"", "C1,H4"}, ION_RADICAL_NEGATIVE, {"0.000549", "16.031849"}},
         IonCase{{""}, ION_NEUTRAL, {}}, IonCase{{}, ION_NEUTRAL, {}},
         // A zero count adds nothing; a symbol may repeat.
         IonCase{{"C6,H6,H6,O6,N0"}, ION_NEUTRAL, {"180.063388"}}));

@@ -175,10 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"C6,H12,O6", "C2,H6,O1", "C6,H12,O6"},
                   REFBUILDER_ESIPLUS,
                   "47.049141\n181.070665\n181.070665\n"},
-        BuildCase{"BlankLinesAnywhereAreLeftOut",
+        BuildCase{"EmptyLinesBeforeTheLastAreTheBareIonCorrection",
                   {"", "C6,H12,O6", "", "C2,H6,O1", ""},
+                  REFBUILDER_ESIPLUS,
+                  "1.007276\n1.007276\n47.049141\n181.070665\n"},
+        BuildCase{"AnEmptyLineBeforeTheLastInNeutralMassIsZero",
+                  {"C6,H12,O6", "", "C2,H6,O1"},
                   REFBUILDER_NEUTRAL,
-                  "46.041865\n180.063388\n"},
+                  "0.000000\n46.041865\n180.063388\n"},
         BuildCase{"AnOnlyEmptyLineGivesAnEmptyFile", {""}, REFBUILDER_ESIPLUS, ""}),
     [](const ::testing::TestParamInfo<BuildCase>& testCase) {
         return std::string(testCase.param.what);
