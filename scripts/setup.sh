@@ -9,9 +9,10 @@ set -euo pipefail
 # help2man writes molvex-search's man page from its --help; dpkg-dev (with
 # file) lets CPack derive the Debian package's dependencies; desktop-file-utils
 # checks the desktop entry; man-db reads the installed man pages.
+# libisospec++-dev: isotope patterns; qt6-charts-dev: the isotope-pattern plot.
 packages=(g++ cmake ninja-build make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 parallel
-          help2man dpkg-dev file desktop-file-utils man-db)
+          help2man dpkg-dev file desktop-file-utils man-db libisospec++-dev qt6-charts-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
