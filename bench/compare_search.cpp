@@ -65,15 +65,8 @@ constexpr int kBatchSize = 1000;
 constexpr double kBatchLowU = 200.0;
 constexpr double kBatchHighU = 900.0;
 
-const molvex::PeriodicEntry* periodicBySymbol(const char* symbol) {
-    for (const molvex::PeriodicEntry& entry : molvex::periodicEntries())
-        if (std::strcmp(entry.symbol, symbol) == 0)
-            return &entry;
-    return nullptr;
-}
-
 WorkloadElement element(const char* symbol, int min, int max) {
-    const molvex::PeriodicEntry* entry = periodicBySymbol(symbol);
+    const molvex::PeriodicEntry* entry = molvex::findCatalogueElement(symbol);
     if (entry == nullptr) {
         std::fprintf(stderr, "compare_search: no element %s in the catalogue\n", symbol);
         std::exit(2);

@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,9 +13,8 @@ using molvex::ElementRow;
 using molvex::SearchSettings;
 
 ElementRow element(const char* symbol, int min, int max) {
-    for (const molvex::PeriodicEntry& entry : molvex::periodicEntries())
-        if (std::strcmp(entry.symbol, symbol) == 0)
-            return {entry.name, entry.valence, entry.exactMassU, min, max};
+    if (const molvex::PeriodicEntry* entry = molvex::findCatalogueElement(symbol))
+        return {entry->name, entry->valence, entry->exactMassU, min, max};
     return {};
 }
 

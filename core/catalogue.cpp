@@ -174,6 +174,13 @@ const PeriodicEntry* findPeriodicEntry(int control) {
 
 std::span<const PeriodicEntry> periodicEntries() { return kEntries; }
 
+const PeriodicEntry* findCatalogueElement(std::string_view symbol) {
+    for (const PeriodicEntry& entry : kEntries)
+        if (entry.symbol == symbol)
+            return &entry;
+    return nullptr;
+}
+
 const Preset& presetChons() { return kChonsPreset; }
 const Preset& presetPfas() { return kPfasPreset; }
 const Preset& presetPfasExtended() { return kPfasExtendedPreset; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 namespace molvex {
 
@@ -58,6 +59,10 @@ const PeriodicEntry* findPeriodicEntry(int control);
 
 /// All 83 periodic-table entries, in control-id order (the "?" button skipped).
 std::span<const PeriodicEntry> periodicEntries();
+
+/// The periodic-table entry whose button shows `symbol` ("C", "Cl"; case
+/// matters); nullptr when no button does.
+const PeriodicEntry* findCatalogueElement(std::string_view symbol);
 
 const Preset& presetChons();
 const Preset& presetPfas();

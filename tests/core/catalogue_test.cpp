@@ -39,6 +39,22 @@ TEST(Catalogue, UnknownButtonAndOutsideIdsHaveNoEntry) {
         EXPECT_EQ(findPeriodicEntry(control), nullptr) << control;
 }
 
+TEST(Catalogue, ElementsFoundByTheirButtonSymbol) {
+    const std::pair<const char*, int> cases[] = {{"C", 78}, {"H", 97}, {"Cl", 62}, {"Hg", 14}, {"Rg", 20}};
+    for (const auto& [symbol, control] : cases) {
+        const PeriodicEntry* entry = findCatalogueElement(symbol);
+        ASSERT_NE(entry, nullptr) << symbol;
+        EXPECT_EQ(entry->control, control) << symbol;
+    }
+    for (const char* symbol : {"", "c", "CL", "?", "Xx", "Carbon"})
+        EXPECT_EQ(findCatalogueElement(symbol), nullptr) << symbol;
+    for (const PeriodicEntry& entry : periodicEntries()) {
+        const PeriodicEntry* found = findCatalogueElement(entry.symbol);
+        ASSERT_NE(found, nullptr) << entry.symbol;
+        EXPECT_EQ(found->control, entry.control) << entry.symbol;
+    }
+}
+
 TEST(Catalogue, EightyThreeDistinctNamesThatFitTheCurrentElement) {
     std::set<std::string> names;
     for (const PeriodicEntry& entry : periodicEntries()) {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -20,9 +19,8 @@ std::vector<ElementRow> elementPool() {
     std::vector<ElementRow> pool;
     for (const char* symbol : {"C", "H", "N", "O", "S", "P", "F", "Cl", "Br", "Si", "Na", "K", "I", "B",
                                "He", "Fe", "Se"})
-        for (const PeriodicEntry& entry : periodicEntries())
-            if (std::strcmp(entry.symbol, symbol) == 0)
-                pool.push_back({entry.name, entry.valence == -1 ? 2 : entry.valence, entry.exactMassU, 0, -1});
+        if (const PeriodicEntry* entry = findCatalogueElement(symbol))
+            pool.push_back({entry->name, entry->valence == -1 ? 2 : entry->valence, entry->exactMassU, 0, -1});
     for (const CommonIsotope& isotope : commonIsotopes())
         pool.push_back({isotope.name, isotope.valence, isotope.exactMassU, 0, -1});
     return pool;
@@ -141,9 +139,8 @@ TEST(SearchDifferential, SameRowsInTheSameOrderAsTheLiteralEnumeration) {
 TEST(SearchDifferential, SevenAutomaticElementsAtSixHundredFifty) {
     std::vector<ElementRow> rows;
     for (const char* symbol : {"C", "H", "N", "O", "P", "S", "Cl"})
-        for (const PeriodicEntry& entry : periodicEntries())
-            if (std::strcmp(entry.symbol, symbol) == 0)
-                rows.push_back({entry.name, entry.valence, entry.exactMassU, 0, -1});
+        if (const PeriodicEntry* entry = findCatalogueElement(symbol))
+            rows.push_back({entry->name, entry->valence, entry->exactMassU, 0, -1});
     SearchSettings s;
     s.massMz = 650;
     s.tolerancePpm = 5;
@@ -163,9 +160,8 @@ TEST(SearchDifferential, OutputDoesNotDependOnTheThreadCount) {
                                                   {"P", 6},   {"S", 6},   {"Cl", 6}, {"Br", 4}};
     std::vector<ElementRow> rows;
     for (const auto& [symbol, max] : limits)
-        for (const PeriodicEntry& entry : periodicEntries())
-            if (std::strcmp(entry.symbol, symbol) == 0)
-                rows.push_back({entry.name, entry.valence, entry.exactMassU, 0, max});
+        if (const PeriodicEntry* entry = findCatalogueElement(symbol))
+            rows.push_back({entry->name, entry->valence, entry->exactMassU, 0, max});
     SearchSettings s;
     s.massMz = 1500;
     s.tolerancePpm = 5;
