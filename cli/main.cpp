@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <atomic>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "core/catalogue.h"
 #include "core/element_range.h"
 #include "core/search.h"
+#include "core/worker_pool.h"
 #include "files/element_table_file.h"
 #include "files/file_io.h"
 #include "files/numeric_text.h"
@@ -226,8 +225,7 @@ int run(const std::vector<std::string>& arguments) {
         appendHeader(layout, text);
 
     ProgressLine progress(masses.size());
-    const unsigned threads =
-        options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = workerThreads(options.threads);
     bool writeFailed = false;
     auto printRow = [&](const ResultTable& table, std::size_t r) {
         appendRow(layout, table, r, context, text);
@@ -261,26 +259,20 @@ int run(const std::vector<std::string>& arguments) {
         }
     } else {
         // A batch: one search per thread, several masses at once, printed in
-        // input order a block at a time.
+        // input order a block at a time. Eight masses a thread per block, so
+        // that a few slow searches balance out, while the rows held until
+        // they are printed stay those of a few dozen searches.
         const std::size_t block = 8u * threads;
         std::vector<ResultTable> tables;
         for (std::size_t first = 0; first < masses.size() && !writeFailed; first += block) {
             const std::size_t count = std::min(block, masses.size() - first);
-            tables.assign(count, ResultTable{});
-            std::atomic<std::size_t> next{0};
-            auto work = [&] {
-                for (std::size_t j; (j = next.fetch_add(1)) < count;) {
-                    SearchSettings one = settings;
-                    one.massMz = masses[first + j];
-                    tables[j] = runSearch(rows, one, SearchOptions{1, nullptr, {}});
-                }
-            };
-            std::vector<std::thread> pool;
-            for (unsigned t = 1; t < std::min<std::size_t>(threads, count); ++t)
-                pool.emplace_back(work);
-            work();
-            for (std::thread& t : pool)
-                t.join();
+            tables.clear();
+            tables.resize(count);
+            runTasks(count, threads, [&](std::size_t j) {
+                SearchSettings one = settings;
+                one.massMz = masses[first + j];
+                tables[j] = runSearch(rows, one, SearchOptions{1, nullptr, {}});
+            });
             for (std::size_t j = 0; j < count && !writeFailed; ++j) {
                 print(tables[j]);
                 progress.update(first + j, 1.0);

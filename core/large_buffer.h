@@ -1,39 +1,22 @@
-// An allocator for the search's large row buffers: blocks of 16 MiB and more
-// are marked for transparent huge pages, so that filling a million rows does
-// not spend its time faulting in small pages. Memory still comes from and
-// returns to the ordinary allocator, which recycles it between searches.
+// The memory behind the search's row buffers and the ResultTable (private
+// to core/: clients see only std::pmr containers).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <memory>
+#include <memory_resource>
 
-#include <sys/mman.h>
+namespace molvex::detail {
 
-namespace molvex {
+/// One process-wide memory resource for row storage: blocks of
+/// LARGE_BUFFER_BYTES and more are marked for transparent huge pages, so
+/// that filling a million rows does not spend its time faulting in small
+/// pages. The memory itself comes from and returns to the ordinary
+/// allocator (::operator new), which recycles it between searches. Every
+/// container that uses it compares equal to every other, so rows move
+/// between them without a copy. Never destroyed.
+std::pmr::memory_resource* largeBufferResource();
 
-template <class T> struct LargeBufferAllocator {
-    using value_type = T;
-    static constexpr std::size_t LARGE_BYTES = std::size_t{16} << 20;
-    static constexpr std::uintptr_t PAGE_BYTES = 4096;
+/// Size from which a block is marked for huge pages: 16 MiB (eight 2 MiB
+/// huge pages; smaller blocks gain too little to pay for the system call).
+inline constexpr std::size_t LARGE_BUFFER_BYTES = std::size_t{16} << 20;
 
-    LargeBufferAllocator() = default;
-    template <class U> LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
-
-    T* allocate(std::size_t n) {
-        T* block = std::allocator<T>{}.allocate(n);
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes >= LARGE_BYTES) {
-            // The whole pages inside the block; a hint, refused is fine.
-            const auto start = (reinterpret_cast<std::uintptr_t>(block) + PAGE_BYTES - 1) & ~(PAGE_BYTES - 1);
-            const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(PAGE_BYTES - 1);
-            if (end > start)
-                ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-        }
-        return block;
-    }
-    void deallocate(T* block, std::size_t n) noexcept { std::allocator<T>{}.deallocate(block, n); }
-    template <class U> bool operator==(const LargeBufferAllocator<U>&) const noexcept { return true; }
-};
-
-} // namespace molvex
+} // namespace molvex::detail

@@ -8,15 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
-#include "core/large_buffer.h"
+#include "core/constants.h"
 
 namespace molvex {
 
-inline constexpr double ELECTRON_MASS_U = 0.00054858; ///< u
-inline constexpr double PPM_SCALE = 1000000.0;        ///< parts per million
 inline constexpr int OUT_NAME_CAPACITY = 20;          ///< 19 characters and the terminator
 
 /// One element-table row as the search reads it (columns 1 to 5).
@@ -65,10 +64,20 @@ struct PreparedSearch {
 /// Accepted rows, newest first (the Results table's order): four numbers per
 /// row (measured mass, error ppm, DBE, formula mass) and one count per
 /// element in element-table order.
+///
+/// Every ResultTable, a copy included, keeps its rows in the search's own
+/// memory (large blocks in huge pages), so the search's rows move into it
+/// without a copy.
 struct ResultTable {
+    ResultTable();
+    ResultTable(const ResultTable& other);
+    ResultTable(ResultTable&&) = default;
+    ResultTable& operator=(const ResultTable&) = default;
+    ResultTable& operator=(ResultTable&&) = default;
+
     int elementCount = 0;
-    std::vector<double, LargeBufferAllocator<double>> numbers;             ///< 4 per row
-    std::vector<std::int32_t, LargeBufferAllocator<std::int32_t>> counts; ///< elementCount per row
+    std::pmr::vector<double> numbers;       ///< 4 per row
+    std::pmr::vector<std::int32_t> counts; ///< elementCount per row
     std::size_t rowCount() const { return numbers.size() / 4; }
     double measuredMass(std::size_t row) const { return numbers[4 * row]; }
     double errorPpm(std::size_t row) const { return numbers[4 * row + 1]; }

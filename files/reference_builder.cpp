@@ -161,7 +161,7 @@ std::vector<std::string> splitFormulaLine(std::string_view line) {
 
 double referenceIonMass(double neutralMassU, int z, int ionType) {
     const double zd = z;
-    const double proton = HYDROGEN_ATOM_MASS_U - REFERENCE_ELECTRON_MASS_U;
+    const double proton = HYDROGEN_ATOM_MASS_U - ELECTRON_MASS_U;
     switch (ionType) {
     case ION_NEUTRAL:
         return neutralMassU;
@@ -170,9 +170,9 @@ double referenceIonMass(double neutralMassU, int z, int ionType) {
     case ION_ESI_NEGATIVE:
         return (neutralMassU - zd * proton) / zd;
     case ION_RADICAL_POSITIVE:
-        return (neutralMassU - zd * REFERENCE_ELECTRON_MASS_U) / zd;
+        return (neutralMassU - zd * ELECTRON_MASS_U) / zd;
     case ION_RADICAL_NEGATIVE:
-        return (neutralMassU + zd * REFERENCE_ELECTRON_MASS_U) / zd;
+        return (neutralMassU + zd * ELECTRON_MASS_U) / zd;
     default:
         return std::numeric_limits<double>::quiet_NaN();
     }

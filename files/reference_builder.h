@@ -13,10 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/constants.h"
+
 namespace molvex {
 
-inline constexpr double HYDROGEN_ATOM_MASS_U = 1.00782503223;   ///< u, the atom, not the proton
-inline constexpr double REFERENCE_ELECTRON_MASS_U = 0.00054858; ///< u
+inline constexpr double HYDROGEN_ATOM_MASS_U = 1.00782503223; ///< u, the atom, not the proton
 
 /// Ion types, as the builder's five buttons pass them.
 inline constexpr int ION_RADICAL_NEGATIVE = -2; ///< "Radical Negative": (M + z e) / z

@@ -1,0 +1,237 @@
+// The enumerator: the walk over the levels, the bound test's fast path, the
+// evaluation of a combination and the inner levels through the inner table
+// (see enumerator.h).
+#include "core/enumerator.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "core/large_buffer.h"
+
+namespace molvex::detail {
+namespace {
+
+// Largest count in (passing, upper] that passes, where `passing` passes (or
+// is min_k - 1) and everything above the answer fails: the plain fallback
+// of lastPassingCount.
+std::int64_t bisect(const SearchRun& r, int k, double sumBefore, std::int64_t passing,
+                    std::int64_t upper) {
+    std::int64_t lo = passing, hi = upper;
+    if (checkMass(r, k, sumBefore, hi))
+        return hi;
+    // invariant: lo passes (or is below the range), hi fails
+    while (hi - lo > 1) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (checkMass(r, k, sumBefore, mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// The estimate walked to the edge.
+std::int64_t walkToLastPassing(const SearchRun& r, int k, double sumBefore) {
+    const auto uk = static_cast<std::size_t>(k);
+    const std::int64_t lo = r.minCount[uk], hi = r.maxCount[uk];
+    // The estimate: the count at which the lightest completion reaches U,
+    // solved in neutral mass. It differs from the exact edge only by the
+    // rounding of that division and of the sums, one count or two.
+    double neutralTop = r.U;
+    if (r.z > 0)
+        neutralTop = r.U * r.a + ELECTRON_MASS_U * r.a;
+    else if (r.z < 0)
+        neutralTop = r.U * r.a - ELECTRON_MASS_U * r.a;
+    double rest = 0;
+    for (int j = k + 1; j < r.n; ++j)
+        rest += r.mass[static_cast<std::size_t>(j)] *
+                static_cast<double>(r.minCount[static_cast<std::size_t>(j)]);
+    std::int64_t c = std::clamp(floorCount((neutralTop - sumBefore - rest) / r.mass[uk]), lo, hi);
+    // Walk from the estimate to the edge. Past eight steps the estimate is
+    // off by more than rounding explains (extreme masses or counts), and
+    // bisection bounds the cost.
+    int steps = 0;
+    if (checkMass(r, k, sumBefore, c)) {
+        while (c < hi && checkMass(r, k, sumBefore, c + 1)) {
+            ++c;
+            if (++steps > 8)
+                return bisect(r, k, sumBefore, c, hi);
+        }
+        return c;
+    }
+    while (c > lo && !checkMass(r, k, sumBefore, c - 1)) {
+        --c;
+        if (++steps > 8)
+            return bisect(r, k, sumBefore, lo - 1, c - 1);
+    }
+    return c - 1;
+}
+
+} // namespace
+
+RowBuffer::RowBuffer() : numbers(largeBufferResource()), counts(largeBufferResource()) {}
+
+std::int64_t lastPassingCount(const SearchRun& r, int k, double sumBefore) {
+    const std::int64_t last = walkToLastPassing(r, k, sumBefore);
+    // Where the counts pass up to a point, that point.
+    assert(last < r.minCount[static_cast<std::size_t>(k)] || checkMass(r, k, sumBefore, last));
+    assert(last >= r.maxCount[static_cast<std::size_t>(k)] ||
+           !checkMass(r, k, sumBefore, last + 1));
+    return last;
+}
+
+void levelCounts(const SearchRun& r, int k, const BranchSums& sums, std::int64_t& lo,
+                 std::int64_t& hi) {
+    const std::int64_t last = lastPassingCount(r, k, sums.checkSum);
+    r.feasibleCounts(k, sums, lo, hi);
+    hi = std::min(hi, last);
+    lo = std::max<std::int64_t>(lo, r.minCount[static_cast<std::size_t>(k)]);
+}
+
+template <class Reached> bool Enumerator::OUT(Branch& branch, Reached&& reached) {
+    const SearchRun& r = run_;
+    const double m0 = r.mass[0];
+    const double rowMz = r.mz(branch.sums.rowSum);
+    const double missing = r.M - rowMz;
+    const double step = r.z != 0 ? m0 / r.a : m0;
+    std::int64_t c0 = floorCount(missing / step);
+    if (c0 < 0)
+        c0 = c0 + 1;
+    double formula = r.z != 0 ? rowMz + static_cast<double>(c0) * m0 / r.a
+                              : rowMz + static_cast<double>(c0) * m0;
+    bool accepted = std::fabs(formula - r.M) < r.tol && r.minCount[0] <= c0 && c0 <= r.maxCount[0];
+    if (!accepted) {
+        c0 = c0 + 1;
+        if (r.minCount[0] <= c0 && c0 <= r.maxCount[0]) {
+            formula = formula + step;
+            accepted = std::fabs(formula - r.M) < r.tol;
+        }
+    }
+    if (!accepted)
+        return false;
+    branch.count[0] = c0;
+    double sum = 0.0;
+    for (int k = 0; k < r.n; ++k) {
+        // 32-bit product, as the counts and valences are 32-bit.
+        const auto uk = static_cast<std::size_t>(k);
+        const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+            branch.count[uk] * (static_cast<std::int64_t>(r.valence[uk]) - 2)));
+        sum = sum + static_cast<double>(product);
+    }
+    const double dbe = (2.0 + sum) / 2.0 + static_cast<double>(r.z) / 2.0;
+    if (dbe > r.maxDbe)
+        return false;
+    bool electronsOk;
+    if (r.allowRadicals)
+        electronsOk = dbe >= 0;
+    else if (r.showAll)
+        electronsOk = true;
+    else
+        electronsOk = std::floor(dbe) == dbe && dbe >= 0;
+    if (!electronsOk || !reached())
+        return false;
+    out_.numbers.push_back(r.M);
+    out_.numbers.push_back((r.M - formula) / r.M * PPM_SCALE);
+    out_.numbers.push_back(dbe);
+    out_.numbers.push_back(formula);
+    const std::size_t base = out_.counts.size();
+    out_.counts.resize(base + static_cast<std::size_t>(r.n));
+    for (int k = 0; k < r.n; ++k)
+        out_.counts[base + static_cast<std::size_t>(r.tableColumn[static_cast<std::size_t>(k)])] =
+            static_cast<std::int32_t>(branch.count[static_cast<std::size_t>(k)]);
+    return true;
+}
+
+bool Enumerator::OUT(Branch& branch) {
+    return OUT(branch, [] { return true; });
+}
+
+void Enumerator::recurse(int k, Branch& branch) {
+    const SearchRun& r = run_;
+    if (k == table_.start()) {
+        innerLevels(branch);
+        return;
+    }
+    std::int64_t lo = 0, hi = 0;
+    levelCounts(r, k, branch.sums, lo, hi);
+    const BranchSums before = branch.sums;
+    for (std::int64_t c = lo; c <= hi; ++c) {
+        setCount(r, k, c, before, branch);
+        if (k == r.n - 1)
+            OUT(branch);
+        else
+            recurse(k + 1, branch);
+        if (cancelled())
+            break;
+    }
+    branch.count[static_cast<std::size_t>(k)] = r.minCount[static_cast<std::size_t>(k)];
+    branch.sums = before;
+}
+
+// The inner levels of a branch through the inner table. Each candidate is
+// confirmed with the exact bound test at every inner level (so it is a
+// combination the plain enumeration visits) and evaluated exactly; the
+// accepted rows are put back into enumeration order.
+void Enumerator::innerLevels(Branch& branch) {
+    const SearchRun& r = run_;
+    const int s = table_.start();
+    const double rowBefore = branch.sums.rowSum, checkBefore = branch.sums.checkSum;
+    const std::size_t firstRow = out_.rowCount();
+    found_.clear();
+    candidates_.clear();
+    table_.searchInner(r, branch, candidates_);
+    for (const std::uint32_t at : candidates_) {
+        const std::int32_t* counts = table_.counts(at);
+        double row = rowBefore;
+        for (int k = s; k < r.n; ++k) {
+            const std::int64_t c = counts[k - s];
+            row = row + r.mass[static_cast<std::size_t>(k)] * static_cast<double>(c);
+            branch.count[static_cast<std::size_t>(k)] = c;
+        }
+        branch.sums.rowSum = row;
+        // The plain enumeration reaches this combination only when the
+        // bound test passes at every inner level.
+        auto reached = [&] {
+            double check = checkBefore;
+            for (int k = s; k < r.n; ++k) {
+                const std::int64_t c = counts[k - s];
+                if (!checkMass(r, k, check, c))
+                    return false;
+                check = check + r.mass[static_cast<std::size_t>(k)] * static_cast<double>(c);
+            }
+            return true;
+        };
+        if (OUT(branch, reached))
+            found_.push_back(table_.rank(at));
+    }
+    for (int k = s; k < r.n; ++k)
+        branch.count[static_cast<std::size_t>(k)] = r.minCount[static_cast<std::size_t>(k)];
+    branch.sums.rowSum = rowBefore;
+    reorder(firstRow);
+}
+
+// Puts the rows found since firstRow into the order of their ranks.
+void Enumerator::reorder(std::size_t firstRow) {
+    if (found_.size() < 2 || std::is_sorted(found_.begin(), found_.end()))
+        return;
+    const std::size_t n = found_.size();
+    order_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order_[i] = i;
+    std::sort(order_.begin(), order_.end(),
+              [&](std::size_t x, std::size_t y) { return found_[x] < found_[y]; });
+    const auto width = static_cast<std::size_t>(run_.n);
+    scratchNumbers_.assign(out_.numbers.begin() + static_cast<std::ptrdiff_t>(4 * firstRow),
+                           out_.numbers.end());
+    scratchCounts_.assign(out_.counts.begin() + static_cast<std::ptrdiff_t>(width * firstRow),
+                          out_.counts.end());
+    for (std::size_t i = 0; i < n; ++i) {
+        std::copy_n(scratchNumbers_.begin() + static_cast<std::ptrdiff_t>(4 * order_[i]), 4,
+                    out_.numbers.begin() + static_cast<std::ptrdiff_t>(4 * (firstRow + i)));
+        std::copy_n(scratchCounts_.begin() + static_cast<std::ptrdiff_t>(width * order_[i]), width,
+                    out_.counts.begin() + static_cast<std::ptrdiff_t>(width * (firstRow + i)));
+    }
+}
+
+} // namespace molvex::detail

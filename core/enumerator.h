@@ -1,0 +1,120 @@
+// The enumerator: `recurse`, `checkMass` and `OUT`, the plain enumeration's
+// three operations, with the shortcuts that make them fast (private to
+// core/).
+//
+// The rows are exactly those of the plain enumeration: levels 1 to n-1 (all
+// elements but the lightest) are walked depth first in ascending count
+// order, each level stops at the first count whose lightest completion lies
+// above the tolerance window (`checkMass`), and every surviving combination
+// has the lightest element's count solved in closed form and is tested
+// (`OUT`). All sums are formed in the same order as there, so the doubles
+// are the same. What is fast here:
+// - partial sums are carried down the levels (`BranchSums`) instead of
+//   re-summed for every count;
+// - each level's last passing count is estimated from the missing mass and
+//   confirmed with the exact bound test (`lastPassingCount`), instead of
+//   testing count by count; a bisection is the fallback when the estimate
+//   is off by more than a few counts;
+// - counts that cannot lead to a row are skipped (`feasibleCounts`, in the
+//   bounds);
+// - the innermost levels are looked up in the inner table instead of walked
+//   (`innerLevels`); each candidate's bound tests run only once its row is
+//   otherwise accepted, since both must hold and their order is free.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory_resource>
+#include <vector>
+
+#include "core/inner_table.h"
+#include "core/search_bounds.h"
+
+namespace molvex::detail {
+
+/// Accepted rows of one task, in the order found: four numbers (as in the
+/// ResultTable) and one count per element in element-table order per row.
+struct RowBuffer {
+    RowBuffer();
+    std::pmr::vector<double> numbers;
+    std::pmr::vector<std::int32_t> counts;
+    std::size_t rowCount() const { return numbers.size() / 4; }
+};
+
+/// checkMass: the bound test at level k with count c, given the sum of
+/// position 0 at its minimum and of positions 1 to k-1: passes when the
+/// lightest completion is not above U (NaN fails). The sum is the plain
+/// enumeration's, term by term; the trailing terms are left out only where
+/// they are all zero (restMinZero), which does not change a double sum.
+inline bool checkMass(const SearchRun& r, int k, double sumBefore, std::int64_t c) {
+    const auto uk = static_cast<std::size_t>(k);
+    double sum = sumBefore + r.mass[uk] * static_cast<double>(c);
+    if (!r.restMinZero[uk])
+        for (int j = k + 1; j < r.n; ++j)
+            sum = sum + r.mass[static_cast<std::size_t>(j)] *
+                            static_cast<double>(r.minCount[static_cast<std::size_t>(j)]);
+    const double value = r.mz(sum);
+    return r.U >= value;
+}
+
+/// The last count of level k that passes the bound test (counts pass up to
+/// a point and fail from there on), or min_k - 1 when none does.
+std::int64_t lastPassingCount(const SearchRun& r, int k, double sumBefore);
+
+/// The counts [lo, hi] of level k worth walking for a branch with these
+/// sums, as recurse walks them: up to the last passing count, within the
+/// feasible ones. Empty when hi < lo.
+void levelCounts(const SearchRun& r, int k, const BranchSums& sums, std::int64_t& lo,
+                 std::int64_t& hi);
+
+/// `branch` becomes the branch with sums `before` and count c at level k.
+inline void setCount(const SearchRun& r, int k, std::int64_t c, const BranchSums& before,
+                     Branch& branch) {
+    const auto uk = static_cast<std::size_t>(k);
+    const double term = r.mass[uk] * static_cast<double>(c);
+    branch.count[uk] = c;
+    branch.sums.checkSum = before.checkSum + term;
+    branch.sums.rowSum = before.rowSum + term;
+    branch.sums.dbeSum = before.dbeSum + r.beta[uk] * static_cast<double>(c);
+}
+
+/// Walks branches and appends their accepted rows, in enumeration order, to
+/// one RowBuffer.
+class Enumerator {
+  public:
+    Enumerator(const SearchRun& run, const InnerTable& table, RowBuffer& out,
+               const std::atomic<bool>* cancel)
+        : run_(run), table_(table), out_(out), cancel_(cancel) {}
+
+    /// recurse: walks levels k to n-1 of the branch, whose levels before k
+    /// are set. Leaves the counts of levels k and deeper at their minimum.
+    void recurse(int k, Branch& branch);
+
+    /// OUT: evaluates the combination of positions 1 to n-1: solves c_0
+    /// from the missing mass and appends the row when it is accepted.
+    bool OUT(Branch& branch);
+
+  private:
+    /// OUT, with `reached()` (whether the plain enumeration visits the
+    /// combination) asked only once everything else accepts the row.
+    template <class Reached> bool OUT(Branch& branch, Reached&& reached);
+    void innerLevels(Branch& branch);
+    void reorder(std::size_t firstRow);
+    bool cancelled() const {
+        return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed);
+    }
+
+    const SearchRun& run_;
+    const InnerTable& table_;
+    RowBuffer& out_;
+    const std::atomic<bool>* cancel_;
+    // Scratch, reused from one branch to the next.
+    std::vector<std::uint32_t> candidates_;
+    std::vector<std::uint32_t> found_;
+    std::vector<std::size_t> order_;
+    std::vector<double> scratchNumbers_;
+    std::vector<std::int32_t> scratchCounts_;
+};
+
+} // namespace molvex::detail

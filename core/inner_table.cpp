@@ -1,0 +1,333 @@
+// The inner table: listing the inner levels' combinations, sorting them into
+// cells, and scanning the cells an outer branch can use (see inner_table.h).
+#include "core/inner_table.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+namespace molvex::detail {
+namespace {
+
+// listInner: lists, in enumeration order, the count combinations of levels
+// [start, n) whose mass sum is at most `heaviest` (no lighter outer branch
+// could use a heavier one), as flat rows of counts. False when there are
+// more than `most`.
+bool listInner(const SearchRun& r, int start, double heaviest, std::size_t most,
+               std::vector<std::int32_t>& rows) {
+    const auto width = static_cast<std::size_t>(r.n - start);
+    rows.clear();
+    std::vector<std::int32_t> counts(width);
+    // Lightest completion of the levels after k.
+    std::vector<double> restMin(width + 1, 0.0);
+    for (std::size_t i = width; i-- > 0;) {
+        const auto k = static_cast<std::size_t>(start) + i;
+        restMin[i] = restMin[i + 1] + r.mass[k] * static_cast<double>(r.minCount[k]);
+    }
+    bool fits = true;
+    auto walk = [&](auto&& self, std::size_t i, double massSum) -> void {
+        const auto k = static_cast<std::size_t>(start) + i;
+        for (std::int64_t c = r.minCount[k]; c <= r.maxCount[k] && fits; ++c) {
+            const double mass = massSum + r.mass[k] * static_cast<double>(c);
+            if (mass + restMin[i + 1] > heaviest)
+                break; // heavier counts only get heavier
+            counts[i] = static_cast<std::int32_t>(c);
+            if (i + 1 < width) {
+                self(self, i + 1, mass);
+            } else if (rows.size() / width >= most) {
+                fits = false;
+            } else {
+                rows.insert(rows.end(), counts.begin(), counts.end());
+            }
+        }
+    };
+    walk(walk, 0, 0.0);
+    return fits;
+}
+
+// The first inner level: the lowest start whose levels [start, n) still list
+// within `most` combinations; their counts are left in `best`. n when none
+// does.
+int chooseLevels(const SearchRun& r, std::size_t most, std::vector<std::int32_t>& best) {
+    // R + c_0 m_0 must stay below the window's top, with c_0 >= min_0.
+    const double top = r.windowLow + r.windowWidth + 2 * r.massMargin - r.c0MassLow;
+    std::vector<std::int32_t> rows;
+    int chosen = r.n;
+    for (int start = r.n - 1; start >= 1; --start) {
+        bool empty = false;
+        double outerLightest = 0;
+        for (int k = 1; k < start; ++k) {
+            const auto uk = static_cast<std::size_t>(k);
+            outerLightest += r.mass[uk] * static_cast<double>(r.minCount[uk]);
+            empty = empty || r.minCount[uk] > r.maxCount[uk];
+        }
+        if (empty || r.minCount[static_cast<std::size_t>(start)] >
+                         r.maxCount[static_cast<std::size_t>(start)])
+            break;
+        double heaviest = top - outerLightest;
+        if (std::isnan(heaviest))
+            heaviest = std::numeric_limits<double>::infinity();
+        if (!listInner(r, start, heaviest, most, rows))
+            break;
+        best.swap(rows);
+        chosen = start;
+    }
+    return chosen;
+}
+
+} // namespace
+
+// One listed combination while the table is built.
+struct InnerTable::Combination {
+    double residue;      // massSum - K m_0
+    double massSum;      // sum of m_k c_k over the inner levels
+    double dbeSum;       // sum of beta_k c_k over the inner levels
+    std::uint32_t rank;  // lexicographic rank: its place in `listed`
+    std::uint8_t parity; // of sum (v_k - 2) c_k + (v_0 - 2) K
+};
+
+void InnerTable::build(const SearchRun& r, double limit) {
+    start_ = r.n;
+    // Balance building the table against searching it once per outer
+    // branch: about the square root of all level combinations, and at least
+    // 256, below which a table costs next to nothing.
+    double product = 1;
+    for (int k = 1; k < r.n; ++k)
+        product *=
+            std::max(1.0, static_cast<double>(r.maxCount[static_cast<std::size_t>(k)]) -
+                              static_cast<double>(r.minCount[static_cast<std::size_t>(k)]) + 1);
+    const auto most =
+        static_cast<std::size_t>(std::min(limit, std::max(256.0, std::sqrt(product))));
+    if (most == 0)
+        return;
+    std::vector<std::int32_t> listed;
+    const int chosen = chooseLevels(r, most, listed);
+    if (r.n - chosen < 2)
+        return; // one level gains nothing over walking it
+    start_ = chosen;
+    width_ = static_cast<std::size_t>(r.n - chosen);
+    m0_ = r.mass[0];
+    std::vector<Combination> combinations;
+    describe(r, listed, combinations);
+    chooseGrid(r, combinations);
+    sortIntoCells(combinations, listed);
+}
+
+// The residue, mass sum, slope sum and parity of every listed combination.
+void InnerTable::describe(const SearchRun& r, std::vector<std::int32_t>& listed,
+                          std::vector<Combination>& combinations) {
+    const std::size_t total = listed.size() / width_;
+    combinations.resize(total);
+    bool parityUsable = true;
+    const std::int64_t q0 = static_cast<std::int64_t>(r.valence[0]) - 2;
+    for (std::size_t rank = 0; rank < total; ++rank) {
+        double massSum = 0, dbeSum = 0;
+        for (std::size_t i = 0; i < width_; ++i) {
+            const auto k = static_cast<std::size_t>(start_) + i;
+            const double c = listed[rank * width_ + i];
+            massSum += r.mass[k] * c;
+            dbeSum += r.beta[k] * c;
+        }
+        double residue = massSum - m0_ * std::floor(massSum / m0_);
+        if (residue >= m0_ || residue < 0)
+            residue = 0; // rounding at the wrap
+        const double multiple = std::round((massSum - residue) / m0_);
+        parityUsable = parityUsable && std::fabs(massSum) < 1e15;
+        std::int64_t parity = parityUsable ? static_cast<std::int64_t>(multiple) * q0 : 0;
+        for (std::size_t i = 0; i < width_; ++i)
+            parity +=
+                static_cast<std::int64_t>(listed[rank * width_ + i]) *
+                (static_cast<std::int64_t>(r.valence[static_cast<std::size_t>(start_) + i]) - 2);
+        combinations[rank] = {residue, massSum, dbeSum, static_cast<std::uint32_t>(rank),
+                              static_cast<std::uint8_t>(parity & 1)};
+    }
+    parityUsable_ = parityUsable;
+}
+
+// DBE bands about half as wide as the window of allowed slope sums, so that
+// a branch looks at two or three of them (one band when DBE does not prune),
+// at most 256; residue buckets about half as wide as the residue window and
+// holding a few combinations each, at most 65536.
+void InnerTable::chooseGrid(const SearchRun& r, const std::vector<Combination>& combinations) {
+    double low = 0, high = 0;
+    for (const Combination& combination : combinations) {
+        low = std::min(low, combination.dbeSum);
+        high = std::max(high, combination.dbeSum);
+    }
+    bandLow_ = low;
+    bandWidth_ = std::max(1.0, high - low + 1);
+    bandCount_ = 1;
+    const double allowed = r.dbeSumHigh - r.dbeSumLow;
+    if (r.dbePruning && std::isfinite(allowed) && allowed > 0) {
+        bandWidth_ = std::max(allowed / 2, (high - low) / 256);
+        bandCount_ =
+            static_cast<std::size_t>(std::min(256.0, std::floor((high - low) / bandWidth_) + 1));
+    }
+    const double span = r.windowWidth + 2 * r.massMargin;
+    double buckets = std::max(1.0, static_cast<double>(combinations.size()) /
+                                       static_cast<double>(bandCount_) / 2);
+    if (span > 0 && span < m0_)
+        buckets = std::min(buckets, 2 * m0_ / span);
+    bucketCount_ = static_cast<std::size_t>(std::clamp(buckets, 1.0, 65536.0));
+}
+
+// Sorts the combinations into their half cells, by mass within each, and
+// lays the table out in that order.
+void InnerTable::sortIntoCells(const std::vector<Combination>& combinations,
+                               const std::vector<std::int32_t>& listed) {
+    // Sort keys: the half cell, then the mass, then the position (ties keep
+    // their order, so the table never depends on the sort routine).
+    struct Key {
+        std::uint32_t cell;
+        std::uint32_t position;
+        double mass;
+    };
+    const std::size_t total = combinations.size();
+    std::vector<Key> order(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        const Combination& c = combinations[i];
+        order[i] = {static_cast<std::uint32_t>(
+                        2 * (bandOf(c.dbeSum) * bucketCount_ + bucketOf(c.residue)) + c.parity),
+                    static_cast<std::uint32_t>(i), c.massSum};
+    }
+    std::sort(order.begin(), order.end(), [](const Key& x, const Key& y) {
+        if (x.cell != y.cell)
+            return x.cell < y.cell;
+        if (x.mass != y.mass)
+            return x.mass < y.mass;
+        return x.position < y.position;
+    });
+    const std::size_t cells = 2 * bandCount_ * bucketCount_;
+    cellStart_.assign(cells + 1, static_cast<std::uint32_t>(total));
+    residues_.resize(total);
+    massSums_.resize(total);
+    dbeSums_.resize(total);
+    ranks_.resize(total);
+    counts_.resize(listed.size());
+    for (std::size_t i = total; i-- > 0;) {
+        const Combination& c = combinations[order[i].position];
+        std::copy_n(listed.begin() + static_cast<std::ptrdiff_t>(c.rank * width_), width_,
+                    counts_.begin() + static_cast<std::ptrdiff_t>(i * width_));
+        residues_[i] = c.residue;
+        massSums_[i] = c.massSum;
+        dbeSums_[i] = c.dbeSum;
+        ranks_[i] = c.rank;
+        cellStart_[order[i].cell] = static_cast<std::uint32_t>(i);
+    }
+    // An empty half cell starts where the next one does.
+    for (std::size_t c = cells; c-- > 0;)
+        cellStart_[c] = std::min(cellStart_[c], cellStart_[c + 1]);
+}
+
+std::size_t InnerTable::bandOf(double dbeSum) const {
+    const double b = std::floor((dbeSum - bandLow_) / bandWidth_);
+    return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bandCount_ - 1)));
+}
+
+std::size_t InnerTable::bucketOf(double residue) const {
+    const double b = std::floor(residue / m0_ * static_cast<double>(bucketCount_));
+    return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bucketCount_ - 1)));
+}
+
+// The residue windows of a branch: the residues modulo m_0 that bring its
+// row sum onto the neutral window with a whole c_0. [start, start + span]
+// wraps at m_0: part 0 is [start, min(start + span, m_0)], part 1 the part
+// past the wrap, [0, start + span - m_0] (empty when to < from). A window as
+// wide as m_0 tests nothing.
+InnerTable::ResidueWindows InnerTable::residueWindows(const SearchRun& r, double rowBefore) const {
+    ResidueWindows w;
+    const double m0 = m0_;
+    w.span = r.windowWidth + 2 * r.massMargin;
+    w.shifted = r.windowLow - rowBefore - r.massMargin;
+    const double start = w.shifted - m0 * std::floor(w.shifted / m0);
+    w.part[0] = {start, start + w.span};
+    w.part[1] = {0, -1};
+    if (w.span >= m0) {
+        w.part[0] = {0, m0};
+    } else if (start + w.span >= m0) {
+        w.part[0].to = m0;
+        w.part[1].to = start + w.span - m0;
+    }
+    return w;
+}
+
+// The parity halves. Where only whole DBE values are accepted, the parity of
+// 2D is known per residue window part: a combination in part 0 can only be
+// accepted with c_0 = q - K, q = floor(shifted / m_0), and in part 1 with
+// c_0 = q + 1 - K (K its mass sum's multiple of m_0), because (c_0 + K - q)
+// m_0 then lies within span of 0 (or of m_0), and span < m_0 leaves one
+// multiple there. 2D = 2 + z + sum (v_k - 2) c_k is even exactly when the
+// combination's parity bit matches the one computed here, so the half cells
+// of the other parity hold only half-integral DBE values and are not
+// scanned. The argument needs span < m_0; the test asks for span < 0.4 m_0,
+// so that at least 0.6 m_0 separates the window from the next multiple and
+// no rounding of a residue, of K or of the window can change which c_0 is
+// meant. Windows that wide (0.4 u with hydrogen as m_0) lie far beyond any
+// tolerance in use. Everywhere else both halves are scanned (-1), the plain
+// case: with radicals or show-all, and where K is not exact.
+void InnerTable::wantedParities(const SearchRun& r, const Branch& branch, const ResidueWindows& w,
+                                int wanted[2]) const {
+    wanted[0] = wanted[1] = -1;
+    const double quotient = std::floor(w.shifted / m0_);
+    if (r.allowRadicals || r.showAll || !parityUsable_ || !(w.span < 0.4 * m0_) ||
+        !(std::fabs(quotient) < 1e15))
+        return;
+    assert(w.span < m0_);
+    std::int64_t outer = r.z;
+    for (int k = 1; k < start_; ++k)
+        outer += branch.count[static_cast<std::size_t>(k)] *
+                 (static_cast<std::int64_t>(r.valence[static_cast<std::size_t>(k)]) - 2);
+    const std::int64_t q0 = static_cast<std::int64_t>(r.valence[0]) - 2;
+    const auto q = static_cast<std::int64_t>(quotient);
+    wanted[0] = static_cast<int>((outer + q0 * q) & 1);
+    wanted[1] = static_cast<int>((outer + q0 * (q + 1)) & 1);
+}
+
+void InnerTable::searchInner(const SearchRun& r, const Branch& branch,
+                             std::vector<std::uint32_t>& candidates) const {
+    const double rowBefore = branch.sums.rowSum;
+    // The mass sums that leave room for a whole c_0 in [min_0, max_0].
+    const double massLow = r.windowLow - r.c0MassHigh - r.massMargin - rowBefore;
+    const double massHigh = r.windowLow + r.windowWidth - r.c0MassLow + r.massMargin - rowBefore;
+    const double dbeLow = r.dbeSumLow - branch.sums.dbeSum,
+                 dbeHigh = r.dbeSumHigh - branch.sums.dbeSum;
+    // DBE bands that can hold an accepted combination; clamped like the
+    // bands themselves, whose outermost ones also hold what lies beyond.
+    std::size_t bandFirst = 0, bandLast = bandCount_ - 1;
+    if (r.dbePruning) {
+        bandFirst = bandOf(dbeLow);
+        bandLast = bandOf(dbeHigh);
+    }
+    const ResidueWindows windows = residueWindows(r, rowBefore);
+    int wanted[2];
+    wantedParities(r, branch, windows, wanted);
+    for (std::size_t band = bandFirst; band <= bandLast; ++band) {
+        for (int w = 0; w < 2; ++w) {
+            const double from = windows.part[w].from, to = windows.part[w].to;
+            if (to < from)
+                continue;
+            const std::size_t firstCell = band * bucketCount_ + bucketOf(from);
+            const std::size_t lastCell = band * bucketCount_ + bucketOf(to);
+            for (std::size_t cell = firstCell; cell <= lastCell; ++cell) {
+                for (std::size_t half = 0; half < 2; ++half) {
+                    if (wanted[w] >= 0 && half != static_cast<std::size_t>(wanted[w]))
+                        continue;
+                    // Each half cell is sorted by mass: stop at the first
+                    // that is too heavy.
+                    const std::size_t end = cellStart_[2 * cell + half + 1];
+                    for (std::size_t i = cellStart_[2 * cell + half];
+                         i < end && massSums_[i] <= massHigh; ++i) {
+                        if (!(residues_[i] >= from && residues_[i] <= to) || massSums_[i] < massLow)
+                            continue;
+                        if (r.dbePruning && (dbeSums_[i] < dbeLow || dbeSums_[i] > dbeHigh))
+                            continue;
+                        candidates.push_back(static_cast<std::uint32_t>(i));
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace molvex::detail
