@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/catalogue.h"
 #include "core/search.h"
 #include "core/symbols.h"
 
@@ -17,7 +18,7 @@ using AtomChange = std::pair<const char*, int>; // symbol, atoms added (negative
 double atomsMass(std::initializer_list<AtomChange> changes) {
     double sum = 0.0;
     for (const auto& [symbol, count] : changes)
-        sum += static_cast<double>(count) * findElementBySymbol(symbol)->exactMassU;
+        sum += static_cast<double>(count) * findCatalogueElement(symbol)->exactMassU;
     return sum;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/catalogue.h"
 #include "core/symbols.h"
 
 namespace molvex {
@@ -64,7 +65,7 @@ std::string parseToken(std::string_view token, ElementRow& row, std::string& sym
         while (end < token.size() && isLower(token[end]))
             ++end;
         symbol = std::string(token.substr(0, end));
-        const PeriodicEntry* element = findElementBySymbol(symbol);
+        const PeriodicEntry* element = findCatalogueElement(symbol);
         if (element == nullptr)
             return quoted(symbol) + " in " + quoted(token) + " is no element of the periodic table";
         row = {element->name, element->valence, element->exactMassU, 0, -1};

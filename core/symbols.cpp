@@ -75,13 +75,6 @@ FormulaSymbol formulaSymbol(std::string_view name) {
     return {FormulaSymbol::Kind::custom, "{" + text + "}", text, 0};
 }
 
-const PeriodicEntry* findElementBySymbol(std::string_view symbol) {
-    for (const PeriodicEntry& entry : periodicEntries())
-        if (symbol == entry.symbol)
-            return &entry;
-    return nullptr;
-}
-
 const CommonIsotope* findCommonIsotope(std::string_view label) {
     for (const CommonIsotope& isotope : commonIsotopes())
         if (label == isotope.label)

@@ -29,10 +29,6 @@ struct FormulaSymbol {
 /// brackets; any other name is written in braces.
 FormulaSymbol formulaSymbol(std::string_view name);
 
-/// The periodic-table entry whose button reads `symbol` ("Cl"); nullptr when
-/// the catalogue has none.
-const PeriodicEntry* findElementBySymbol(std::string_view symbol);
-
 /// The Common Isotopes row labelled `label` ("13C", "37Cl"); nullptr when
 /// there is none.
 const CommonIsotope* findCommonIsotope(std::string_view label);
