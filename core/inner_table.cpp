@@ -87,6 +87,16 @@ struct InnerTable::Combination {
     std::uint8_t parity; // of sum (v_k - 2) c_k + (v_0 - 2) K
 };
 
+inline std::size_t InnerTable::bandOf(double dbeSum) const {
+    const double b = std::floor((dbeSum - bandLow_) / bandWidth_);
+    return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bandCount_ - 1)));
+}
+
+inline std::size_t InnerTable::bucketOf(double residue) const {
+    const double b = std::floor(residue / m0_ * static_cast<double>(bucketCount_));
+    return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bucketCount_ - 1)));
+}
+
 void InnerTable::build(const SearchRun& r, double limit) {
     start_ = r.n;
     // Balance building the table against searching it once per outer
@@ -220,22 +230,13 @@ void InnerTable::sortIntoCells(const std::vector<Combination>& combinations,
         cellStart_[c] = std::min(cellStart_[c], cellStart_[c + 1]);
 }
 
-std::size_t InnerTable::bandOf(double dbeSum) const {
-    const double b = std::floor((dbeSum - bandLow_) / bandWidth_);
-    return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bandCount_ - 1)));
-}
-
-std::size_t InnerTable::bucketOf(double residue) const {
-    const double b = std::floor(residue / m0_ * static_cast<double>(bucketCount_));
-    return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bucketCount_ - 1)));
-}
-
 // The residue windows of a branch: the residues modulo m_0 that bring its
 // row sum onto the neutral window with a whole c_0. [start, start + span]
 // wraps at m_0: part 0 is [start, min(start + span, m_0)], part 1 the part
 // past the wrap, [0, start + span - m_0] (empty when to < from). A window as
 // wide as m_0 tests nothing.
-InnerTable::ResidueWindows InnerTable::residueWindows(const SearchRun& r, double rowBefore) const {
+inline InnerTable::ResidueWindows InnerTable::residueWindows(const SearchRun& r,
+                                                             double rowBefore) const {
     ResidueWindows w;
     const double m0 = m0_;
     w.span = r.windowWidth + 2 * r.massMargin;
@@ -266,8 +267,8 @@ InnerTable::ResidueWindows InnerTable::residueWindows(const SearchRun& r, double
 // meant. Windows that wide (0.4 u with hydrogen as m_0) lie far beyond any
 // tolerance in use. Everywhere else both halves are scanned (-1), the plain
 // case: with radicals or show-all, and where K is not exact.
-void InnerTable::wantedParities(const SearchRun& r, const Branch& branch, const ResidueWindows& w,
-                                int wanted[2]) const {
+inline void InnerTable::wantedParities(const SearchRun& r, const Branch& branch,
+                                       const ResidueWindows& w, int wanted[2]) const {
     wanted[0] = wanted[1] = -1;
     const double quotient = std::floor(w.shifted / m0_);
     if (r.allowRadicals || r.showAll || !parityUsable_ || !(w.span < 0.4 * m0_) ||
@@ -302,14 +303,18 @@ void InnerTable::searchInner(const SearchRun& r, const Branch& branch,
     const ResidueWindows windows = residueWindows(r, rowBefore);
     int wanted[2];
     wantedParities(r, branch, windows, wanted);
+    std::size_t buckets[2][2];
+    for (int w = 0; w < 2; ++w) {
+        buckets[w][0] = bucketOf(windows.part[w].from);
+        buckets[w][1] = bucketOf(windows.part[w].to);
+    }
     for (std::size_t band = bandFirst; band <= bandLast; ++band) {
         for (int w = 0; w < 2; ++w) {
             const double from = windows.part[w].from, to = windows.part[w].to;
             if (to < from)
                 continue;
-            const std::size_t firstCell = band * bucketCount_ + bucketOf(from);
-            const std::size_t lastCell = band * bucketCount_ + bucketOf(to);
-            for (std::size_t cell = firstCell; cell <= lastCell; ++cell) {
+            for (std::size_t cell = band * bucketCount_ + buckets[w][0];
+                 cell <= band * bucketCount_ + buckets[w][1]; ++cell) {
                 for (std::size_t half = 0; half < 2; ++half) {
                     if (wanted[w] >= 0 && half != static_cast<std::size_t>(wanted[w]))
                         continue;

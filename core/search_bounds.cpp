@@ -170,37 +170,4 @@ Branch rootBranch(const SearchRun& run) {
     return root;
 }
 
-void SearchRun::feasibleCounts(int k, const BranchSums& before, std::int64_t& lo,
-                               std::int64_t& hi) const {
-    lo = minCount[k];
-    hi = maxCount[k];
-    // The heaviest completion must reach the bottom of the window.
-    const double needed = massLowNeeded - massMargin - before.rowSum - restMaxMass[k];
-    lo = std::max(lo, floorCount(needed / mass[k]));
-    if (!dbePruning)
-        return; // the plain case: every count up to the mass bound
-    const double b = beta[k];
-    const double margin = dbeMargin;
-    // Lower DBE limit: 2D can reach 0 for some completion.
-    if (needDbeNonNegative) {
-        const double rhs = -margin - dbeConstHigh - before.dbeSum - restBetaHigh[k];
-        if (b > 0)
-            lo = std::max(lo, floorCount(rhs / b));
-        else if (b < 0)
-            hi = std::min(hi, floorCount(rhs / b) + 1);
-        else if (rhs > 0)
-            hi = lo - 1;
-    }
-    // Upper DBE limit: 2D can stay at or below 2 * maximum DBE.
-    const double limit = 2.0 * maxDbe + margin - dbeConstLow - before.dbeSum - restBetaLow[k];
-    if (!std::isnan(limit)) {
-        if (b > 0)
-            hi = std::min(hi, floorCount(limit / b) + 1);
-        else if (b < 0)
-            lo = std::max(lo, floorCount(limit / b));
-        else if (limit < 0)
-            hi = lo - 1;
-    }
-}
-
 } // namespace molvex::detail
