@@ -1,5 +1,6 @@
 // The worker pool: a few threads sharing one list of tasks. The search's
-// helper threads and molvex-search's batch of masses both run on it.
+// helper threads, the parallel loop over a search's rows (core/parallel.h)
+// and molvex-search's batch of masses all run on it.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,11 @@ unsigned workerThreads(unsigned requested);
 /// that the calling thread ran, afterEachOnCaller(done) is called there with
 /// the number of tasks finished so far (for progress reports). Returns once
 /// every task has ended.
+///
+/// A task (or afterEachOnCaller) that throws stops the pool: no further task
+/// starts, every thread is joined, and the first exception is rethrown here,
+/// on the calling thread. When the system gives fewer threads than asked
+/// for, the tasks run on those it gives (at the least the calling thread).
 void runTasks(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& task,
               const std::function<void(std::size_t)>& afterEachOnCaller = {});
 
