@@ -237,6 +237,62 @@ TEST_F(TableTest, SortsWithTheProgramsOwnComparison) {
     EXPECT_EQ(tags(), "bc ab ca");
 }
 
+// The text of a made column: a prefix and the row's column-2 key.
+void keyText(int panel, int control, int row, std::string* text, void* prefix) {
+    double key = 0;
+    GetTableCellVal(panel, control, MakePoint(2, row), &key);
+    *text = static_cast<const char*>(prefix) + std::to_string(static_cast<int>(key));
+}
+
+TEST_F(TableTest, AMadeTextColumnShowsAndReadsEachRowAsItStands) {
+    fill({3, 1, 20});
+    ASSERT_EQ(InsertTableColumns(panel, 2, -1, 1, VAL_CELL_STRING), 0);
+    char prefix[] = "k";
+    ASSERT_EQ(SetTableColumnTextFunction(panel, 2, 5, keyText, prefix), 0);
+    EXPECT_EQ(text(5, 1), "k3");
+    EXPECT_EQ(text(5, 3), "k20");
+    const QAbstractItemModel* model = view()->model();
+    EXPECT_EQ(model->data(model->index(1, 4), Qt::DisplayRole).toString(), "k1");
+    // Follows the row's other cells; cannot be written or typed into.
+    SetTableCellVal(panel, 2, MakePoint(2, 2), 7.0);
+    EXPECT_EQ(text(5, 2), "k7");
+    EXPECT_EQ(SetTableCellVal(panel, 2, MakePoint(5, 2), "x"), UIE_BAD_CONTROL_TYPE);
+    EXPECT_FALSE(view()->model()->setData(model->index(1, 4), "typed", Qt::EditRole));
+    EXPECT_EQ(text(5, 2), "k7");
+    // Rows come and go with nothing stored for the column.
+    ASSERT_EQ(InsertTableRows(panel, 2, 1, 2), 0);
+    EXPECT_EQ(text(5, 1), "k0");
+    EXPECT_EQ(text(5, 3), "k3");
+    ASSERT_EQ(DeleteTableRows(panel, 2, 2, 2), 0);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(text(5, 3), "k20");
+    // Without its function it is an ordinary text column of empty cells.
+    ASSERT_EQ(SetTableColumnTextFunction(panel, 2, 5, nullptr, nullptr), 0);
+    EXPECT_EQ(text(5, 3), "");
+    EXPECT_EQ(SetTableCellVal(panel, 2, MakePoint(5, 3), "x"), 0);
+    EXPECT_EQ(text(5, 3), "x");
+    EXPECT_EQ(SetTableColumnTextFunction(panel, 2, 6, keyText, prefix), UIE_INDEX_OUT_OF_RANGE);
+}
+
+TEST_F(TableTest, SortsByAMadeTextColumnAsByText) {
+    fill({3, 10, 2, 10, 1});
+    ASSERT_EQ(InsertTableColumns(panel, 2, -1, 1, VAL_CELL_STRING), 0);
+    char prefix[] = "C";
+    ASSERT_EQ(SetTableColumnTextFunction(panel, 2, 5, keyText, prefix), 0);
+    // Text order ("C10" before "C2"); the two "C10" rows keep their order.
+    ASSERT_EQ(SortTableCells(panel, 2, MakeRect(1, 1, -1, -1), VAL_SORT_ROWS, 5, 0), 0);
+    EXPECT_EQ(tags(), "r5 r2 r4 r3 r1");
+    EXPECT_EQ(text(5, 1), "C1");
+    EXPECT_EQ(text(5, 2), "C10");
+    ASSERT_EQ(SortTableCells(panel, 2, MakeRect(1, 1, -1, -1), VAL_SORT_ROWS, 5, 1), 0);
+    EXPECT_EQ(tags(), "r1 r3 r2 r4 r5");
+    // Another data type stores the cells (the texts made last, converted).
+    ASSERT_EQ(SetTableColumnAttribute(panel, 2, 5, ATTR_DATA_TYPE, VAL_INTEGER), 0);
+    EXPECT_EQ(number(5, 2), 0.0); // "C1" reads as no number
+    EXPECT_EQ(SetTableCellVal(panel, 2, MakePoint(5, 1), 4), 0);
+    EXPECT_EQ(number(5, 1), 4.0);
+}
+
 TEST_F(TableTest, SortedColumnMarkIsVisibleOnTheLabel) {
     fill({1, 2});
     Show(panel);

@@ -51,7 +51,7 @@ double TableModel::number(int row0, int column0) const {
         return c.doubles[r];
     default: {
         double v = 0.0;
-        return parseNumber(c.texts[r], false, &v) ? v : 0.0;
+        return parseNumber(c.textOf ? c.textOf(row0) : c.texts[r], false, &v) ? v : 0.0;
     }
     }
 }
@@ -59,7 +59,7 @@ double TableModel::number(int row0, int column0) const {
 QString TableModel::text(int row0, int column0) const {
     const TableColumn& c = column(column0);
     if (c.dataType == VAL_STRING)
-        return c.texts[static_cast<std::size_t>(row0)];
+        return c.textOf ? c.textOf(row0) : c.texts[static_cast<std::size_t>(row0)];
     return displayText(row0, column0);
 }
 
@@ -72,7 +72,7 @@ QString TableModel::displayText(int row0, int column0) const {
     case VAL_DOUBLE:
         return QString::number(c.doubles[r], 'f', c.decimals);
     default:
-        return c.texts[r];
+        return c.textOf ? c.textOf(row0) : c.texts[r];
     }
 }
 
@@ -102,6 +102,8 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
         index.column() >= columns())
         return false;
     TableColumn& c = column(index.column());
+    if (c.textOf)
+        return false; // made from the row, not typed
     const auto r = static_cast<std::size_t>(index.row());
     const QString typed = value.toString();
     bool changed = false;
@@ -161,7 +163,8 @@ void TableModel::insertRowsAt(int row0, int count) {
             c.doubles.insert(c.doubles.begin() + row0, n, 0.0);
             break;
         default:
-            c.texts.insert(c.texts.begin() + row0, n, QString());
+            if (!c.textOf)
+                c.texts.insert(c.texts.begin() + row0, n, QString());
         }
     }
     rows_ += count;
@@ -185,7 +188,8 @@ void TableModel::removeRowsAt(int row0, int count) {
             c.doubles.erase(c.doubles.begin() + row0, c.doubles.begin() + row0 + count);
             break;
         default:
-            c.texts.erase(c.texts.begin() + row0, c.texts.begin() + row0 + count);
+            if (!c.textOf)
+                c.texts.erase(c.texts.begin() + row0, c.texts.begin() + row0 + count);
         }
     }
     rows_ -= count;
@@ -301,6 +305,7 @@ void TableModel::setColumnDataType(int column0, int dataType) {
     c.doubles = std::move(d);
     c.ints = std::move(in);
     c.texts = std::move(t);
+    c.textOf = nullptr; // the cells made last are now stored
     c.dataType = dataType;
     changedColumn(column0);
 }

@@ -33,6 +33,10 @@ struct TableColumn {
     std::deque<double> doubles;
     std::deque<std::int32_t> ints;
     std::deque<QString> texts;
+    // A text column made when needed (SetTableColumnTextFunction): nothing
+    // is stored, `texts` stays empty, and this gives the text of a row
+    // (0-based) as the row stands.
+    std::function<QString(int row0)> textOf;
 };
 
 class TableModel : public QAbstractTableModel {

@@ -325,6 +325,8 @@ int SetTableCellVal(int panel, int control, Point cell, const char* value) {
     return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
         if (const int r = checkCell(m, cell, false); r < 0)
             return r;
+        if (m.column(cell.x - 1).textOf)
+            return UIE_BAD_CONTROL_TYPE; // its text is made from the row
         m.setText(cell.y - 1, cell.x - 1, QString::fromUtf8(value ? value : ""));
         return 0;
     });
@@ -591,6 +593,31 @@ int GetTableColumnAtPoint(int panel, int control, int x, int y) {
         return logical < 0 ? 0 : logical + 1;
     });
     return column < 0 ? 0 : column;
+}
+
+int SetTableColumnTextFunction(int panel, int control, int column,
+                               TableCellTextFunction function, void* callbackData) {
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (column < 1 || column > m.columns())
+            return UIE_INDEX_OUT_OF_RANGE;
+        TableColumn& c = m.column(column - 1);
+        c.dataType = VAL_STRING;
+        c.doubles.clear();
+        c.ints.clear();
+        c.texts.clear();
+        c.textOf = nullptr;
+        if (function) {
+            c.textOf = [panel, control, function, callbackData](int row0) {
+                std::string text;
+                function(panel, control, row0 + 1, &text, callbackData);
+                return QString::fromStdString(text);
+            };
+        } else {
+            c.texts.assign(static_cast<std::size_t>(m.rows()), QString());
+        }
+        m.changedColumn(column - 1);
+        return 0;
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -254,6 +254,19 @@ int SetTableColumnValues(int panel, int control, int column, int firstRow, const
 int SetTableColumnValues(int panel, int control, int column, int firstRow, const int* values,
                          std::size_t count);
 
+// A text column whose cells are made when they are needed (shown, read
+// with GetTableCellVal, compared by a sort) from the other cells of their
+// row, so that it stores nothing however many rows the table has. The
+// function gets the 1-based row as it stands at that moment and writes the
+// cell's text (UTF-8). The column becomes a text column that the program
+// cannot write (UIE_BAD_CONTROL_TYPE) and the user cannot edit; a null
+// function makes it an ordinary text column of empty cells. Setting its
+// ATTR_DATA_TYPE stores the texts made last.
+using TableCellTextFunction = void (*)(int panel, int control, int row, std::string* text,
+                                       void* callbackData);
+int SetTableColumnTextFunction(int panel, int control, int column,
+                               TableCellTextFunction function, void* callbackData);
+
 // The active (current) cell; (0, 0) in an empty table.
 int GetActiveTableCell(int panel, int control, Point* cell);
 int SetActiveTableCell(int panel, int control, Point cell);
