@@ -1,8 +1,10 @@
 // The Results table at scale: filling a million rows, sorting them by a
-// column, and the memory they cost against the numbers they hold.
+// number column and by the Formula column (made from the counts as it is
+// read), and the memory they cost against the numbers they hold.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/results_table_bench
 #include "resources/molvex.h"
 #include "ui/callbacks.h"
+#include "ui/results.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +62,12 @@ int loadResults(std::size_t rows, const Columns& c) {
     InsertTableColumns(panel, RESULTS_TABLE, -1, kElements, VAL_CELL_NUMERIC);
     for (int k = 0; k < kElements; ++k)
         SetTableColumnAttribute(panel, RESULTS_TABLE, 5 + k, ATTR_DATA_TYPE, VAL_INTEGER);
+    std::vector<molvex::ElementRow> elements;
+    for (const char* name : {"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Phosphorus", "Sulphur",
+                             "Chlorine", "Bromine"})
+        elements.push_back({name, 1, 1.0, 0, -1});
+    static_assert(kElements == 8);
+    addFormulaColumn(panel, elements, 1);
     InsertTableRows(panel, RESULTS_TABLE, -1, static_cast<int>(rows));
     for (int k = 0; k < 4; ++k)
         SetTableColumnValues(panel, RESULTS_TABLE, k + 1, 1, c.numbers[static_cast<std::size_t>(k)].data(), rows);
@@ -88,14 +96,17 @@ void BM_FillMillionRows(benchmark::State& state) {
     state.counters["memory_per_number_bytes"] = extra / numbers;
 }
 
+// Sorts by column `state.range(1)`: 2 is Error (ppm), 13 the Formula.
 void BM_SortMillionRows(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
+    const int column = static_cast<int>(state.range(1));
     const Columns c = randomColumns(rows);
     const int panel = loadResults(rows, c);
     DisplayPanel(panel);
     int descending = 0;
     for (auto _ : state) {
-        SortTableCells(panel, RESULTS_TABLE, MakeRect(1, 1, -1, -1), VAL_SORT_ROWS, 2, descending);
+        SortTableCells(panel, RESULTS_TABLE, MakeRect(1, 1, -1, -1), VAL_SORT_ROWS, column,
+                       descending);
         ProcessSystemEvents();
         descending = !descending;
     }
@@ -105,7 +116,8 @@ void BM_SortMillionRows(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_FillMillionRows)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SortMillionRows)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SortMillionRows)->Args({1000000, 2})->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SortMillionRows)->Args({1000000, 5 + kElements})->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)

@@ -1,9 +1,10 @@
 // The Results panel's commands: sorting by a clicked column label,
 // Recalculate with a new experimental mass, Back and Mini, Exit; and what a
-// results table offers besides: rows picked and copied with Ctrl+C, a
-// right-click menu with "Copy" and "Save as CSV...".
+// results table offers besides: the Formula column, rows picked and copied
+// with Ctrl+C, a right-click menu with "Copy" and "Save as CSV...".
 #include "ui/results.h"
 
+#include "core/formula.h"
 #include "files/csv.h"
 #include "files/file_io.h"
 #include "files/numeric_text.h"
@@ -11,10 +12,38 @@
 #include "ui/callbacks.h"
 #include "ui/messages.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// The Formula column of the current Results panel: after the count columns
+// (5 to 4 + n), made from them.
+
+struct ResultsFormula {
+    int panel = 0;
+    int column = 0; ///< 5 + n
+    molvex::FormulaLayout layout;
+    int charge = 0;
+    std::vector<std::int32_t> counts; ///< one row's, in table order
+};
+ResultsFormula resultsFormula;
+
+void formulaCellText(int panel, int control, int row, std::string* text, void*) {
+    ResultsFormula& f = resultsFormula;
+    text->clear();
+    if (panel != f.panel)
+        return;
+    for (std::size_t k = 0; k < f.counts.size(); ++k)
+        GetTableCellVal(panel, control, MakePoint(5 + static_cast<int>(k), row), &f.counts[k]);
+    molvex::appendFormula(f.layout, f.counts, f.charge, *text);
+}
+
+bool isFormulaColumn(int panel, int column) {
+    return panel == resultsFormula.panel && column == resultsFormula.column;
+}
 
 // ---------------------------------------------------------------------------
 // The table as text: the column labels, then the chosen rows, each value with
@@ -175,6 +204,21 @@ void setUpResultsTable(int panel) {
     SetTableContextMenu(panel, RESULTS_TABLE, resultsTableMenu, ResultsTableMenu, nullptr);
 }
 
+void addFormulaColumn(int panel, const std::vector<molvex::ElementRow>& rows, int charge) {
+    const int column = 5 + static_cast<int>(rows.size());
+    InsertTableColumns(panel, RESULTS_TABLE, -1, 1, VAL_CELL_STRING);
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH, 130);
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_USE_LABEL_TEXT, 1);
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_LABEL_TEXT, "Formula");
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_CELL_MODE, VAL_INDICATOR);
+    std::vector<std::string> names;
+    for (const molvex::ElementRow& row : rows)
+        names.push_back(row.name);
+    resultsFormula = {panel, column, molvex::makeFormulaLayout(names), charge,
+                      std::vector<std::int32_t>(rows.size())};
+    SetTableColumnTextFunction(panel, RESULTS_TABLE, column, formulaCellText, nullptr);
+}
+
 int ResultsTable(int panel, int control, int event, void*, int eventData1, int eventData2) {
     if (event != EVENT_LEFT_CLICK)
         return 0;
@@ -208,8 +252,10 @@ int GetClickedColumnLabel(int panel, int control, int x, int y) {
     // The toolkit knows which label is under the pointer also when the first
     // columns are scrolled out of view; the cell-range rectangle starts at
     // column 1 wherever it lies, so the sum of the widths finds the borders.
+    // Columns 1 to colnum, and the Formula column right after them.
     int column = GetTableColumnAtPoint(panel, control, x, y);
-    if (column <= 0 || column > colnum)
+    const bool formula = colnum > 0 && column == colnum + 1 && isFormulaColumn(panel, column);
+    if (column <= 0 || (column > colnum && !formula))
         return 0;
     // A point exactly on the border between two columns belongs to the left
     // one, when that one's label is in view there.

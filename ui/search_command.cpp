@@ -132,6 +132,8 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_DATA_TYPE, VAL_INTEGER);
     }
 
+    addFormulaColumn(results_panel, rows, settings.charge);
+
     molvex::ResultTable table;
     if (!searchWithProgress(rows, settings, table)) {
         // Cancelled: no results, back to the window the search came from.
@@ -142,8 +144,10 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
     }
     fillResults(results_panel, table);
     SetCtrlVal(results_panel, RESULTS_TOTAL, static_cast<int>(table.rowCount()));
+    // The measured mass, error, DBE, formula mass and count columns; the
+    // Formula column after them is not counted.
     if (table.rowCount() > 0)
-        GetNumTableColumns(results_panel, RESULTS_TABLE, &colnum);
+        colnum = 4 + n;
 
     HidePanel(panel);
     SetPanelPos(results_panel, top, left);

@@ -144,6 +144,12 @@ protected:
             values.push_back(cellNumber(results_panel, RESULTS_TABLE, column, r));
         return values;
     }
+    std::vector<std::string> columnTexts(int column) {
+        std::vector<std::string> texts;
+        for (int r = 1; r <= rowCount(results_panel, RESULTS_TABLE); ++r)
+            texts.push_back(cellText(results_panel, RESULTS_TABLE, column, r));
+        return texts;
+    }
     /// Every row as shown, cells joined by tabs.
     std::vector<std::string> shownRows() {
         std::vector<std::string> rows;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ namespace {
 using Results = ResultsPanelTest;
 
 constexpr int kMeasured = 1, kError = 2, kDbe = 3, kFormula = 4, kCarbon = 5, kNitrogen = 7;
+// After the CHNO search's four count columns.
+constexpr int kFormulaText = 9;
 
 bool ascending(const std::vector<double>& v) { return std::is_sorted(v.begin(), v.end()); }
 bool descending(const std::vector<double>& v) { return std::is_sorted(v.rbegin(), v.rend()); }
@@ -46,8 +49,8 @@ TEST_F(Results, LabelClicksSortMarkAndReverse) {
     // Whole rows move together: every row still is one of the search's.
     clickColumnLabel(kCarbon);
     EXPECT_TRUE(descending(columnValues(kCarbon)));
-    EXPECT_EQ(shownRows().front(), "300.120000\t16.56086\t14.00\t300.115030\t21\t16\t0\t2");
-    EXPECT_EQ(shownRows().back(), "300.120000\t-9.13946\t3.00\t300.122743\t0\t12\t16\t4");
+    EXPECT_EQ(shownRows().front(), "300.120000\t16.56086\t14.00\t300.115030\t21\t16\t0\t2\tC21H16O2");
+    EXPECT_EQ(shownRows().back(), "300.120000\t-9.13946\t3.00\t300.122743\t0\t12\t16\t4\tH12N16O4");
 }
 
 TEST_F(Results, RowsWithEqualKeysKeepTheirOrder) {
@@ -106,7 +109,7 @@ TEST_F(Results, TheHitTestFindsLabelsOnlyAndTheLeftColumnOnABorder) {
     ASSERT_GT(labelHeight, 0);
     const int labelY = top + gridTop - labelHeight / 2;
     std::vector<int> edges = {cells.left}; // left edge of every column, then the right end
-    for (int c = 1; c <= 8; ++c) {
+    for (int c = 1; c <= 9; ++c) {
         int width = 0;
         GetTableColumnAttribute(results_panel, RESULTS_TABLE, c, ATTR_COLUMN_ACTUAL_WIDTH, &width);
         edges.push_back(edges.back() + width);
@@ -121,10 +124,12 @@ TEST_F(Results, TheHitTestFindsLabelsOnlyAndTheLeftColumnOnABorder) {
         {"last pixel of the DBE label", edges[3] - 1, labelY, 3},
         {"border of DBE and Formula Mass", edges[3], labelY, 3},
         {"one past the border", edges[3] + 1, labelY, 4},
-        {"middle of the last label", (edges[7] + edges[8]) / 2, labelY, 8},
+        {"middle of the last count label", (edges[7] + edges[8]) / 2, labelY, 8},
+        {"border of the last count column and Formula", edges[8], labelY, 8},
+        {"middle of the Formula label", (edges[8] + edges[9]) / 2, labelY, 9},
         {"a cell below the labels", (edges[2] + edges[3]) / 2, top + gridTop + 5, 0},
         {"the row labels' corner", edges[0] - 5, labelY, 0},
-        {"beyond the last column", edges[8] + 20, labelY, 0},
+        {"beyond the last column", edges[9] + 20, labelY, 0},
         {"above the table", (edges[1] + edges[2]) / 2, top - 5, 0},
     };
     for (const Case& c : cases)
@@ -179,11 +184,13 @@ TEST_F(Results, NoSortWithoutAColumnCountOrBeyondIt) {
     click(results_panel, RESULTS_BACK);
     addRows({"Nitrogen", "Oxygen"});
     ASSERT_NO_FATAL_FAILURE(search("16.5", "10"));
-    ASSERT_EQ(columnCount(results_panel, RESULTS_TABLE), 8);
+    ASSERT_EQ(columnCount(results_panel, RESULTS_TABLE), 9);
     ASSERT_EQ(colnum, 6);
-    clickColumnLabel(7);
-    EXPECT_EQ(lastSortColumn, 0);
-    EXPECT_TRUE(markedColumns().empty());
+    for (int column : {7, 9}) { // a new count column, the Formula column
+        clickColumnLabel(column);
+        EXPECT_EQ(lastSortColumn, 0) << column;
+        EXPECT_TRUE(markedColumns().empty()) << column;
+    }
     clickColumnLabel(6);
     EXPECT_EQ(lastSortColumn, 6);
     EXPECT_EQ(markedColumns(), std::vector<int>{6});
@@ -206,6 +213,76 @@ TEST_F(Results, TheDirectionCarriesOverToTheNextResultsPanel) {
     clickColumnLabel(kFormula);
     EXPECT_TRUE(ascending(columnValues(kFormula)));
     EXPECT_EQ(markedColumns(), std::vector<int>{kFormula});
+}
+
+TEST_F(Results, TheFormulaColumnSortsAlphabeticallyLikeAnyOther) {
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    ASSERT_EQ(columnCount(results_panel, RESULTS_TABLE), kFormulaText);
+    EXPECT_EQ(columnLabel(results_panel, RESULTS_TABLE, kFormulaText), "Formula");
+    EXPECT_EQ(colnum, 8); // the count columns end there, as before
+    std::vector<std::string> found = shownRows();
+
+    clickColumnLabel(kFormulaText);
+    EXPECT_EQ(lastSortColumn, kFormulaText);
+    EXPECT_EQ(markedColumns(), std::vector<int>{kFormulaText});
+    std::vector<std::string> formulas = columnTexts(kFormulaText);
+    EXPECT_TRUE(std::is_sorted(formulas.begin(), formulas.end()));
+    EXPECT_EQ(formulas.front(), "C10H12N12"); // as text: "C10..." before "C2..."
+    EXPECT_EQ(formulas.back(), "H12N16O4");
+    // Whole rows moved: the same rows, each with its own formula.
+    std::vector<std::string> now = shownRows();
+    EXPECT_EQ(now.front(), "300.120000\t-35.94709\t11.00\t300.130788\t10\t12\t12\t0\tC10H12N12");
+    std::sort(found.begin(), found.end());
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, found);
+
+    clickColumnLabel(kFormulaText);
+    formulas = columnTexts(kFormulaText);
+    EXPECT_TRUE(std::is_sorted(formulas.rbegin(), formulas.rend()));
+    // Another column takes the mark and the direction.
+    clickColumnLabel(kCarbon);
+    EXPECT_EQ(markedColumns(), std::vector<int>{kCarbon});
+    EXPECT_TRUE(descending(columnValues(kCarbon)));
+}
+
+TEST_F(Results, TheFormulaColumnWritesIonsWithTheirChargeAndIsotopes) {
+    struct Case {
+        const char* charge;
+        const char* mass;
+        std::vector<std::string> formulas;
+    };
+    const Case cases[] = {
+        {"1", "181.0707",
+         {"[C7[13C]2H11N2S]+", "[C7H17OS2]+", "[C6[13C]H16NS[34S]]+", "[C6H13O6]+"}},
+        {"-2", "89.0244", {"[C7[13C]2H8N2S]2-", "[C6[13C]H13NS[34S]]2-", "[C6H10O6]2-"}},
+        {"0", "180.0634",
+         {"C7[13C]2H10N2S", "C7H16OS2", "C6[13C]H15NS[34S]", "C6H12O6"}},
+    };
+    click(panelHandle, PANEL_COMMANDBUTTON); // CHONS, with its C13 and S34 rows
+    for (const Case& c : cases) {
+        typeValue(panelHandle, PANEL_CHARGE, c.charge);
+        ASSERT_NO_FATAL_FAILURE(search(c.mass, "5"));
+        EXPECT_EQ(columnLabel(results_panel, RESULTS_TABLE, 12), "Formula");
+        EXPECT_EQ(columnTexts(12), c.formulas) << "charge " << c.charge;
+        click(results_panel, RESULTS_BACK);
+    }
+}
+
+// Run by hand (--gtest_also_run_disabled_tests); pictures go to
+// $MOLVEX_SCREENSHOTS or /tmp.
+TEST_F(Results, DISABLED_ScreenshotOfTheFormulaColumn) {
+    const char* folder = std::getenv("MOLVEX_SCREENSHOTS");
+    const std::string dir = folder != nullptr ? folder : "/tmp";
+    click(panelHandle, PANEL_COMMANDBUTTON); // CHONS
+    typeValue(panelHandle, PANEL_CHARGE, "1");
+    ASSERT_NO_FATAL_FAILURE(search("181.0707", "5"));
+    QScrollBar* bar = resultsView()->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    processEvents();
+    clickColumnLabel(12);
+    EXPECT_EQ(lastSortColumn, 12);
+    EXPECT_TRUE(GetPanelWindow(results_panel)->grab().save(
+        QString::fromStdString(dir + "/results_formula.png")));
 }
 
 TEST_F(Results, RecalculateIsDimmedUntilANewMassIsCommitted) {
@@ -231,14 +308,14 @@ TEST_F(Results, RecalculateIsDimmedUntilANewMassIsCommitted) {
     EXPECT_EQ(number(results_panel, RESULTS_NEWMASS), 222.11);
     EXPECT_TRUE(dimmed(results_panel, RESULTS_RECAL));
     EXPECT_EQ(shownRows(), (std::vector<std::string>{
-                               "222.110000\t24.91977\t10.00\t222.104465\t16\t14\t0\t1",
-                               "222.110000\t-25.65603\t10.00\t222.115698\t15\t14\t2\t0",
-                               "222.110000\t-7.54450\t6.00\t222.111676\t10\t14\t4\t2",
-                               "222.110000\t-1.52311\t1.00\t222.110338\t9\t18\t0\t6",
-                               "222.110000\t4.54565\t7.00\t222.108990\t6\t10\t10\t0",
-                               "222.110000\t10.56703\t2.00\t222.107653\t5\t14\t6\t4",
-                               "222.110000\t22.65718\t3.00\t222.104968\t1\t10\t12\t2",
-                               "222.110000\t-27.91862\t3.00\t222.116201\t0\t10\t14\t1",
+                               "222.110000\t24.91977\t10.00\t222.104465\t16\t14\t0\t1\tC16H14O",
+                               "222.110000\t-25.65603\t10.00\t222.115698\t15\t14\t2\t0\tC15H14N2",
+                               "222.110000\t-7.54450\t6.00\t222.111676\t10\t14\t4\t2\tC10H14N4O2",
+                               "222.110000\t-1.52311\t1.00\t222.110338\t9\t18\t0\t6\tC9H18O6",
+                               "222.110000\t4.54565\t7.00\t222.108990\t6\t10\t10\t0\tC6H10N10",
+                               "222.110000\t10.56703\t2.00\t222.107653\t5\t14\t6\t4\tC5H14N6O4",
+                               "222.110000\t22.65718\t3.00\t222.104968\t1\t10\t12\t2\tCH10N12O2",
+                               "222.110000\t-27.91862\t3.00\t222.116201\t0\t10\t14\t1\tH10N14O",
                            }));
     EXPECT_EQ(integer(results_panel, RESULTS_TOTAL), 8);
     // Every other parameter stays as it was.
@@ -336,9 +413,10 @@ TEST_F(Results, CtrlCCopiesTheSelectedRowsWithTheLabels) {
     clickRowLabel(9, Qt::ControlModifier);
     QApplication::clipboard()->setText("untouched");
     pressCtrlC();
-    const std::string header = "Measured Mass\tError (ppm)\tDBE\tFormula Mass\tCarbon\tHydrogen\tNitrogen\tOxygen\n";
+    const std::string header =
+        "Measured Mass\tError (ppm)\tDBE\tFormula Mass\tCarbon\tHydrogen\tNitrogen\tOxygen\tFormula\n";
     EXPECT_EQ(clipboardText(), header + rows[1] + "\n" + rows[2] + "\n" + rows[3] + "\n" + rows[8] + "\n");
-    EXPECT_EQ(rows[0], "300.120000\t-35.94709\t11.00\t300.130788\t10\t12\t12\t0");
+    EXPECT_EQ(rows[0], "300.120000\t-35.94709\t11.00\t300.130788\t10\t12\t12\t0\tC10H12N12");
 
     // A click in a cell picks its whole row.
     clickCell(kDbe, 6);
@@ -354,7 +432,8 @@ TEST_F(Results, TheRightClickMenuCopiesAndSavesAsCsv) {
     ASSERT_NE(menuAction(menu, "Save as CSV..."), nullptr);
     QApplication::clipboard()->setText("untouched");
     chooseFromMenu(menu, "Copy");
-    const std::string header = "Measured Mass\tError (ppm)\tDBE\tFormula Mass\tCarbon\tHydrogen\tNitrogen\tOxygen\n";
+    const std::string header =
+        "Measured Mass\tError (ppm)\tDBE\tFormula Mass\tCarbon\tHydrogen\tNitrogen\tOxygen\tFormula\n";
     EXPECT_EQ(clipboardText(), header + shownRows()[2] + "\n");
 
     // Save as CSV: every row, in the order shown, with the labels first.
@@ -370,13 +449,15 @@ TEST_F(Results, TheRightClickMenuCopiesAndSavesAsCsv) {
     EXPECT_TRUE(messages.empty());
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    std::string expected = "Measured Mass,Error (ppm),DBE,Formula Mass,Carbon,Hydrogen,Nitrogen,Oxygen\n";
+    std::string expected =
+        "Measured Mass,Error (ppm),DBE,Formula Mass,Carbon,Hydrogen,Nitrogen,Oxygen,Formula\n";
     for (std::string row : shownRows()) {
         std::replace(row.begin(), row.end(), '\t', ',');
         expected += row + "\n";
     }
     EXPECT_EQ(file.readAll().toStdString(), expected);
-    EXPECT_NE(expected.find("\n300.120000,-35.94709,11.00,300.130788,10,12,12,0\n"), std::string::npos);
+    EXPECT_NE(expected.find("\n300.120000,-35.94709,11.00,300.130788,10,12,12,0,C10H12N12\n"),
+              std::string::npos);
 
     // Cancelling the dialog writes nothing; a folder that does not exist is reported.
     chooseFromMenu(rightClickCell(kError, 1), "Save as CSV...");
@@ -407,7 +488,7 @@ TEST_F(Results, SaveAsCsvTakesPathsAsLongAsTheSystemDoes) {
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readLine().toStdString(),
-              "Measured Mass,Error (ppm),DBE,Formula Mass,Carbon,Hydrogen,Nitrogen,Oxygen\n");
+              "Measured Mass,Error (ppm),DBE,Formula Mass,Carbon,Hydrogen,Nitrogen,Oxygen,Formula\n");
 
     // A path longer than any the system takes is refused with its reason.
     fileAnswers.push_back({VAL_NEW_FILE_SELECTED, folder.path().toStdString() + "/" + std::string(5000, 'x')});

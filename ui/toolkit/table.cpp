@@ -51,7 +51,7 @@ double TableModel::number(int row0, int column0) const {
         return c.doubles[r];
     default: {
         double v = 0.0;
-        return parseNumber(c.textOf ? c.textOf(row0) : c.texts[r], false, &v) ? v : 0.0;
+        return parseNumber(c.textOf ? c.madeText(row0) : c.texts[r], false, &v) ? v : 0.0;
     }
     }
 }
@@ -59,7 +59,7 @@ double TableModel::number(int row0, int column0) const {
 QString TableModel::text(int row0, int column0) const {
     const TableColumn& c = column(column0);
     if (c.dataType == VAL_STRING)
-        return c.textOf ? c.textOf(row0) : c.texts[static_cast<std::size_t>(row0)];
+        return c.textOf ? c.madeText(row0) : c.texts[static_cast<std::size_t>(row0)];
     return displayText(row0, column0);
 }
 
@@ -72,7 +72,7 @@ QString TableModel::displayText(int row0, int column0) const {
     case VAL_DOUBLE:
         return QString::number(c.doubles[r], 'f', c.decimals);
     default:
-        return c.textOf ? c.textOf(row0) : c.texts[r];
+        return c.textOf ? c.madeText(row0) : c.texts[r];
     }
 }
 

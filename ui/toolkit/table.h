@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace toolkit {
@@ -34,9 +35,10 @@ struct TableColumn {
     std::deque<std::int32_t> ints;
     std::deque<QString> texts;
     // A text column made when needed (SetTableColumnTextFunction): nothing
-    // is stored, `texts` stays empty, and this gives the text of a row
-    // (0-based) as the row stands.
-    std::function<QString(int row0)> textOf;
+    // is stored, `texts` stays empty, and this gives the text (UTF-8) of a
+    // row (0-based) as the row stands.
+    std::function<std::string(int row0)> textOf;
+    QString madeText(int row0) const { return QString::fromStdString(textOf(row0)); }
 };
 
 class TableModel : public QAbstractTableModel {

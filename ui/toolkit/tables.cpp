@@ -553,6 +553,16 @@ int SortTableCells(int panel, int control, Rect cellRange, int direction, int ke
                                              Point{keyIndex, rb}, callbackData);
                 return c < 0;
             });
+        } else if (m.column(key).textOf) {
+            // Made texts compare as their UTF-8 bytes, which is the order of
+            // their characters, without making a QString of each.
+            std::vector<std::string> keys(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                keys[static_cast<std::size_t>(i)] = m.column(key).textOf(r.firstRow + i);
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                const int c = keys[a].compare(keys[b]);
+                return down ? c > 0 : c < 0;
+            });
         } else if (m.column(key).dataType == VAL_STRING) {
             std::vector<QString> keys(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i)
@@ -610,7 +620,7 @@ int SetTableColumnTextFunction(int panel, int control, int column,
             c.textOf = [panel, control, function, callbackData](int row0) {
                 std::string text;
                 function(panel, control, row0 + 1, &text, callbackData);
-                return QString::fromStdString(text);
+                return text;
             };
         } else {
             c.texts.assign(static_cast<std::size_t>(m.rows()), QString());
