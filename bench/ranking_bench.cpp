@@ -112,9 +112,9 @@ void BM_ScoreTenBest(benchmark::State& state) {
     for (auto _ : state) {
         const std::vector<double> scores =
             scoreRows(scorer, w.table.rowCount(), tableRowCounts(w.table), options);
-        scored = 0;
+        scored = 0; // rows whose pattern was computed (and matched at all)
         for (double s : scores)
-            scored += std::isnan(s) ? 0 : 1;
+            scored += s > 0 ? 1 : 0;
         knownFirst = rankByScore(scores).front() == w.knownRow;
     }
     state.counters["scored"] = static_cast<double>(scored);

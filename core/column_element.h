@@ -1,10 +1,13 @@
 // What one element column of a search (one element-table row) stands for,
 // as the chemical rules and the isotope patterns need to know it. The
-// element table itself only has names; the caller maps each name to a
-// symbol of the periodic table (and an isotope's mass number) first.
+// element table itself only has names; columnElement() maps each name to a
+// symbol of the periodic table (and an isotope's mass number).
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "core/search.h"
 
 namespace molvex {
 
@@ -21,5 +24,13 @@ struct ColumnElement {
     /// The row's exact mass, u: the mass of a custom element's one peak.
     double exactMassU = 0.0;
 };
+
+/// What an element-table row stands for, from its name (formulaSymbol: a
+/// periodic-table name or symbol, a preset's spelling, an isotope name)
+/// and its valence and exact mass; any other name is a custom element.
+ColumnElement columnElement(const ElementRow& row);
+
+/// The same for every row, in table order.
+std::vector<ColumnElement> columnElements(const std::vector<ElementRow>& rows);
 
 } // namespace molvex

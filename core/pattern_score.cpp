@@ -359,37 +359,34 @@ std::vector<double> scoreRows(const PatternScorer& scorer, std::size_t rowCount,
     parallel.cancel = options.cancel;
     parallel.chunk = 64;
 
-    auto scoreList = [&](const std::vector<std::size_t>& rows, auto&& keep) {
-        parallelFor(rows.size(), parallel, [&](std::size_t begin, std::size_t end) {
-            std::vector<std::int32_t> scratch;
-            for (std::size_t i = begin; i < end; ++i)
-                if (keep(rows[i]))
-                    scores[rows[i]] = patternScore(scorer, rowCounts(rows[i], scratch));
-        });
+    // A row whose bound lies below the score floor scores 0 without its
+    // pattern: that is its score.
+    auto scoreBelow = [&](double bound, std::span<const std::int32_t> counts) {
+        return bound < PATTERN_SCORE_FLOOR ? 0.0 : patternScore(scorer, counts);
     };
 
     if (options.keepBest == 0 || options.keepBest >= rowCount || !scorer.boundUsable) {
         parallel.progress = options.progress;
-        // A row whose bound lies below the floor scores 0 without its pattern.
         parallelFor(rowCount, parallel, [&](std::size_t begin, std::size_t end) {
             std::vector<std::int32_t> scratch;
             for (std::size_t row = begin; row < end; ++row) {
                 const std::span<const std::int32_t> counts = rowCounts(row, scratch);
-                scores[row] = patternScoreBound(scorer, counts) < PATTERN_SCORE_FLOOR
-                                  ? 0.0
-                                  : patternScore(scorer, counts);
+                scores[row] = scoreBelow(patternScoreBound(scorer, counts), counts);
             }
         });
         return scores;
     }
 
-    // Bounds of every row, cheap.
+    // Bounds of every row, cheap; rows that cannot reach the floor are done.
     std::vector<double> bounds(rowCount);
     parallel.chunk = 4096;
     parallelFor(rowCount, parallel, [&](std::size_t begin, std::size_t end) {
         std::vector<std::int32_t> scratch;
-        for (std::size_t row = begin; row < end; ++row)
+        for (std::size_t row = begin; row < end; ++row) {
             bounds[row] = patternScoreBound(scorer, rowCounts(row, scratch));
+            if (bounds[row] < PATTERN_SCORE_FLOOR)
+                scores[row] = 0.0;
+        }
     });
     parallel.chunk = 16;
     if (options.progress)
@@ -406,7 +403,11 @@ std::vector<double> scoreRows(const PatternScorer& scorer, std::size_t rowCount,
     std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(N), order.end(),
                      higherBound);
     std::vector<std::size_t> seed(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(N));
-    scoreList(seed, [](std::size_t) { return true; });
+    parallelFor(seed.size(), parallel, [&](std::size_t begin, std::size_t end) {
+        std::vector<std::int32_t> scratch;
+        for (std::size_t i = begin; i < end; ++i)
+            scores[seed[i]] = scoreBelow(bounds[seed[i]], rowCounts(seed[i], scratch));
+    });
 
     std::priority_queue<double, std::vector<double>, std::greater<double>> best;
     for (std::size_t row : seed)
@@ -416,7 +417,7 @@ std::vector<double> scoreRows(const PatternScorer& scorer, std::size_t rowCount,
 
     std::vector<std::size_t> rest;
     for (auto it = order.begin() + static_cast<std::ptrdiff_t>(N); it != order.end(); ++it)
-        if (!(bounds[*it] < floor.load()))
+        if (!(bounds[*it] < floor.load()) && std::isnan(scores[*it]))
             rest.push_back(*it);
     std::sort(rest.begin(), rest.end(), higherBound);
     parallelFor(rest.size(), parallel, [&](std::size_t begin, std::size_t end) {

@@ -355,15 +355,23 @@ TEST(ScoreRows, KeepingTheBestGivesTheSameBestRowsInTheSameOrder) {
     const std::vector<double> all =
         scoreRows(scorer, table.rowCount(), tableRowCounts(table), {1, 0, nullptr, {}});
     const std::vector<std::size_t> full = rankByScore(all);
+    std::size_t matching = 0;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        // Every row scored, those below the floor by their bound alone.
+        ASSERT_EQ(all[row], patternScore(scorer, std::span(table.counts).subspan(row * 7, 7)));
+        matching += all[row] > 0 ? 1 : 0;
+    }
+    ASSERT_LT(matching, 2000u); // so that keeping 2000 keeps rows scored 0 too
     for (const unsigned threads : {1u, 4u}) {
-        for (const std::size_t keep : {1u, 10u, 100u}) {
+        for (const std::size_t keep : {1u, 10u, 100u, 2000u}) {
             const std::vector<double> some = scoreRows(
                 scorer, table.rowCount(), tableRowCounts(table), {threads, keep, nullptr, {}});
             const std::vector<std::size_t> ranking = rankByScore(some);
-            std::size_t scored = 0;
-            for (double s : some)
-                scored += std::isnan(s) ? 0 : 1;
-            EXPECT_LT(scored, table.rowCount() / 2) << "the bound should skip most rows";
+            for (std::size_t row = 0; row < table.rowCount(); ++row) {
+                if (!std::isnan(some[row])) {
+                    ASSERT_EQ(some[row], all[row]);
+                }
+            }
             for (std::size_t i = 0; i < keep; ++i) {
                 ASSERT_EQ(ranking[i], full[i])
                     << threads << " threads, keep " << keep << ", place " << i;
