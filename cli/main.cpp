@@ -15,7 +15,10 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "core/catalogue.h"
+#include "core/chemical_rules.h"
+#include "core/column_element.h"
 #include "core/element_range.h"
+#include "core/pattern_score.h"
 #include "core/search.h"
 #include "core/worker_pool.h"
 #include "files/element_table_file.h"
@@ -137,6 +140,28 @@ std::vector<double> loadMasses(const Options& options) {
     return masses;
 }
 
+/// A message of the core ("Line 3: the intensity ... is negative.") as one
+/// of this program's: lower case first, no final full stop.
+std::string plainMessage(std::string message) {
+    if (!message.empty() && message.front() >= 'A' && message.front() <= 'Z')
+        message.front() = static_cast<char>(message.front() - 'A' + 'a');
+    if (!message.empty() && message.back() == '.')
+        message.pop_back();
+    return message;
+}
+
+/// The measured peaks of --pattern FILE.
+std::vector<IsotopePeak> loadPeaks(const std::string& path) {
+    std::string text, error;
+    if (!readWholeFile(path, text, error))
+        throw BadInput{error};
+    std::vector<IsotopePeak> peaks;
+    const std::string problem = parseMeasuredPeaks(text, peaks);
+    if (!problem.empty())
+        throw BadInput{quoted(path) + " " + plainMessage(problem)};
+    return peaks;
+}
+
 /// "mass 3 of 40" on a terminal's standard error, only once a batch has run
 /// for a while; erased again at the end.
 class ProgressLine {
@@ -209,7 +234,17 @@ int run(const std::vector<std::string>& arguments) {
     settings.allowRadicals = options.allowRadicals;
     settings.showAll = options.showAll;
 
-    const std::vector<double> masses = loadMasses(options);
+    // The measured peaks of the one query ion: without MASS arguments the
+    // query mass is the monoisotopic peak's m/z.
+    std::vector<IsotopePeak> peaks;
+    if (!options.patternFile.empty())
+        peaks = loadPeaks(options.patternFile);
+    const std::vector<double> masses = !peaks.empty() && options.masses.empty()
+                                           ? std::vector<double>{peaks.front().mz}
+                                           : loadMasses(options);
+    if (!peaks.empty() && masses.size() > 1)
+        throw BadInput{"--pattern holds the peaks of one ion: give one query mass at most (" +
+                       std::to_string(masses.size()) + " given)"};
     for (double mass : masses) {
         settings.massMz = mass;
         const std::string why = validateSearch(rows, settings);
@@ -218,7 +253,38 @@ int run(const std::vector<std::string>& arguments) {
     }
 
     const OutputLayout layout = makeOutputLayout(options, rows);
-    const RowSelection selection{options.sortByError, options.minDbe, options.limit};
+    RowSelection selection;
+    selection.sortByError = options.sortByError;
+    selection.minDbe = options.minDbe;
+    selection.limit = options.limit;
+    const std::vector<ColumnElement> columns = columnElements(rows);
+    const ChemicalRules rules = prepareChemicalRules(columns);
+    if (options.chemicalRules) {
+        selection.rules = &rules;
+        selection.rulesCharge = settings.charge;
+    }
+    PatternScorer scorer;
+    if (!peaks.empty()) {
+        const std::string why = preparePatternScorer(columns, peaks, settings.charge,
+                                                     {settings.tolerancePpm, 0}, scorer);
+        if (!why.empty())
+            throw BadInput{plainMessage(why)};
+        selection.sortByScore = options.sortByScore;
+        selection.score = [&](const ResultTable& table, const std::vector<std::size_t>& selected,
+                              std::size_t keepBest) {
+            const auto width = static_cast<std::size_t>(table.elementCount);
+            ScoreBatchOptions batch;
+            batch.threads = options.threads;
+            batch.keepBest = keepBest;
+            return scoreRows(
+                scorer, selected.size(),
+                [&](std::size_t i, std::vector<std::int32_t>&) {
+                    return std::span<const std::int32_t>(table.counts.data() + selected[i] * width,
+                                                         width);
+                },
+                batch);
+        };
+    }
     const RowContext context{nullptr, settings.charge};
     std::string text;
     if (options.header)
@@ -227,8 +293,8 @@ int run(const std::vector<std::string>& arguments) {
     ProgressLine progress(masses.size());
     const unsigned threads = workerThreads(options.threads);
     bool writeFailed = false;
-    auto printRow = [&](const ResultTable& table, std::size_t r) {
-        appendRow(layout, table, r, context, text);
+    auto printRow = [&](const ResultTable& table, std::size_t r, double score = 0.0) {
+        appendRow(layout, table, r, context, text, score);
         if (text.size() >= (1u << 16)) {
             writeFailed = std::fwrite(text.data(), 1, text.size(), stdout) != text.size();
             text.clear();
@@ -240,11 +306,9 @@ int run(const std::vector<std::string>& arguments) {
                 printRow(table, r);
             return;
         }
-        for (std::size_t r : selectRows(table, selection)) {
-            if (writeFailed)
-                break;
-            printRow(table, r);
-        }
+        const SelectedRows selected = selectRows(table, selection);
+        for (std::size_t i = 0; i < selected.rows.size() && !writeFailed; ++i)
+            printRow(table, selected.rows[i], selected.scores.empty() ? 0.0 : selected.scores[i]);
     };
     if (masses.size() == 1 || threads == 1) {
         // One search at a time, each on every thread allowed.

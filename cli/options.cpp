@@ -78,7 +78,20 @@ const char* usageText() {
            "  --no-header       no header line (to join the output of split runs)\n"
            "  --format F        csv (default) | tsv | jsonl (one JSON object a row)\n"
            "\n"
+           "Ranking:\n"
+           "  --rules golden    keep only compositions that pass the chemical rules of\n"
+           "                    Kind and Fiehn (2007): LEWIS, SENIOR, H/C 0.1-6, the\n"
+           "                    hetero-atom ratios and N O P S counts of their\n"
+           "                    extended ranges\n"
+           "  --pattern FILE    measured isotope peaks of the one query ion, lines\n"
+           "                    \"m/z,intensity\" (or blank-separated), monoisotopic\n"
+           "                    first; without MASS the query mass is its m/z. Adds a\n"
+           "                    Pattern Score column (0-100, 100 = the row's isotope\n"
+           "                    pattern matches in relative intensity and m/z)\n"
+           "  --sort score      rows of each mass by Pattern Score, best first\n"
+           "\n"
            "Output: Measured Mass,Error (ppm),DBE,Formula Mass,<element names>[,Formula]\n"
+           "        [,Pattern Score]\n"
            "Exit status: 0 on success (also with no hits), 2 on bad input.\n"
            "\n"
            "Examples:\n"
@@ -86,7 +99,9 @@ const char* usageText() {
            "  molvex-search --range \"C0-30 H0-60 N0-5 O0-10\" --ppm 3 --formula \\\n"
            "                --sort error --limit 5 180.0634\n"
            "  molvex-search --range \"C H N O P S\" --charge 1 --min-dbe 0 \\\n"
-           "                --format jsonl --masses peaks.txt\n";
+           "                --format jsonl --masses peaks.txt\n"
+           "  molvex-search --range \"C H N O S Cl Br\" --ppm 3 --pattern peaks.txt \\\n"
+           "                --sort score --rules golden --formula --limit 10\n";
 }
 
 std::string parseOptions(const std::vector<std::string>& arguments, Options& options) {
@@ -133,9 +148,9 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
 
         const bool takesValue = name == "--elements" || name == "--preset" || name == "--masses" ||
                                 name == "--ppm" || name == "--charge" || name == "--max-dbe" ||
-                                name == "--threads" || name == "--range" ||
-                                name == "--sort" || name == "--min-dbe" ||
-                                name == "--limit" || name == "--format";
+                                name == "--threads" || name == "--range" || name == "--sort" ||
+                                name == "--min-dbe" || name == "--limit" || name == "--format" ||
+                                name == "--rules" || name == "--pattern";
         if (!takesValue)
             return "unknown option " + quoted(argument) + " (see --help)";
         std::string value;
@@ -179,9 +194,18 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
                 !problem.empty())
                 return problem;
         } else if (name == "--sort") {
-            if (value != "error")
-                return "--sort: unknown order " + quoted(value) + " (error)";
-            options.sortByError = true;
+            if (value != "error" && value != "score")
+                return "--sort: unknown order " + quoted(value) + " (error or score)";
+            options.sortByError = value == "error";
+            options.sortByScore = value == "score";
+        } else if (name == "--rules") {
+            if (value != "golden")
+                return "--rules: unknown rules " + quoted(value) + " (golden)";
+            options.chemicalRules = true;
+        } else if (name == "--pattern") {
+            if (value.empty())
+                return "option --pattern needs a file name";
+            options.patternFile = value;
         } else if (name == "--limit") {
             const std::optional<int> limit = parseWholeInt(value);
             if (!limit || *limit < 0)
@@ -204,6 +228,8 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
             options.threads = static_cast<unsigned>(*threads);
         }
     }
+    if (options.sortByScore && options.patternFile.empty())
+        return "--sort score needs the measured peaks (--pattern FILE)";
     return "";
 }
 

@@ -43,6 +43,11 @@ struct Options {
     std::optional<double> minDbe;   ///< --min-dbe
     std::optional<std::size_t> limit; ///< --limit: rows per mass (and adduct)
     bool header = true;             ///< off with --no-header
+
+    // Ranking.
+    bool chemicalRules = false; ///< --rules golden
+    std::string patternFile;    ///< --pattern FILE ("" = none)
+    bool sortByScore = false;   ///< --sort score
     OutputFormat format = OutputFormat::csv;
     bool help = false;
     bool version = false; ///< --version: the program's name and version only

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/pattern_score.h"
 #include "files/csv.h"
 #include "files/numeric_text.h"
 
@@ -107,6 +108,9 @@ OutputLayout makeOutputLayout(const Options& options, const std::vector<ElementR
         layout.labels.push_back("Formula");
         layout.formula = makeFormulaLayout(names);
     }
+    layout.scoreColumn = !options.patternFile.empty();
+    if (layout.scoreColumn)
+        layout.labels.push_back("Pattern Score");
     for (const std::string& label : layout.labels) {
         std::string key;
         appendJsonString(key, label);
@@ -125,7 +129,7 @@ void appendHeader(const OutputLayout& layout, std::string& out) {
 }
 
 void appendRow(const OutputLayout& layout, const ResultTable& table, std::size_t row,
-               const RowContext& context, std::string& out) {
+               const RowContext& context, std::string& out, double patternScore) {
     LineWriter line(layout, out);
     appendFixed(line.next(), table.measuredMass(row), 6);
     appendFixed(line.next(), table.errorPpm(row), 5);
@@ -142,22 +146,54 @@ void appendRow(const OutputLayout& layout, const ResultTable& table, std::size_t
         appendFormula(layout.formula, counts, context.formulaCharge, formula);
         line.text(formula);
     }
+    if (layout.scoreColumn)
+        appendFixed(line.next(), patternScore, 2);
     line.end();
 }
 
-std::vector<std::size_t> selectRows(const ResultTable& table, const RowSelection& selection) {
-    std::vector<std::size_t> rows;
+SelectedRows selectRows(const ResultTable& table, const RowSelection& selection) {
+    SelectedRows selected;
+    std::vector<std::size_t>& rows = selected.rows;
     rows.reserve(table.rowCount());
     for (std::size_t row = 0; row < table.rowCount(); ++row)
         if (!selection.minDbe || !(table.dbe(row) < *selection.minDbe))
             rows.push_back(row);
+    if (selection.rules != nullptr) {
+        const auto width = static_cast<std::size_t>(table.elementCount);
+        const std::vector<std::size_t> passing = rowsPassingChemicalRules(
+            *selection.rules, rows.size(),
+            [&](std::size_t i, std::vector<std::int32_t>&) {
+                return std::span<const std::int32_t>(table.counts.data() + rows[i] * width, width);
+            },
+            selection.rulesCharge);
+        std::vector<std::size_t> kept;
+        kept.reserve(passing.size());
+        for (std::size_t i : passing)
+            kept.push_back(rows[i]);
+        rows = std::move(kept);
+    }
     if (selection.sortByError)
         std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
             return std::fabs(table.errorPpm(a)) < std::fabs(table.errorPpm(b));
         });
+    if (selection.sortByScore && selection.score) {
+        const std::vector<double> scores =
+            selection.score(table, rows, selection.limit.value_or(0));
+        std::vector<std::size_t> ranked;
+        for (std::size_t i : rankByScore(scores)) {
+            if (selection.limit && ranked.size() == *selection.limit)
+                break;
+            ranked.push_back(rows[i]);
+            selected.scores.push_back(scores[i]);
+        }
+        rows = std::move(ranked);
+        return selected;
+    }
     if (selection.limit && rows.size() > *selection.limit)
         rows.resize(*selection.limit);
-    return rows;
+    if (selection.score)
+        selected.scores = selection.score(table, rows, 0);
+    return selected;
 }
 
 } // namespace molvex::cli

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/options.h"
+#include "core/chemical_rules.h"
 #include "core/formula.h"
 #include "core/search.h"
 
@@ -20,6 +22,7 @@ struct OutputLayout {
     bool adductColumn = false;
     bool formulaColumn = false;
     FormulaLayout formula;           ///< when formulaColumn
+    bool scoreColumn = false;        ///< "Pattern Score", last
     std::vector<std::string> jsonKeys; ///< jsonl: "\"label\":" for every column
 };
 
@@ -35,19 +38,37 @@ struct RowContext {
     int formulaCharge = 0;        ///< the ion's charge in the Formula column (0: neutral)
 };
 
-/// Appends row `row` of `table` as one line.
+/// Appends row `row` of `table` as one line; `patternScore` fills the
+/// Pattern Score column (2 decimals).
 void appendRow(const OutputLayout& layout, const ResultTable& table, std::size_t row,
-               const RowContext& context, std::string& out);
+               const RowContext& context, std::string& out, double patternScore = 0.0);
 
 /// Which rows are written, and in which order.
 struct RowSelection {
     bool sortByError = false;         ///< by |Error (ppm)|, smallest first; ties keep their order
     std::optional<double> minDbe;     ///< rows whose DBE is below it are left out
     std::optional<std::size_t> limit; ///< at most this many rows, after sorting
-    bool everyRowInOrder() const { return !sortByError && !minDbe && !limit; }
+    const ChemicalRules* rules = nullptr; ///< rows that fail them are left out
+    int rulesCharge = 0;                  ///< the charge the rows are judged with
+    /// Scores rows, by index into the table (only those to be written, or
+    /// when sortByScore those left after the filters: only the `keepBest`
+    /// best are needed, 0 = all; the others may be NaN).
+    std::function<std::vector<double>(const ResultTable& table,
+                                      const std::vector<std::size_t>& rows, std::size_t keepBest)>
+        score;
+    bool sortByScore = false; ///< by score, best first; ties keep their order
+    bool everyRowInOrder() const {
+        return !sortByError && !minDbe && !limit && rules == nullptr && !score;
+    }
 };
 
-/// The rows of `table` to write, in order (indices into the table).
-std::vector<std::size_t> selectRows(const ResultTable& table, const RowSelection& selection);
+/// The rows to write, in order (indices into the table), with their scores
+/// (empty without selection.score).
+struct SelectedRows {
+    std::vector<std::size_t> rows;
+    std::vector<double> scores;
+};
+
+SelectedRows selectRows(const ResultTable& table, const RowSelection& selection);
 
 } // namespace molvex::cli

@@ -46,7 +46,7 @@ def main():
         for (key, value), field in zip(pairs, row):
             if key in ("Adduct", "Formula"):
                 ok = isinstance(value, str) and value == field
-            elif key in header[:4]:
+            elif key in header[:4] or key == "Pattern Score":
                 ok = isinstance(value, float) and value == float(field)
             else:  # an element count
                 ok = isinstance(value, int) and not isinstance(value, bool) and value == int(field)
