@@ -77,11 +77,22 @@ void BM_Eight1500Automatic(benchmark::State& state) {
         settings(1500, 5));
 }
 
+// Two thousand distinct heavy rows beside C and H at m/z 1000 (a table read
+// from a file, as a fuzzer writes one): the inner table spans most of the
+// levels, and building it must not grow with the cube of the row count.
+void BM_TwoThousandRows(benchmark::State& state) {
+    std::vector<ElementRow> rows = {element("C", 0, -1), element("H", 0, -1)};
+    for (int i = 0; i < 2000; ++i)
+        rows.push_back({"X" + std::to_string(i), 2, 600.0 + 0.3 * i, 0, -1});
+    run(state, rows, settings(1000, 5));
+}
+
 } // namespace
 
 BENCHMARK(BM_Chnops500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PfasExtended800)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Eight1500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Eight1500Automatic)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TwoThousandRows)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -43,10 +43,7 @@ std::int64_t walkToLastPassing(const SearchRun& r, int k, double sumBefore) {
         neutralTop = r.U * r.a + ELECTRON_MASS_U * r.a;
     else if (r.z < 0)
         neutralTop = r.U * r.a - ELECTRON_MASS_U * r.a;
-    double rest = 0;
-    for (int j = k + 1; j < r.n; ++j)
-        rest += r.mass[static_cast<std::size_t>(j)] *
-                static_cast<double>(r.minCount[static_cast<std::size_t>(j)]);
+    const double rest = r.restMinMass[uk];
     std::int64_t c = std::clamp(floorCount((neutralTop - sumBefore - rest) / r.mass[uk]), lo, hi);
     // Walk from the estimate to the edge. Past eight steps the estimate is
     // off by more than rounding explains (extreme masses or counts), and
@@ -140,6 +137,8 @@ template <class Reached> bool Enumerator::OUT(Branch& branch, Reached&& reached)
     for (int k = 0; k < r.n; ++k)
         out_.counts[base + static_cast<std::size_t>(r.tableColumn[static_cast<std::size_t>(k)])] =
             static_cast<std::int32_t>(branch.count[static_cast<std::size_t>(k)]);
+    if (++uncounted_ >= control_.batchRows())
+        countRows();
     return true;
 }
 

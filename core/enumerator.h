@@ -22,6 +22,7 @@
 //   otherwise accepted, since both must hold and their order is free.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,46 @@ struct RowBuffer {
     std::pmr::vector<double> numbers;
     std::pmr::vector<std::int32_t> counts;
     std::size_t rowCount() const { return numbers.size() / 4; }
+};
+
+/// What the enumerators of one search share: the caller's cancel flag, the
+/// row budget, and the flag that abandons the search once any part of it
+/// has failed, so that the other threads stop early too.
+class SearchControl {
+  public:
+    SearchControl(const std::atomic<bool>* cancel, std::size_t maxRows, unsigned threads)
+        : cancel_(cancel), maxRows_(maxRows),
+          // Each enumerator counts its rows here in batches, so that threads
+          // do not contend for one counter per row. A batch is small beside
+          // the budget (at most a quarter of a thread's share, and 4096
+          // rows, 300 KB with ten elements), so few rows are held beyond the
+          // budget before the search notices.
+          batchRows_(std::clamp<std::size_t>(
+              maxRows / (4 * std::size_t{threads == 0 ? 1u : threads}), 1, 4096)) {}
+
+    /// Cancelled by the caller, or abandoned.
+    bool stopped() const {
+        return abandoned_.load(std::memory_order_relaxed) ||
+               (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed));
+    }
+    void abandon() { abandoned_.store(true, std::memory_order_relaxed); }
+    std::size_t batchRows() const { return batchRows_; }
+    /// Counts `rows` more rows held. Once the rows held pass the budget,
+    /// abandons the search and throws RowBudgetExceeded. The count is of
+    /// rows found, so "more than N compositions fit" is always true.
+    void addRows(std::size_t rows) {
+        if (held_.fetch_add(rows) + rows > maxRows_) {
+            abandon();
+            throw RowBudgetExceeded(maxRows_);
+        }
+    }
+
+  private:
+    const std::atomic<bool>* cancel_;
+    std::size_t maxRows_;
+    std::size_t batchRows_;
+    std::atomic<std::size_t> held_{0};
+    std::atomic<bool> abandoned_{false};
 };
 
 /// checkMass: the bound test at level k with count c, given the sum of
@@ -84,8 +125,8 @@ inline void setCount(const SearchRun& r, int k, std::int64_t c, const BranchSums
 class Enumerator {
   public:
     Enumerator(const SearchRun& run, const InnerTable& table, RowBuffer& out,
-               const std::atomic<bool>* cancel)
-        : run_(run), table_(table), out_(out), cancel_(cancel) {}
+               SearchControl& control)
+        : run_(run), table_(table), out_(out), control_(control) {}
 
     /// recurse: walks levels k to n-1 of the branch, whose levels before k
     /// are set. Leaves the counts of levels k and deeper at their minimum.
@@ -95,20 +136,28 @@ class Enumerator {
     /// from the missing mass and appends the row when it is accepted.
     bool OUT(Branch& branch);
 
+    /// Counts the rows not yet counted against the budget (see
+    /// SearchControl::addRows); called once a walk has ended.
+    void countRows() {
+        const std::size_t rows = uncounted_;
+        uncounted_ = 0;
+        if (rows != 0)
+            control_.addRows(rows);
+    }
+
   private:
     /// OUT, with `reached()` (whether the plain enumeration visits the
     /// combination) asked only once everything else accepts the row.
     template <class Reached> bool OUT(Branch& branch, Reached&& reached);
     void innerLevels(Branch& branch);
     void reorder(std::size_t firstRow);
-    bool cancelled() const {
-        return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed);
-    }
+    bool cancelled() const { return control_.stopped(); }
 
     const SearchRun& run_;
     const InnerTable& table_;
     RowBuffer& out_;
-    const std::atomic<bool>* cancel_;
+    SearchControl& control_;
+    std::size_t uncounted_ = 0; ///< rows appended, not yet counted against the budget
     // Scratch, reused from one branch to the next.
     std::vector<std::uint32_t> candidates_;
     std::vector<std::uint32_t> found_;

@@ -13,9 +13,9 @@ namespace {
 // listInner: lists, in enumeration order, the count combinations of levels
 // [start, n) whose mass sum is at most `heaviest` (no lighter outer branch
 // could use a heavier one), as flat rows of counts. False when there are
-// more than `most`.
+// more than `most`, or when their counts would pass `mostCounts`.
 bool listInner(const SearchRun& r, int start, double heaviest, std::size_t most,
-               std::vector<std::int32_t>& rows) {
+               std::size_t mostCounts, std::vector<std::int32_t>& rows) {
     const auto width = static_cast<std::size_t>(r.n - start);
     rows.clear();
     std::vector<std::int32_t> counts(width);
@@ -35,7 +35,7 @@ bool listInner(const SearchRun& r, int start, double heaviest, std::size_t most,
             counts[i] = static_cast<std::int32_t>(c);
             if (i + 1 < width) {
                 self(self, i + 1, mass);
-            } else if (rows.size() / width >= most) {
+            } else if (rows.size() / width >= most || rows.size() + width > mostCounts) {
                 fits = false;
             } else {
                 rows.insert(rows.end(), counts.begin(), counts.end());
@@ -48,30 +48,63 @@ bool listInner(const SearchRun& r, int start, double heaviest, std::size_t most,
 
 // The first inner level: the lowest start whose levels [start, n) still list
 // within `most` combinations; their counts are left in `best`. n when none
-// does.
+// does, or when a level has no count at all (the search then has no row).
+//
+// The combinations only grow as start goes down. The last eight levels are
+// tried one by one, as every search of a few elements needs; beyond them the
+// start is found by galloping and bisection, so that a table of thousands of
+// elements is listed a few dozen times rather than once per level (which
+// grew with the cube of the element count). The counts listed are bounded too (eight per
+// combination allowed, which only tables over more than eight levels can
+// reach), so the table's memory stays within a few MiB of counts.
 int chooseLevels(const SearchRun& r, std::size_t most, std::vector<std::int32_t>& best) {
+    for (int k = 1; k < r.n; ++k)
+        if (r.minCount[static_cast<std::size_t>(k)] > r.maxCount[static_cast<std::size_t>(k)])
+            return r.n;
     // R + c_0 m_0 must stay below the window's top, with c_0 >= min_0.
     const double top = r.windowLow + r.windowWidth + 2 * r.massMargin - r.c0MassLow;
+    // outerLightest[start]: the lightest outer branch, levels 1 to start-1.
+    std::vector<double> outerLightest(static_cast<std::size_t>(r.n) + 1, 0.0);
+    for (int k = 1; k < r.n; ++k) {
+        const auto uk = static_cast<std::size_t>(k);
+        outerLightest[uk + 1] =
+            outerLightest[uk] + r.mass[uk] * static_cast<double>(r.minCount[uk]);
+    }
+    const std::size_t mostCounts = 8 * most;
     std::vector<std::int32_t> rows;
-    int chosen = r.n;
-    for (int start = r.n - 1; start >= 1; --start) {
-        bool empty = false;
-        double outerLightest = 0;
-        for (int k = 1; k < start; ++k) {
-            const auto uk = static_cast<std::size_t>(k);
-            outerLightest += r.mass[uk] * static_cast<double>(r.minCount[uk]);
-            empty = empty || r.minCount[uk] > r.maxCount[uk];
-        }
-        if (empty || r.minCount[static_cast<std::size_t>(start)] >
-                         r.maxCount[static_cast<std::size_t>(start)])
-            break;
-        double heaviest = top - outerLightest;
+    auto fits = [&](int start) {
+        double heaviest = top - outerLightest[static_cast<std::size_t>(start)];
         if (std::isnan(heaviest))
             heaviest = std::numeric_limits<double>::infinity();
-        if (!listInner(r, start, heaviest, most, rows))
-            break;
+        return listInner(r, start, heaviest, most, mostCounts, rows);
+    };
+    int chosen = r.n;
+    int start = r.n - 1;
+    for (; start >= 1 && r.n - start <= 8; --start) {
+        if (!fits(start))
+            return chosen;
         best.swap(rows);
         chosen = start;
+    }
+    // Galloping down (one level more, then two, four...) to the first start
+    // that does not fit, then bisection between it and the last that did.
+    int below = 0;
+    for (int step = 1; chosen - step >= 1; step *= 2) {
+        if (!fits(chosen - step)) {
+            below = chosen - step;
+            break;
+        }
+        best.swap(rows);
+        chosen -= step;
+    }
+    while (chosen - below > 1) {
+        const int middle = below + (chosen - below) / 2;
+        if (fits(middle)) {
+            best.swap(rows);
+            chosen = middle;
+        } else {
+            below = middle;
+        }
     }
     return chosen;
 }
@@ -130,7 +163,7 @@ void InnerTable::describe(const SearchRun& r, std::vector<std::int32_t>& listed,
     const std::size_t total = listed.size() / width_;
     combinations.resize(total);
     bool parityUsable = true;
-    const std::int64_t q0 = static_cast<std::int64_t>(r.valence[0]) - 2;
+    const auto q0 = static_cast<std::uint64_t>(static_cast<std::int64_t>(r.valence[0]) - 2);
     for (std::size_t rank = 0; rank < total; ++rank) {
         double massSum = 0, dbeSum = 0;
         for (std::size_t i = 0; i < width_; ++i) {
@@ -142,13 +175,18 @@ void InnerTable::describe(const SearchRun& r, std::vector<std::int32_t>& listed,
         double residue = massSum - m0_ * std::floor(massSum / m0_);
         if (residue >= m0_ || residue < 0)
             residue = 0; // rounding at the wrap
+        // The parity in unsigned 64-bit arithmetic, which wraps without
+        // changing the lowest bit; K is exact only for mass sums below 1e15
+        // (and converts to an integer only within range).
         const double multiple = std::round((massSum - residue) / m0_);
-        parityUsable = parityUsable && std::fabs(massSum) < 1e15;
-        std::int64_t parity = parityUsable ? static_cast<std::int64_t>(multiple) * q0 : 0;
+        parityUsable = parityUsable && std::fabs(massSum) < 1e15 && std::fabs(multiple) < 1e15;
+        std::uint64_t parity =
+            parityUsable ? static_cast<std::uint64_t>(static_cast<std::int64_t>(multiple)) * q0 : 0;
         for (std::size_t i = 0; i < width_; ++i)
             parity +=
-                static_cast<std::int64_t>(listed[rank * width_ + i]) *
-                (static_cast<std::int64_t>(r.valence[static_cast<std::size_t>(start_) + i]) - 2);
+                static_cast<std::uint64_t>(static_cast<std::int64_t>(listed[rank * width_ + i])) *
+                static_cast<std::uint64_t>(
+                    static_cast<std::int64_t>(r.valence[static_cast<std::size_t>(start_) + i]) - 2);
         combinations[rank] = {residue, massSum, dbeSum, static_cast<std::uint32_t>(rank),
                               static_cast<std::uint8_t>(parity & 1)};
     }
@@ -275,12 +313,15 @@ inline void InnerTable::wantedParities(const SearchRun& r, const Branch& branch,
         !(std::fabs(quotient) < 1e15))
         return;
     assert(w.span < m0_);
-    std::int64_t outer = r.z;
+    // Unsigned 64-bit arithmetic: it wraps without changing the lowest bit,
+    // and every product of 32-bit counts and valences is defined in it.
+    auto wrapped = [](std::int64_t value) { return static_cast<std::uint64_t>(value); };
+    std::uint64_t outer = wrapped(r.z);
     for (int k = 1; k < start_; ++k)
-        outer += branch.count[static_cast<std::size_t>(k)] *
-                 (static_cast<std::int64_t>(r.valence[static_cast<std::size_t>(k)]) - 2);
-    const std::int64_t q0 = static_cast<std::int64_t>(r.valence[0]) - 2;
-    const auto q = static_cast<std::int64_t>(quotient);
+        outer += wrapped(branch.count[static_cast<std::size_t>(k)]) *
+                 wrapped(static_cast<std::int64_t>(r.valence[static_cast<std::size_t>(k)]) - 2);
+    const std::uint64_t q0 = wrapped(static_cast<std::int64_t>(r.valence[0]) - 2);
+    const std::uint64_t q = wrapped(static_cast<std::int64_t>(quotient));
     wanted[0] = static_cast<int>((outer + q0 * q) & 1);
     wanted[1] = static_cast<int>((outer + q0 * (q + 1)) & 1);
 }

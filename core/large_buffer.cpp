@@ -1,11 +1,14 @@
-// The huge-page hint for large row buffers; the one place in core/ that
-// includes a platform header.
+// The huge-page hint for large row buffers and the memory a process may
+// use: the one place in core/ that includes platform headers.
 #include "core/large_buffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace molvex::detail {
 namespace {
@@ -50,6 +53,19 @@ std::pmr::memory_resource* largeBufferResource() {
     // every other static without touching a destroyed resource.
     static LargeBufferResource* const resource = new LargeBufferResource;
     return resource;
+}
+
+double memoryAvailableBytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    // 4 GiB where the system does not say.
+    double bytes = pages > 0 && pageBytes > 0
+                       ? static_cast<double>(pages) * static_cast<double>(pageBytes)
+                       : 4294967296.0;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        bytes = std::min(bytes, static_cast<double>(limit.rlim_cur));
+    return bytes;
 }
 
 } // namespace molvex::detail

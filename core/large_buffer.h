@@ -19,4 +19,8 @@ std::pmr::memory_resource* largeBufferResource();
 /// huge pages; smaller blocks gain too little to pay for the system call).
 inline constexpr std::size_t LARGE_BUFFER_BYTES = std::size_t{16} << 20;
 
+/// The memory this process may use, bytes: the machine's physical memory,
+/// or the address-space limit (ulimit -v) where that is lower.
+double memoryAvailableBytes();
+
 } // namespace molvex::detail

@@ -50,6 +50,7 @@ namespace {
 using detail::Branch;
 using detail::InnerTable;
 using detail::RowBuffer;
+using detail::SearchControl;
 using detail::SearchRun;
 
 // The permutation that sorts the rows by ascending exact mass; equal masses
@@ -61,10 +62,6 @@ std::vector<std::size_t> massOrder(const std::vector<ElementRow>& rows) {
         return rows[x].exactMassU < rows[y].exactMassU;
     });
     return order;
-}
-
-bool isCancelled(const SearchOptions& options) {
-    return options.cancel != nullptr && options.cancel->load();
 }
 
 // Progress for the caller, at most every 50 ms: each report may repaint a
@@ -107,24 +104,25 @@ void collectTasks(const SearchRun& r, int k, int depth, Branch& branch,
 // microseconds to start, and most single searches end well within that
 // time, paying nothing for threads). Returns the counts not yet walked, as
 // branches in order, and in `walkedShare` the share of level 1 walked.
-std::vector<Branch> warmStart(const SearchRun& run, const InnerTable& table,
-                              const SearchOptions& options, const Branch& root, RowBuffer& walked,
-                              ProgressReport& report, double& walkedShare) {
+std::vector<Branch> warmStart(const SearchRun& run, const InnerTable& table, SearchControl& control,
+                              const Branch& root, RowBuffer& walked, ProgressReport& report,
+                              double& walkedShare) {
     const auto started = std::chrono::steady_clock::now();
-    detail::Enumerator walker(run, table, walked, options.cancel);
+    detail::Enumerator walker(run, table, walked, control);
     std::int64_t lo = 0, hi = -1;
     detail::levelCounts(run, 1, root.sums, lo, hi);
     Branch branch = root;
     std::int64_t c = lo;
-    for (; c <= hi && !isCancelled(options); ++c) {
+    for (; c <= hi && !control.stopped(); ++c) {
         if (c > lo && std::chrono::steady_clock::now() - started > std::chrono::milliseconds(3))
             break;
         detail::setCount(run, 1, c, root.sums, branch);
         walker.recurse(2, branch);
         report(static_cast<double>(c - lo + 1) / static_cast<double>(hi - lo + 1));
     }
+    walker.countRows();
     std::vector<Branch> left;
-    for (; c <= hi && !isCancelled(options); ++c) {
+    for (; c <= hi && !control.stopped(); ++c) {
         detail::setCount(run, 1, c, root.sums, branch);
         left.push_back(branch);
     }
@@ -142,7 +140,7 @@ std::vector<Branch> warmStart(const SearchRun& run, const InnerTable& table,
 // there are at least 16 tasks per thread (or no level is left above the
 // inner table): a thread that draws a long task is then balanced by the
 // others' many short ones, while the tasks and their buffers stay few.
-void shareTasks(const SearchRun& run, const InnerTable& table, const SearchOptions& options,
+void shareTasks(const SearchRun& run, const InnerTable& table, SearchControl& control,
                 std::vector<Branch> tasks, int deepest, unsigned threads, double walkedShare,
                 ProgressReport& report, std::vector<RowBuffer>& buffers) {
     int depth = 1;
@@ -158,9 +156,16 @@ void shareTasks(const SearchRun& run, const InnerTable& table, const SearchOptio
     runTasks(
         tasks.size(), threads,
         [&](std::size_t t) {
-            if (!isCancelled(options))
-                detail::Enumerator(run, table, buffers[base + t], options.cancel)
-                    .recurse(depth + 1, tasks[t]);
+            if (control.stopped())
+                return;
+            try {
+                detail::Enumerator enumerator(run, table, buffers[base + t], control);
+                enumerator.recurse(depth + 1, tasks[t]);
+                enumerator.countRows();
+            } catch (...) {
+                control.abandon(); // the other threads stop their tasks too
+                throw;
+            }
         },
         [&](std::size_t done) {
             report(walkedShare + (1 - walkedShare) * static_cast<double>(done) /
@@ -171,6 +176,9 @@ void shareTasks(const SearchRun& run, const InnerTable& table, const SearchOptio
 // The whole walk: the rows in enumeration order, in one buffer per task.
 std::vector<RowBuffer> enumerate(const SearchRun& run, const InnerTable& table,
                                  const SearchOptions& options) {
+    const unsigned threads = workerThreads(options.threads);
+    SearchControl control(
+        options.cancel, options.maxRows != 0 ? options.maxRows : defaultRowBudget(run.n), threads);
     std::vector<RowBuffer> buffers;
     // A level whose minimum exceeds its maximum yields no combination at all.
     for (int k = 1; k < run.n; ++k)
@@ -180,10 +188,11 @@ std::vector<RowBuffer> enumerate(const SearchRun& run, const InnerTable& table,
     if (run.n == 1) {
         // A lone element: its count is solved directly from the whole mass.
         buffers.resize(1);
-        detail::Enumerator(run, table, buffers[0], options.cancel).OUT(root);
+        detail::Enumerator lone(run, table, buffers[0], control);
+        lone.OUT(root);
+        lone.countRows();
         return buffers;
     }
-    const unsigned threads = workerThreads(options.threads);
     // Tasks are branches down to at most this level, above the inner table.
     const int deepest = std::min(run.n - 2, table.start() - 1);
     ProgressReport report(options.progress);
@@ -191,11 +200,14 @@ std::vector<RowBuffer> enumerate(const SearchRun& run, const InnerTable& table,
     std::vector<Branch> left;
     double walkedShare = 0;
     if (deepest >= 1 && threads > 1)
-        left = warmStart(run, table, options, root, buffers.front(), report, walkedShare);
-    else
-        detail::Enumerator(run, table, buffers.front(), options.cancel).recurse(1, root);
-    if (!left.empty() && !isCancelled(options))
-        shareTasks(run, table, options, std::move(left), deepest, threads, walkedShare, report,
+        left = warmStart(run, table, control, root, buffers.front(), report, walkedShare);
+    else {
+        detail::Enumerator walker(run, table, buffers.front(), control);
+        walker.recurse(1, root);
+        walker.countRows();
+    }
+    if (!left.empty() && !control.stopped())
+        shareTasks(run, table, control, std::move(left), deepest, threads, walkedShare, report,
                    buffers);
     if (options.progress)
         options.progress(1.0);
@@ -251,6 +263,18 @@ ResultTable joinRows(std::vector<RowBuffer>& buffers, int n) {
 
 } // namespace
 
+RowBudgetExceeded::RowBudgetExceeded(std::size_t budget)
+    : std::runtime_error("more than " + std::to_string(budget) +
+                         " compositions fit; narrow the elements, their maxima or the tolerance"),
+      budget_(budget) {}
+
+std::size_t defaultRowBudget(int elementCount) {
+    const double bytesPerRow =
+        4 * sizeof(double) + static_cast<double>(elementCount) * sizeof(std::int32_t);
+    const double rows = detail::memoryAvailableBytes() / 4 / (3 * bytesPerRow);
+    return static_cast<std::size_t>(std::max(1.0, std::min(rows, 1e15)));
+}
+
 ResultTable::ResultTable()
     : numbers(detail::largeBufferResource()), counts(detail::largeBufferResource()) {}
 
@@ -271,13 +295,16 @@ int automaticMaximum(double massMz, double tolerancePpm, int charge, double exac
     return static_cast<int>(std::lround(q));
 }
 
-std::string validateSearch(const std::vector<ElementRow>& rows,
-                           const SearchSettings& /*settings*/) {
+std::string validateSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings) {
     if (rows.empty())
         return "the element table has no rows";
     for (const ElementRow& row : rows)
         if (!(row.exactMassU > 0) || !std::isfinite(row.exactMassU))
             return "the exact mass of \"" + row.name + "\" must be a number above zero";
+    // Wider windows reach below zero mass: every automatic maximum then
+    // becomes the largest count, and the search never ends.
+    if (settings.tolerancePpm > MAX_TOLERANCE_PPM)
+        return "the tolerance must be at most 1000000 ppm (a window as wide as the mass itself)";
     return "";
 }
 

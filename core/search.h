@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory_resource>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -98,22 +99,49 @@ struct SearchOptions {
     /// residue (0: none, every level is walked). A tuning knob: the rows
     /// do not depend on it.
     std::size_t innerTableLimit = 262144;
+    /// The most rows the search may hold (0: defaultRowBudget()). A search
+    /// that finds more stops early with RowBudgetExceeded.
+    std::size_t maxRows = 0;
 };
+
+/// Thrown by runSearch when more rows fit than its budget allows; what()
+/// says so in plain words: "more than N compositions fit; narrow the
+/// elements, their maxima or the tolerance".
+class RowBudgetExceeded : public std::runtime_error {
+public:
+    explicit RowBudgetExceeded(std::size_t budget);
+    std::size_t budget() const { return budget_; }
+
+private:
+    std::size_t budget_;
+};
+
+/// The row budget of a search over `elementCount` elements when none is
+/// given: as many rows as a quarter of the memory this process may use
+/// (the machine's physical memory, or a lower address-space limit) holds
+/// three times over (the search's buffers, the joined table and a caller's
+/// copy of it, such as the Results table's cells). At least 1.
+std::size_t defaultRowBudget(int elementCount);
+
+/// The widest tolerance searched, ppm: a window as wide as the mass itself.
+inline constexpr double MAX_TOLERANCE_PPM = 1000000.0;
 
 /// The automatic maximum of an element whose Max is negative: the top of
 /// the tolerance window (times |z| for an ion) over the element's mass,
 /// rounded to the nearest whole number, halves away from zero.
 int automaticMaximum(double massMz, double tolerancePpm, int charge, double exactMassU);
 
-/// Why a search cannot run ("" when it can): no rows, or an exact mass of
-/// zero or below (or not a number).
+/// Why a search cannot run ("" when it can): no rows, an exact mass of
+/// zero or below (or not a number), or a tolerance above MAX_TOLERANCE_PPM.
 std::string validateSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings);
 
 /// Builds and sorts the In and Out arrays. Requires validateSearch() == "".
 PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings);
 
 /// Runs the whole search. Requires validateSearch() == "". Output is the
-/// same for any thread count.
+/// same for any thread count. Throws RowBudgetExceeded when more rows fit
+/// than options.maxRows allow, and std::bad_alloc when memory runs out; an
+/// exception in a helper thread reaches the caller the same way.
 ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                       const SearchOptions& options = {});
 

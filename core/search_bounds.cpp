@@ -41,6 +41,11 @@ void copyInputs(const PreparedSearch& prepared, const SearchSettings& s, SearchR
         r.restMinZero[static_cast<std::size_t>(k)] =
             r.restMinZero[static_cast<std::size_t>(k) + 1] &&
             r.minCount[static_cast<std::size_t>(k) + 1] == 0;
+    r.restMinMass.assign(un, 0.0);
+    for (int k = r.n - 2; k >= 0; --k) {
+        const auto j = static_cast<std::size_t>(k) + 1;
+        r.restMinMass[j - 1] = r.restMinMass[j] + r.mass[j] * static_cast<double>(r.minCount[j]);
+    }
 }
 
 NeutralWindow neutralWindow(const SearchRun& r) {

@@ -78,6 +78,9 @@ struct SearchRun {
     /// Per level k: whether the levels after k all have minimum 0, so that
     /// checkMass can leave their (zero) terms out without changing its sum.
     std::vector<char> restMinZero;
+    /// Per level k: sum of m_j min_j over the positions after k, u (summed
+    /// from the last position: for estimates only, never for a test).
+    std::vector<double> restMinMass;
 
     // The neutral-mass window: |F - M| < tol holds only when R + c_0 m_0
     // lies in [windowLow, windowLow + windowWidth] (u), up to rounding.
