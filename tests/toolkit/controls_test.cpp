@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 
 #include <cstring>
 
@@ -277,6 +278,71 @@ TEST_F(ControlsTest, DiscardedPanelHandleIsRefused) {
     EXPECT_EQ(DisplayPanel(other), UIE_BAD_PANEL_HANDLE);
     EXPECT_EQ(DiscardPanel(other), UIE_BAD_PANEL_HANDLE);
     EXPECT_EQ(GetCtrlWidget(other, 2), nullptr);
+}
+
+// What a numeric field does with what it cannot take: the user is told.
+struct RefusedCase {
+    const char* what;
+    int control;
+    const char* typed; // after emptying the field; then Enter
+    const char* hint;  // "" none
+    const char* shown; // afterwards
+};
+
+class RefusedInput : public ControlsTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedInput, IsHintedAndTheValueStays) {
+    const RefusedCase& c = GetParam();
+    Show(panel);
+    auto* field = static_cast<QAbstractSpinBox*>(GetCtrlWidget(panel, c.control));
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QToolTip::hideText();
+    QTest::keyClicks(field, QString::fromUtf8(c.typed));
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    if (*c.hint) {
+        EXPECT_TRUE(QToolTip::isVisible()) << c.what;
+        EXPECT_EQ(QToolTip::text().toStdString(), c.hint) << c.what;
+    } else {
+        EXPECT_FALSE(QToolTip::isVisible()) << c.what << ": " << QToolTip::text().toStdString();
+    }
+    EXPECT_EQ(shownText(c.control).toStdString(), c.shown) << c.what;
+    QToolTip::hideText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, RefusedInput,
+    ::testing::Values(RefusedCase{"a number", 2, "12.5", "", "12.50000"},
+                      RefusedCase{"a letter in a number", 2, "12x",
+                                  "Only a number can be typed here.", "12.00000"},
+                      RefusedCase{"a point in a whole number", 3, "4.",
+                                  "Only a whole number can be typed here.", "4"},
+                      RefusedCase{"an emptied field", 2, "",
+                                  "Not a number: the field keeps 100.00000.", "100.00000"},
+                      RefusedCase{"a sign alone", 3, "-", "Not a number: the field keeps -1.",
+                                  "-1"}),
+    [](const auto& tc) {
+        std::string n;
+        for (char ch : std::string(tc.param.what))
+            n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return n;
+    });
+
+TEST_F(ControlsTest, ANumberWiderThanItsFieldShowsItsLeadingDigitsInTheFieldsFont) {
+    Show(panel);
+    auto* field = static_cast<QAbstractSpinBox*>(GetCtrlWidget(panel, 2));
+    QLineEdit* edit = field->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    GetCtrlWidget(panel, 6)->setFocus(); // the user is elsewhere
+    ASSERT_EQ(SetCtrlVal(panel, 2, 123456789.12345), 0);
+    EXPECT_EQ(edit->font().pixelSize(), field->font().pixelSize()) << "not shrunk";
+    EXPECT_EQ(edit->text(), "123456789.12345");
+    EXPECT_EQ(edit->cursorPosition(), 0) << "the leading digits in view";
+    EXPECT_EQ(field->toolTip(), "123456789.12345") << "the whole value on hovering";
+    ASSERT_EQ(SetCtrlVal(panel, 2, 1.5), 0);
+    EXPECT_TRUE(field->toolTip().isEmpty());
 }
 
 } // namespace

@@ -1,19 +1,66 @@
 #include "ui/toolkit/numeric_box.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QRegularExpression>
+#include <QStyleFactory>
+#include <QStyleOptionSpinBox>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace toolkit {
 
 namespace {
 constexpr double intMin = std::numeric_limits<int>::min();
 constexpr double intMax = std::numeric_limits<int>::max();
+
+// Narrow arrows, so that a mass with five decimals ("1999.99999") fits a
+// field 75 pixels wide in the panel's own font, as text does in a text field.
+class NumericStyle : public QProxyStyle {
+  public:
+    NumericStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+        if (control != CC_SpinBox || !spin)
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        constexpr int frame = 2;
+        constexpr int arrows = 10;
+        const QRect r = spin->rect;
+        const bool buttons = spin->buttonSymbols != QAbstractSpinBox::NoButtons;
+        // The arrows sit against the one-pixel border on the right.
+        const int buttonsLeft = r.right() - (buttons ? arrows : frame - 1);
+        const int half = (r.height() - 2 * frame) / 2;
+        switch (part) {
+        case SC_SpinBoxFrame:
+            return r;
+        case SC_SpinBoxEditField:
+            return QRect(r.left() + frame, r.top() + frame, buttonsLeft - r.left() - frame,
+                         r.height() - 2 * frame);
+        case SC_SpinBoxUp:
+            return buttons ? QRect(buttonsLeft, r.top() + frame, arrows, half) : QRect();
+        case SC_SpinBoxDown:
+            return buttons ? QRect(buttonsLeft, r.top() + frame + half, arrows,
+                                   r.height() - 2 * frame - half)
+                           : QRect();
+        default:
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        }
+    }
+};
+
+QStyle* numericStyle() {
+    static NumericStyle* style = new NumericStyle;
+    return style;
+}
 } // namespace
 
 bool parseNumber(const QString& text, bool integer, double* value) {
@@ -52,10 +99,8 @@ NumericBox::NumericBox(bool integer, int decimals, QWidget* parent)
     setKeyboardTracking(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setFocusPolicy(Qt::StrongFocus);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-        edited_ = true;
-        fitText();
-    });
+    setStyle(numericStyle());
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
     show();
 }
 
@@ -114,30 +159,32 @@ double NumericBox::clamp(double value) const {
 void NumericBox::show() {
     const QSignalBlocker block(lineEdit());
     lineEdit()->setText(formatted());
-    fitText();
+    keepLeadingDigitsInView();
 }
 
-void NumericBox::fitText() {
-    QFont f = font();
-    const int room = lineEdit()->width() - 6;
-    const QString text = lineEdit()->text();
-    if (room > 0 && f.pixelSize() > 0) {
-        while (f.pixelSize() > 7 && QFontMetrics(f).horizontalAdvance(text) > room)
-            f.setPixelSize(f.pixelSize() - 1);
-    }
-    if (lineEdit()->font() != f)
-        lineEdit()->setFont(f);
+void NumericBox::keepLeadingDigitsInView() {
+    QLineEdit* edit = lineEdit();
+    // The line edit keeps 2 pixels free on either side of its text.
+    const bool fits = edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->width() - 4;
+    setToolTip(fits ? QString() : edit->text());
+    if (!fits && !hasFocus())
+        edit->setCursorPosition(0);
+}
+
+void NumericBox::hintRefused(const QString& reason) {
+    QApplication::beep();
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this, QRect(), 3000);
 }
 
 void NumericBox::resizeEvent(QResizeEvent* event) {
     QAbstractSpinBox::resizeEvent(event);
-    fitText();
+    keepLeadingDigitsInView();
 }
 
 void NumericBox::changeEvent(QEvent* event) {
     QAbstractSpinBox::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        fitText();
+        keepLeadingDigitsInView();
 }
 
 bool NumericBox::takeTyped() {
@@ -145,6 +192,7 @@ bool NumericBox::takeTyped() {
     edited_ = false;
     if (!parseNumber(lineEdit()->text(), integer_, &typed)) {
         show();
+        hintRefused(QStringLiteral("Not a number: the field keeps %1.").arg(formatted()));
         return false;
     }
     value_ = clamp(typed);
@@ -198,7 +246,20 @@ void NumericBox::keyPressEvent(QKeyEvent* event) {
         emit committed();
         return;
     }
+    // A character the field cannot take leaves the text, the cursor and the
+    // selection as they were: say so rather than drop it silently.
+    const QLineEdit* edit = lineEdit();
+    const auto state = [edit] {
+        return std::tuple(edit->text(), edit->cursorPosition(), edit->selectionStart());
+    };
+    const auto before = state();
     QAbstractSpinBox::keyPressEvent(event);
+    const QString typed = event->text();
+    const bool character = typed.size() == 1 && typed[0].isPrint() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (character && !isReadOnly() && state() == before)
+        hintRefused(integer_ ? QStringLiteral("Only a whole number can be typed here.")
+                             : QStringLiteral("Only a number can be typed here."));
 }
 
 void NumericBox::focusOutEvent(QFocusEvent* event) {

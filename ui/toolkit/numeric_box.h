@@ -47,9 +47,12 @@ class NumericBox : public QAbstractSpinBox {
     bool takeTyped();
     double clamp(double value) const;
     void show();
-    // Shrinks the digits' font when the value is wider than the field, so
-    // that no digit is ever hidden.
-    void fitText();
+    // A value wider than the field shows its leading digits while the field
+    // is not being edited, and the whole value as the field's tool tip.
+    void keepLeadingDigitsInView();
+    // Tells the user that what was typed was not taken: a beep and, for a
+    // moment, the reason under the field.
+    void hintRefused(const QString& reason);
 
     double value_ = 0.0;
     double minimum_;
