@@ -76,6 +76,14 @@ std::vector<BadResource> badResources() {
                                {"id": 3, "name": "SAVE", "text": "__Save", "callback": "Go"}]}]})"),
          1, UIE_CALLBACK_NOT_FOUND, "menu callback \"Go\" is not in the callback table"},
         {"no such panel", FixtureDocument(go), 9, UIE_PANEL_NOT_FOUND, "no panel with id 9"},
+        {"tab order naming no control", FixtureDocument(go, R"("tabOrder": ["GO", "STOP"])"), 1,
+         UIE_RESOURCE_MALFORMED, "\"tabOrder\" names no control \"STOP\""},
+        {"tab order naming a control twice", FixtureDocument(go, R"("tabOrder": ["GO", "GO"])"), 1,
+         UIE_RESOURCE_MALFORMED, "\"tabOrder\" names \"GO\" twice"},
+        {"unknown anchor",
+         FixtureDocument(
+             R"({"id": 2, "name": "B", "kind": "command", "top": 1, "left": 1, "anchor": "middle"})"),
+         1, UIE_RESOURCE_MALFORMED, "unknown anchor \"middle\""},
     };
 }
 

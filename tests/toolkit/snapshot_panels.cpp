@@ -1,7 +1,9 @@
 // Manual tool: loads panels of the real resource and saves each as a PNG, to
 // look at the layout without a display:
-//   QT_QPA_PLATFORM=offscreen toolkit_snapshot <output folder> [--demo] [panel id...]
-// --demo fills the tables with sample rows first.
+//   QT_QPA_PLATFORM=offscreen toolkit_snapshot <output folder> [--demo] [--zoom N] [panel id...]
+// --demo fills the tables with sample rows first; --zoom N enlarges each
+// pixel to N x N, to judge alignments of a pixel or two by eye; --crop
+// LEFT,TOP,WIDTH,HEIGHT keeps that part of the window only (before zooming).
 #include "tests/toolkit/program_callbacks.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/toolkit_testing.h"
@@ -10,6 +12,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,10 +82,18 @@ int main(int argc, char** argv) {
     QDir().mkpath(QString::fromLocal8Bit(argv[1]));
     std::vector<int> ids;
     bool demo = false;
+    int zoom = 1;
+    QRect crop;
     for (int i = 2; i < argc; ++i) {
         if (std::string(argv[i]) == "--demo")
             demo = true;
-        else
+        else if (std::string(argv[i]) == "--zoom" && i + 1 < argc)
+            zoom = std::max(1, std::atoi(argv[++i]));
+        else if (std::string(argv[i]) == "--crop" && i + 1 < argc) {
+            int x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(argv[++i], "%d,%d,%d,%d", &x, &y, &w, &h) == 4)
+                crop = QRect(x, y, w, h);
+        } else
             ids.push_back(std::atoi(argv[i]));
     }
     if (ids.empty())
@@ -101,7 +112,11 @@ int main(int argc, char** argv) {
                                  .arg(QString::fromLocal8Bit(argv[1]))
                                  .arg(id)
                                  .arg(QString::fromStdString(GetPanelConstant(panel)));
-        GetPanelWindow(panel)->grab().save(file);
+        QPixmap shot =
+            GetPanelWindow(panel)->grab(crop.isEmpty() ? QRect(QPoint(0, 0), QSize(-1, -1)) : crop);
+        if (zoom > 1)
+            shot = shot.scaled(shot.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        shot.save(file);
         std::printf("%s\n", file.toLocal8Bit().constData());
     }
     return 0;

@@ -46,6 +46,15 @@ protected:
                                                           : messages.back().title + ": " + messages.back().text);
     }
 
+    /// The program started afresh, with Carbon and Hydrogen searched at
+    /// 16.0313 (10 ppm): one row (CH4) on a Results panel.
+    void restartWithOneHit() {
+        TearDown();
+        SetUp();
+        addRows({"Carbon", "Hydrogen"});
+        search("16.0313", "10");
+    }
+
     /// Carbon, Hydrogen, Nitrogen, Oxygen at 300.12 with 40 ppm: 21 rows,
     /// with many equal DBE values.
     void searchChnoRows() {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -388,10 +389,7 @@ TEST_F(Results, ExitAndTheCloseBoxEndTheProgramWithZero) {
         {"close box", [](Results& t) { t.closeWindow(results_panel); }},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        addRows({"Carbon", "Hydrogen"});
-        ASSERT_NO_FATAL_FAILURE(search("16.0313", "10"));
+        ASSERT_NO_FATAL_FAILURE(restartWithOneHit());
         const int shown = results_panel;
         QTimer::singleShot(0, [&] { c.act(*this); });
         EXPECT_EQ(RunUserInterface(), 0) << c.what;
@@ -515,6 +513,62 @@ TEST_F(Results, CopyIsOfferedOnlyWithSelectedRows) {
     EXPECT_TRUE(menuAction(menu, "Save as CSV...")->isEnabled());
     menu->close();
     processEvents();
+}
+
+TEST_F(Results, ThePanelOpensAtItsOwnSizeAndTheTableGrowsWithIt) {
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    QWidget* window = GetPanelWindow(results_panel);
+    int width = 0, height = 0;
+    GetPanelAttribute(results_panel, ATTR_WIDTH, &width);
+    GetPanelAttribute(results_panel, ATTR_HEIGHT, &height);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(890, 425)) << "opens at the resource's size";
+    const auto place = [&](int control) { return widget(results_panel, control)->geometry(); };
+    const QRect table = place(RESULTS_TABLE), mini = place(RESULTS_MINI), recal = place(RESULTS_RECAL);
+    const QRect exit = place(RESULTS_CLOSE), hits = place(RESULTS_TOTAL), newMass = place(RESULTS_NEWMASS);
+
+    window->resize(window->width() + 300, window->height() + 200);
+    processEvents();
+    GetPanelAttribute(results_panel, ATTR_WIDTH, &width);
+    GetPanelAttribute(results_panel, ATTR_HEIGHT, &height);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(1190, 625));
+    EXPECT_EQ(place(RESULTS_TABLE), table.adjusted(0, 0, 300, 200)) << "the table grows";
+    EXPECT_EQ(place(RESULTS_MINI), mini.translated(0, 200)) << "buttons stay below the table";
+    EXPECT_EQ(place(RESULTS_RECAL), recal.translated(0, 200));
+    EXPECT_EQ(place(RESULTS_NEWMASS), newMass.translated(0, 200));
+    EXPECT_EQ(place(RESULTS_CLOSE), exit.translated(300, 200)) << "Exit stays in the corner";
+    EXPECT_EQ(place(RESULTS_TOTAL), hits.translated(300, 200));
+    EXPECT_EQ(GetCtrlLabelWidget(results_panel, RESULTS_NEWMASS)->geometry().bottom() + 1, newMass.top() + 200)
+        << "labels go with their fields";
+
+    // It cannot shrink below its own size; the next one opens at it again.
+    window->resize(400, 200);
+    processEvents();
+    EXPECT_GE(window->width(), 890);
+    click(results_panel, RESULTS_BACK);
+    ASSERT_NO_FATAL_FAILURE(search("300.12", "40"));
+    GetPanelAttribute(results_panel, ATTR_WIDTH, &width);
+    EXPECT_EQ(width, 890);
+}
+
+TEST_F(Results, CtrlEndShowsWholeColumnsOnly) {
+    addRows({"Carbon", "Hydrogen"});
+    addRows({"Phosphorus", "Chlorine", "Fluorine", "Bromine", "Silicon", "Sulphur"}, 0, 0);
+    addRows({"Nitrogen", "Oxygen"});
+    ASSERT_NO_FATAL_FAILURE(search("300.12", "40"));
+    QTableView* view = resultsView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    processEvents();
+    QHeaderView* header = view->horizontalHeader();
+    ASSERT_GT(view->horizontalScrollBar()->value(), 0) << "scrolled sideways";
+    const int first = header->visualIndexAt(0);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(header->sectionViewportPosition(header->logicalIndex(first)), 0)
+        << "the leftmost column in view is whole, not a sliver";
+    EXPECT_EQ(view->currentIndex().column(), columnCount(results_panel, RESULTS_TABLE) - 1);
+    EXPECT_EQ(view->currentIndex().row(), 20);
+    const QRect last = view->visualRect(view->currentIndex());
+    EXPECT_LE(last.right(), view->viewport()->width()) << "the last column is whole in view";
 }
 
 TEST_F(Results, AThousandSearchesLeaveNoHiddenWindowsBehind) {

@@ -60,6 +60,11 @@ struct ColumnDef {
     std::optional<double> maxValue;
 };
 
+// How a control follows a panel the user enlarges: it stays where it is
+// (TopLeft), grows with the panel (Grow), or keeps its distance to the
+// bottom edge (Bottom) or to the bottom and right edges (BottomRight).
+enum class Anchor { TopLeft, Grow, Bottom, BottomRight };
+
 struct ControlDef {
     int id = 0;
     QString name;     // own name, "MASS"
@@ -83,6 +88,7 @@ struct ControlDef {
     FontDef font;
     FontDef labelFont;
     std::vector<ColumnDef> columns; // tables
+    Anchor anchor = Anchor::TopLeft;
 };
 
 struct MenuItemDef {
@@ -113,6 +119,8 @@ struct PanelDef {
     QString menuBar; // constant of the menu bar, empty: none
     FontDef font;
     std::vector<ControlDef> controls;
+    std::vector<int> tabOrder; // control ids, in the order Tab visits them
+    bool sizable = false;      // the user may enlarge the window beyond its size
 };
 
 struct ResourceDef {
@@ -148,6 +156,10 @@ struct Control {
     QPointer<NumericBox> numeric;
     QPointer<TableControl> table;
     QPointer<TextBox> textBox;
+    // On a panel the user enlarges: how the body follows, from where it stood
+    // at the panel's own size.
+    Anchor anchor = Anchor::TopLeft;
+    QRect homeGeometry;
 };
 
 class PanelWindow;
@@ -165,6 +177,8 @@ struct Panel {
     QPointer<QWidget> client;
     int menuBar = 0; // handle
     std::map<int, Control> controls;
+    std::vector<int> tabOrder; // control ids; the first takes the focus when the panel opens
+    QSize homeSize;            // client area as the resource gives it
 };
 
 struct MenuEntry {
@@ -172,6 +186,7 @@ struct MenuEntry {
     QString constant;
     QString shortConstant;    // items: menu bar + "_" + item
     QPointer<QAction> action; // items (and the menus' own actions)
+    QString rawText;          // as the resource gives it, "__" marking the mnemonic
     bool isMenu = false;
     QString callbackName;
     MenuCallbackPtr callback = nullptr;
@@ -203,6 +218,10 @@ template <typename Body> int onControl(int panel, int control, Body&& body) {
 int raiseCtrlEvent(int panel, int control, int event, int data1, int data2);
 int raisePanelEvent(int panel, int event, int data1, int data2);
 
+// Watches Alt+letter presses so that a mnemonic shared by several controls
+// of a panel acts once, on the one the user means (mnemonics.cpp).
+void installMnemonicKeys();
+
 // Puts a control's label just above its body, left-aligned with it.
 void placeLabel(Control& control);
 
@@ -229,6 +248,7 @@ class PanelWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     int handle_;

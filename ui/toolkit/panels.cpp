@@ -1,5 +1,6 @@
 // Panels: the registry, the callback table, building a panel's widgets from the
 // resource, menu bars, and the event loop.
+#include "ui/toolkit/command_button.h"
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/numeric_box.h"
 #include "ui/toolkit/table.h"
@@ -181,6 +182,33 @@ void PanelWindow::closeEvent(QCloseEvent* event) {
     raisePanelEvent(handle_, EVENT_CLOSE, 0, 0);
 }
 
+void PanelWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Panel* p = findPanel(handle_);
+    if (!p || !p->client || p->homeSize.isEmpty())
+        return;
+    // Only a sizable panel changes size after loading: the menu bar and the
+    // client area take the new width and height, and the anchored controls
+    // follow the edges they are anchored to.
+    MenuBar* bar = findMenuBar(p->menuBar);
+    const int barHeight = bar && bar->bar ? bar->bar->height() : 0;
+    if (bar && bar->bar)
+        bar->bar->resize(width(), barHeight);
+    p->client->resize(width(), height() - barHeight);
+    const QSize grown = p->client->size() - p->homeSize;
+    for (auto& [id, c] : p->controls) {
+        if (c.anchor == Anchor::TopLeft || !c.body)
+            continue;
+        QRect g = c.homeGeometry;
+        if (c.anchor == Anchor::Grow)
+            g.adjust(0, 0, grown.width(), grown.height());
+        else
+            g.translate(c.anchor == Anchor::BottomRight ? grown.width() : 0, grown.height());
+        c.body->setGeometry(g);
+        placeLabel(c);
+    }
+}
+
 namespace {
 
 // Reports left clicks and key presses on a table (its cells, labels, editor)
@@ -288,7 +316,7 @@ void makeIndicator(QAbstractButton* b) {
 }
 
 void buildCommand(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
-    auto* b = new QPushButton(mnemonicText(def.label), panel.client);
+    auto* b = new CommandButton(mnemonicText(def.label), panel.client);
     b->setFont(font);
     b->setAutoDefault(false);
     applyColours(b, def, QPalette::Button, QPalette::ButtonText);
@@ -497,6 +525,8 @@ void buildControl(Panel& panel, const ControlDef& def) {
         if (c.label)
             c.label->hide();
     }
+    c.anchor = def.anchor;
+    c.homeGeometry = c.body->geometry();
     panel.controls.emplace(def.id, std::move(c));
 }
 
@@ -548,6 +578,7 @@ QMenuBar* buildMenuBar(Panel& panel, const MenuBarDef& def) {
         me.id = m.id;
         me.constant = def.constant + QLatin1Char('_') + m.name;
         me.isMenu = true;
+        me.rawText = m.text;
         me.action = menu->menuAction();
         bar->entries.emplace(m.id, me);
         for (const MenuItemDef& i : m.items) {
@@ -557,6 +588,7 @@ QMenuBar* buildMenuBar(Panel& panel, const MenuBarDef& def) {
             ie.constant = def.constant + QLatin1Char('_') + m.name + QLatin1Char('_') + i.name;
             ie.shortConstant = def.constant + QLatin1Char('_') + i.name;
             ie.action = a;
+            ie.rawText = i.text;
             ie.callbackName = i.callback;
             if (!i.callback.isEmpty())
                 ie.callback = reg.callbacks[i.callback].menu;
@@ -578,6 +610,18 @@ QMenuBar* buildMenuBar(Panel& panel, const MenuBarDef& def) {
     return qbar;
 }
 
+// A panel opens with the focus in the first control of its tab order that
+// takes the focus now (shown, operable).
+void focusFirstControl(Panel& p) {
+    for (int id : p.tabOrder) {
+        QWidget* w = p.controls[id].body;
+        if (w && w->isVisibleTo(p.window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 int menuBarHeight(const Panel& p) {
     MenuBar* b = findMenuBar(p.menuBar);
     return b && b->bar ? b->bar->height() : 0;
@@ -590,6 +634,7 @@ int loadPanel(int parent, const char* file, int panelId) {
         reg.lastLoadError = QStringLiteral("the user interface is not initialised");
         return UIE_NOT_INITIALIZED;
     }
+    installMnemonicKeys();
     Panel* parentPanel = nullptr;
     if (parent != 0 && !(parentPanel = findPanel(parent))) {
         reg.lastLoadError = QStringLiteral("bad parent panel handle %1").arg(parent);
@@ -644,10 +689,18 @@ int loadPanel(int parent, const char* file, int panelId) {
         p.client->setPalette(pal);
         p.client->setAutoFillBackground(true);
     }
-    p.window->setFixedSize(def->width, def->height + mbh);
+    if (def->sizable)
+        p.window->setMinimumSize(def->width, def->height + mbh);
+    else
+        p.window->setFixedSize(def->width, def->height + mbh);
     p.window->setGeometry(def->left, def->top - mbh, def->width, def->height + mbh);
     for (const ControlDef& c : def->controls)
         buildControl(p, c);
+    p.homeSize = QSize(def->width, def->height);
+    // Tab visits the controls in the resource's order.
+    p.tabOrder = def->tabOrder;
+    for (std::size_t i = 1; i < p.tabOrder.size(); ++i)
+        QWidget::setTabOrder(p.controls[p.tabOrder[i - 1]].body, p.controls[p.tabOrder[i]].body);
     // Frames stay behind the controls they surround.
     for (auto& [cid, ctrl] : p.controls)
         if (ctrl.kind == Kind::Decoration && ctrl.body)
@@ -731,6 +784,12 @@ int InitUserInterface(int argc, char** argv) {
     savedArgc = argv ? argc : 1;
     app = new QApplication(savedArgc, argv ? argv : fallbackArgv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Dimmed text stays legible on the panels' grey: mid grey, not the
+    // style's pale one, so that a dimmed control still says what it shows.
+    QPalette palette = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x5A, 0x5A, 0x5A));
+    QApplication::setPalette(palette);
     return app ? 0 : UIE_NOT_INITIALIZED;
 }
 
@@ -776,7 +835,10 @@ int DisplayPanel(int panel) {
     Panel* p = findPanel(panel);
     if (!p || !p->window)
         return UIE_BAD_PANEL_HANDLE;
+    const bool opening = !p->window->isVisible();
     p->window->show();
+    if (opening)
+        focusFirstControl(*p);
     // (The headless platform has no window stacking to change.)
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         p->window->raise();

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -213,7 +214,7 @@ ControlDef control(const QJsonObject& o, const QString& panelConstant, const QSt
     allowOnly(o, {"id",       "name",       "kind",     "label",     "top",     "left",
                   "height",   "width",      "callback", "dimmed",    "visible", "mode",
                   "dataType", "decimals",   "default",  "min",       "max",     "maxEntryLength",
-                  "colour",   "textColour", "font",     "labelFont", "columns"},
+                  "colour",   "textColour", "font",     "labelFont", "columns", "anchor"},
               where);
     if (c.id < 1)
         fail(where, QStringLiteral("control ids start at 1"));
@@ -236,6 +237,15 @@ ControlDef control(const QJsonObject& o, const QString& panelConstant, const QSt
     c.font = font(o, "font", where);
     c.labelFont = font(o, "labelFont", where);
     c.maxEntryLength = integer(o, "maxEntryLength", where, -1);
+    const QString anchor = text(o, "anchor", where);
+    if (anchor == QLatin1String("grow"))
+        c.anchor = Anchor::Grow;
+    else if (anchor == QLatin1String("bottom"))
+        c.anchor = Anchor::Bottom;
+    else if (anchor == QLatin1String("bottomRight"))
+        c.anchor = Anchor::BottomRight;
+    else if (!anchor.isEmpty() && anchor != QLatin1String("topLeft"))
+        fail(where, QStringLiteral("unknown anchor \"%1\"").arg(anchor));
 
     const bool numeric = c.kind == Kind::Numeric;
     const bool box = c.kind == Kind::Radio || c.kind == Kind::CheckBox;
@@ -297,7 +307,7 @@ PanelDef panel(const QJsonObject& o, const QSet<QString>& menuBars) {
     where += QStringLiteral(" (%1)").arg(p.constant);
     allowOnly(o,
               {"id", "constant", "title", "top", "left", "height", "width", "background",
-               "callback", "menuBar", "font", "controls"},
+               "callback", "menuBar", "font", "controls", "tabOrder", "sizable"},
               where);
     if (p.id < 1)
         fail(where, QStringLiteral("panel ids start at 1"));
@@ -314,6 +324,7 @@ PanelDef panel(const QJsonObject& o, const QSet<QString>& menuBars) {
     if (!p.menuBar.isEmpty() && !menuBars.contains(p.menuBar))
         fail(where, QStringLiteral("unknown menu bar \"%1\"").arg(p.menuBar));
     p.font = font(o, "font", where);
+    p.sizable = flag(o, "sizable", where, false);
     QSet<int> ids;
     QSet<QString> names;
     const QJsonArray controls = arrayOf(o, "controls", where);
@@ -327,6 +338,19 @@ PanelDef panel(const QJsonObject& o, const QSet<QString>& menuBars) {
         ids.insert(c.id);
         names.insert(c.name);
         p.controls.push_back(std::move(c));
+    }
+    const QJsonArray order = arrayOf(o, "tabOrder", where);
+    QSet<int> ordered;
+    for (const QJsonValue& v : order) {
+        const QString name = v.toString();
+        auto it = std::find_if(p.controls.begin(), p.controls.end(),
+                               [&](const ControlDef& c) { return c.name == name; });
+        if (!v.isString() || it == p.controls.end())
+            fail(where, QStringLiteral("\"tabOrder\" names no control \"%1\"").arg(name));
+        if (ordered.contains(it->id))
+            fail(where, QStringLiteral("\"tabOrder\" names \"%1\" twice").arg(name));
+        ordered.insert(it->id);
+        p.tabOrder.push_back(it->id);
     }
     return p;
 }

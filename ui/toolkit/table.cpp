@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -420,7 +421,9 @@ TableControl::TableControl(QWidget* parent)
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Sideways the table scrolls by whole columns, so the leftmost column in
+    // view is never a sliver of digits that reads as another number.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -506,6 +509,63 @@ void TableControl::showEvent(QShowEvent* event) {
     QTableView::showEvent(event);
     model_->quiet = false;
     viewport()->update();
+}
+
+void TableControl::keyPressEvent(QKeyEvent* event) {
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (!tab) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    if (event->modifiers() & Qt::ControlModifier) {
+        QAbstractScrollArea::focusNextPrevChild(forward);
+        event->accept();
+        return;
+    }
+    const QModelIndex current = currentIndex();
+    const int rows = model_->rows();
+    const int columns = model_->columns();
+    const bool atEnd =
+        rows == 0 || columns == 0 ||
+        (forward ? current.row() == rows - 1 && current.column() == columns - 1
+                 : !current.isValid() || (current.row() == 0 && current.column() == 0));
+    if (atEnd) {
+        // Not taken: the focus moves on to the next control.
+        event->ignore();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TableControl::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    wholeColumnsAtTheEnd();
+}
+
+void TableControl::updateGeometries() {
+    QTableView::updateGeometries();
+    wholeColumnsAtTheEnd();
+}
+
+void TableControl::wholeColumnsAtTheEnd() {
+    const QScrollBar* bar = horizontalScrollBar();
+    if (bar->maximum() == 0 || bar->value() != bar->maximum())
+        return;
+    QHeaderView* h = horizontalHeader();
+    const int surplus = h->length() - viewport()->width(); // pixels that do not fit
+    if (surplus <= 0)
+        return;
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (h->isSectionHidden(logical) || h->sectionPosition(logical) < surplus)
+            continue;
+        if (h->offset() != h->sectionPosition(logical)) {
+            h->setOffset(h->sectionPosition(logical));
+            viewport()->update();
+        }
+        return;
+    }
 }
 
 void TableControl::hideEvent(QHideEvent* event) {

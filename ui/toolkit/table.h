@@ -160,8 +160,18 @@ class TableControl : public QTableView {
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Tab goes cell by cell and leaves the table after its last cell (Shift+Tab
+    // before its first); Ctrl+Tab and Ctrl+Shift+Tab leave it at once.
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
   private:
+    // Scrolled sideways to the end, the columns start at a column's left
+    // edge (Qt would end them at the last column's right edge and cut the
+    // leftmost one): whole columns only, with room to spare on the right.
+    void wholeColumnsAtTheEnd();
+
     TableModel* model_;
     TableHeader* header_;
     CellDelegate* delegate_;

@@ -1,0 +1,288 @@
+// The windows with the keyboard alone: the focus each panel opens with, the
+// order Tab visits its controls, a table that Tab leaves after its last cell,
+// Enter and Space on a button, and mnemonics that do one thing each.
+#include "results_helpers.h"
+
+#include <QAbstractButton>
+#include <QMenuBar>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Keyboard : public ResultsPanelTest {
+public:
+    using ResultsPanelTest::addRows;
+    using ResultsPanelTest::search;
+
+    /// The constant of the control that holds the panel's focus ("" none).
+    std::string focused(int panel) {
+        QWidget* window = GetPanelWindow(panel);
+        QWidget* focus = window ? window->focusWidget() : nullptr;
+        if (focus == nullptr)
+            return "";
+        for (int id : GetCtrlIds(panel)) {
+            QWidget* body = GetCtrlWidget(panel, id);
+            if (body == focus || body->isAncestorOf(focus))
+                return GetCtrlConstant(panel, id);
+        }
+        return "(not a control)";
+    }
+    /// Presses a key where the panel's focus is.
+    void press(int panel, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* window = GetPanelWindow(panel);
+        QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+        QTest::keyClick(focus, key, modifiers);
+        processEvents();
+    }
+    /// The controls Tab visits from the focus, one press each, until it is
+    /// back where it started (at most `limit` presses).
+    std::vector<std::string> tabRound(int panel, int limit = 200) {
+        const std::string start = focused(panel);
+        std::vector<std::string> seen{start};
+        for (int i = 0; i < limit; ++i) {
+            press(panel, Qt::Key_Tab);
+            const std::string now = focused(panel);
+            if (now == start)
+                break;
+            seen.push_back(now);
+        }
+        return seen;
+    }
+    /// Waits (for a condition, not a time) until a pressed button's click has come.
+    static bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 2000); }
+};
+
+std::vector<std::string> prefixed(const std::string& panel, const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& name : names)
+        out.push_back(panel + "_" + name);
+    return out;
+}
+
+std::vector<std::string> periodicTableRowByRow() {
+    const std::vector<std::string> symbols = {
+        "H",  "HE", "LI", "BE", "B",  "C",  "N",  "O",  "F",  "NE", "NA", "MG", "AL", "SI", "P",  "S",  "CL",
+        "AR", "K",  "CA", "SC", "TI", "V",  "CR", "MN", "FE", "CO", "NI", "CU", "ZN", "GA", "GE", "AS", "SE",
+        "BR", "KR", "RB", "SR", "Y",  "ZR", "NB", "MO", "TC", "RU", "RH", "PD", "AG", "CD", "IN", "SN", "SB",
+        "TE", "I",  "XE", "CS", "BA", "LA", "HF", "TA", "W",  "RE", "OS", "IR", "PT", "AU", "HG", "TL", "PB",
+        "BI", "PO", "AT", "RN", "FR", "RA", "AC", "RF", "DB", "SG", "BH", "HS", "MT", "DS", "RG", "UNKNOWN"};
+    return prefixed("PANEL", symbols);
+}
+
+struct PanelCase {
+    const char* name;
+    std::function<int(Keyboard&)> open; // opens the panel as a user does; returns its handle
+    std::vector<std::string> tabOrder;  // from the focus it opens with
+};
+
+std::vector<PanelCase> panelCases() {
+    std::vector<std::string> main = prefixed("PANEL", {"MASS", "ERROR", "CHARGE", "MAXDBE", "RADICALS", "ALL",
+                                                       "ISOTOPE", "GO", "DELETE", "TABLE", "COMM_ISOT", "PFAS",
+                                                       "COMMANDBUTTON", "PFASEXT"});
+    for (const std::string& button : periodicTableRowByRow())
+        main.push_back(button);
+    return {
+        {"main window", [](Keyboard&) { return panelHandle; }, main},
+        {"mini window",
+         [](Keyboard& t) {
+             t.chooseMenuItem(panelHandle, MENUBAR_MINI);
+             return mini_panel;
+         },
+         prefixed("MINI_PANEL",
+                  {"MASS", "ERROR", "CHARGE", "MAXDBE", "RADICALS", "ALL", "ISOTOPE", "GO", "DELETE", "TABLE"})},
+        {"Element",
+         [](Keyboard& t) {
+             t.click(panelHandle, PANEL_C);
+             return elementPanel;
+         },
+         prefixed("ELEMENT", {"MIN", "MAX", "OK", "CANCEL"})},
+        {"Insert Element",
+         [](Keyboard& t) {
+             t.click(panelHandle, PANEL_UNKNOWN);
+             return xelemPanel;
+         },
+         prefixed("INSRTELEM", {"ELEMTITLE", "ELEMMIN", "ELEMMAX", "ELEMMASS", "ELEMVAL", "ELEMOK", "ELEMCANCEL"})},
+        {"Common Isotopes",
+         [](Keyboard& t) {
+             t.click(panelHandle, PANEL_COMM_ISOT);
+             return isotope;
+         },
+         prefixed("ISOTOPE", {"ELEMMIN_2H",  "ELEMMAX_2H",  "ELEM_ADD_2H",  "ELEMMIN_13C",  "ELEMMAX_13C",
+                              "ELEM_ADD_13C", "ELEMMIN_15N", "ELEMMAX_15N", "ELEM_ADD_15N", "ELEMMIN_18O",
+                              "ELEMMAX_18O", "ELEM_ADD_18O", "ELEMMIN_34S", "ELEMMAX_34S", "ELEM_ADD_34S",
+                              "ELEMMIN_37CL", "ELEMMAX_37CL", "ELEM_ADD_37Cl", "ELEMMIN_81BR", "ELEMMAX_81BR",
+                              "ELEM_ADD_81BR", "DONE"})},
+        {"Reference File Builder",
+         [](Keyboard& t) {
+             t.chooseMenuItem(panelHandle, MENUBAR_REF);
+             return ref_panel;
+         },
+         prefixed("REFBUILDER", {"ADDMOLECULE", "ADD", "ESIPLUS", "RADPLUS", "NEUTRAL", "ESINEG", "RADNEG",
+                                 "EXIT", "CLEARLIST", "FORMULAE"})},
+        {"Results",
+         [](Keyboard& t) {
+             t.addRows({"Carbon", "Hydrogen"});
+             t.search("16.5", "10"); // no hits: Tab leaves the empty table at once
+             return results_panel;
+         },
+         prefixed("RESULTS", {"TABLE", "MINI", "BACK", "NEWMASS", "CLOSE"})},
+    };
+}
+
+TEST_F(Keyboard, EveryPanelOpensInItsFirstFieldAndTabsInReadingOrder) {
+    for (const PanelCase& c : panelCases()) {
+        TearDown();
+        SetUp();
+        const int panel = c.open(*this);
+        ASSERT_GT(panel, 0) << c.name;
+        ASSERT_TRUE(visible(panel)) << c.name;
+        EXPECT_EQ(focused(panel), c.tabOrder.front()) << c.name << ": the focus it opens with";
+        EXPECT_EQ(tabRound(panel), c.tabOrder) << c.name;
+    }
+}
+
+TEST_F(Keyboard, RecalculateJoinsTheTabOrderOnceItCanBePressed) {
+    addRows({"Carbon", "Hydrogen"});
+    ASSERT_NO_FATAL_FAILURE(search("16.5", "10"));
+    typeValue(results_panel, RESULTS_NEWMASS, "16.0313");
+    widget(results_panel, RESULTS_TABLE)->setFocus();
+    EXPECT_EQ(tabRound(results_panel), prefixed("RESULTS", {"TABLE", "MINI", "BACK", "NEWMASS", "RECAL", "CLOSE"}));
+}
+
+TEST_F(Keyboard, TabWalksATableCellByCellAndLeavesItAfterTheLastCell) {
+    addRows({"Carbon", "Hydrogen"});
+    QTableView* table = qobject_cast<QTableView*>(widget(panelHandle, PANEL_TABLE));
+    ASSERT_NE(table, nullptr);
+    widget(panelHandle, PANEL_DELETE)->setFocus();
+    press(panelHandle, Qt::Key_Tab);
+    ASSERT_EQ(focused(panelHandle), "PANEL_TABLE");
+    const int cells = 2 * 6;
+    for (int cell = 1; cell < cells; ++cell) {
+        EXPECT_EQ(table->currentIndex().row() * 6 + table->currentIndex().column(), cell - 1) << "press " << cell;
+        press(panelHandle, Qt::Key_Tab);
+        ASSERT_EQ(focused(panelHandle), "PANEL_TABLE") << "left the table at cell " << cell;
+    }
+    EXPECT_EQ(table->currentIndex().row(), 1);
+    EXPECT_EQ(table->currentIndex().column(), 5);
+    press(panelHandle, Qt::Key_Tab);
+    EXPECT_EQ(focused(panelHandle), "PANEL_COMM_ISOT") << "Tab after the last cell goes on";
+
+    // Shift+Tab comes back into the last cell and leaves the table before its first.
+    press(panelHandle, Qt::Key_Backtab);
+    ASSERT_EQ(focused(panelHandle), "PANEL_TABLE");
+    table->setCurrentIndex(table->model()->index(0, 0));
+    press(panelHandle, Qt::Key_Backtab);
+    EXPECT_EQ(focused(panelHandle), "PANEL_DELETE");
+
+    // Ctrl+Tab leaves from any cell, both ways.
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 2));
+    press(panelHandle, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(focused(panelHandle), "PANEL_COMM_ISOT");
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(1, 1));
+    press(panelHandle, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(focused(panelHandle), "PANEL_DELETE");
+}
+
+TEST_F(Keyboard, EnterKeypadEnterAndSpacePressAFocusedButton) {
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Enter", Qt::Key_Return, {}},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+        {"Space", Qt::Key_Space, {}},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        addRows({"Carbon", "Hydrogen"});
+        typeValue(panelHandle, PANEL_MASS, "16.0313");
+        widget(panelHandle, PANEL_GO)->setFocus();
+        press(panelHandle, c.key, c.modifiers);
+        ASSERT_GT(results_panel, 0) << c.what << " did not press Go";
+        EXPECT_EQ(visiblePanels(), std::vector<int>{results_panel}) << c.what;
+        EXPECT_EQ(rowCount(results_panel, RESULTS_TABLE), 1) << c.what;
+    }
+    // Every command button, not only Go: Enter on Common Isotopes opens its panel.
+    widget(results_panel, RESULTS_BACK)->setFocus();
+    press(results_panel, Qt::Key_Return);
+    ASSERT_EQ(visiblePanels(), std::vector<int>{panelHandle});
+    widget(panelHandle, PANEL_COMM_ISOT)->setFocus();
+    press(panelHandle, Qt::Key_Return);
+    EXPECT_TRUE(visible(isotope));
+}
+
+TEST_F(Keyboard, OnResultsAltBGoesBackAtTheFirstPress) {
+    addRows({"Carbon", "Hydrogen"});
+    ASSERT_NO_FATAL_FAILURE(search("16.0313", "10"));
+    const int shown = results_panel;
+    QWidget* table = widget(results_panel, RESULTS_TABLE);
+    table->setFocus();
+    press(results_panel, Qt::Key_B, Qt::AltModifier);
+    EXPECT_TRUE(eventually([&] { return visible(panelHandle); })) << "one Alt+B goes back";
+    EXPECT_FALSE(visible(shown));
+    EXPECT_FALSE(GetPanelWindow(shown)->findChild<QMenuBar*>()->activeAction()) << "no menu opened";
+}
+
+TEST_F(Keyboard, EachMnemonicOfTheResultsPanelDoesItsOneThing) {
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        std::function<bool(Keyboard&, int shown)> done;
+    };
+    const Case cases[] = {
+        {"Alt+M: Mini", Qt::Key_M, [](Keyboard& t, int shown) { return t.visible(mini_panel) && !t.visible(shown); }},
+        {"Alt+B: Back", Qt::Key_B, [](Keyboard& t, int shown) { return t.visible(panelHandle) && !t.visible(shown); }},
+        {"Alt+F: the File menu", Qt::Key_F,
+         [](Keyboard&, int shown) {
+             QAction* active = GetPanelWindow(shown)->findChild<QMenuBar*>()->activeAction();
+             return active != nullptr && active == FindMenuItemAction(shown, RES_MENU_MENU2);
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(restartWithOneHit());
+        const int shown = results_panel;
+        widget(shown, RESULTS_TABLE)->setFocus();
+        press(shown, c.key, Qt::AltModifier);
+        EXPECT_TRUE(eventually([&] { return c.done(*this, shown); })) << c.what;
+        if (QMenuBar* bar = GetPanelWindow(shown)->findChild<QMenuBar*>(); bar->activeAction())
+            bar->setActiveAction(nullptr);
+        EXPECT_EQ(results_panel, shown) << c.what << ": no search ran";
+    }
+}
+
+TEST_F(Keyboard, OnCommonIsotopesAltAAddsTheRowThatHasTheFocus) {
+    struct Case {
+        int focus; // control in the row
+        const char* added;
+    };
+    const Case cases[] = {
+        {ISOTOPE_ELEMMIN_2H, "2H"},
+        {ISOTOPE_ELEMMAX_13C, "13C"},
+        {ISOTOPE_ELEMMAX_18O, "18O"},
+        {ISOTOPE_ELEM_ADD_37Cl, "37Cl"},
+        {ISOTOPE_ELEMMIN_81BR, "81Br"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        click(panelHandle, PANEL_COMM_ISOT);
+        ASSERT_TRUE(visible(isotope));
+        widget(isotope, c.focus)->setFocus();
+        press(isotope, Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(eventually([&] { return rowCount(panelHandle, PANEL_TABLE) > 0; })) << c.added;
+        processEvents();
+        ASSERT_EQ(rowCount(panelHandle, PANEL_TABLE), 1) << c.added << ": one press adds one row";
+        EXPECT_EQ(cellString(panelHandle, PANEL_TABLE, 1, 1), c.added);
+        EXPECT_EQ(focused(isotope), GetCtrlConstant(isotope, c.focus)) << c.added << ": the focus stays";
+    }
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// Mnemonics that do one thing. Qt gives every "&X" of a window the same
+// shortcut, and when two controls share a letter a press only moves the
+// focus between them, a second press acting on the other. Here, when a
+// letter belongs to more than one operable control or menu title of a panel,
+// the one the user means takes the press: a control on the panel before a
+// menu title, and among controls the one nearest the focus (in its row
+// first), then the first in reading order. It acts as its own mnemonic would
+// (a button is pressed, a menu opens, a field's label puts the focus in the
+// field) and nothing else moves. A letter with one owner is left to Qt.
+#include "ui/toolkit/internal.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace toolkit {
+
+namespace {
+
+// The letter or digit after "__" in a raw label, in lower case; 0 when none.
+QChar mnemonicOf(const QString& raw) {
+    const qsizetype at = raw.indexOf(QLatin1String("__"));
+    return at >= 0 && at + 2 < raw.size() ? raw[at + 2].toLower() : QChar();
+}
+
+// The letter or digit an Alt key press stands for; 0 for any other key.
+QChar letterOf(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (mods != Qt::AltModifier)
+        return {};
+    const int k = key.key();
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))
+        return QChar(k).toLower();
+    return {};
+}
+
+// The panel whose window (or child panel) holds the widget; none inside a
+// window of its own such as an open menu or a message box.
+Panel* panelAround(QObject* object) {
+    for (auto* w = qobject_cast<QWidget*>(object); w; w = w->parentWidget()) {
+        if (auto* window = qobject_cast<PanelWindow*>(w))
+            return findPanel(window->handle());
+        if (w->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+struct Owner {
+    Control* control = nullptr; // or
+    QAction* menu = nullptr;
+    QRect place; // the control's body in the panel's client area
+};
+
+std::vector<Owner> ownersOf(Panel& p, QChar letter) {
+    std::vector<Owner> owners;
+    for (auto& [id, c] : p.controls) {
+        QWidget* body = c.body;
+        if (!body || mnemonicOf(c.labelText) != letter || c.kind == Kind::TextMessage ||
+            !body->isVisibleTo(p.window) || !body->isEnabled() || c.indicator)
+            continue;
+        owners.push_back({&c, nullptr, QRect(body->mapTo(p.client, QPoint(0, 0)), body->size())});
+    }
+    if (MenuBar* bar = findMenuBar(p.menuBar))
+        for (auto& [id, entry] : bar->entries)
+            if (entry.isMenu && entry.action && entry.action->isVisible() &&
+                entry.action->isEnabled() && mnemonicOf(entry.rawText) == letter)
+                owners.push_back({nullptr, entry.action, {}});
+    return owners;
+}
+
+// How far the control lies from the focus, up or down: 0 in its row.
+int distance(const QRect& place, const QRect& focus) {
+    if (place.bottom() < focus.top())
+        return focus.top() - place.bottom();
+    if (place.top() > focus.bottom())
+        return place.top() - focus.bottom();
+    return 0;
+}
+
+const Owner& meant(const std::vector<Owner>& owners, Panel& p) {
+    std::optional<QRect> focus;
+    QWidget* f = p.window->focusWidget();
+    if (f && p.client->isAncestorOf(f))
+        focus = QRect(f->mapTo(p.client, QPoint(0, 0)), f->size());
+    const Owner* best = nullptr;
+    auto key = [&](const Owner& o) {
+        const int d = focus ? distance(o.place, *focus) : 0;
+        const int centre = focus ? std::abs(o.place.center().y() - focus->center().y()) : 0;
+        return std::tuple(d, centre, o.place.top(), o.place.left());
+    };
+    for (const Owner& o : owners)
+        if (o.control && (!best || key(o) < key(*best)))
+            best = &o;
+    return best ? *best : owners.front();
+}
+
+void act(const Owner& o, Panel& p) {
+    if (o.menu) {
+        if (MenuBar* bar = findMenuBar(p.menuBar); bar && bar->bar)
+            bar->bar->setActiveAction(o.menu);
+        return;
+    }
+    Control& c = *o.control;
+    if (c.kind == Kind::Command || c.kind == Kind::Radio || c.kind == Kind::CheckBox)
+        static_cast<QAbstractButton*>(c.body.data())->animateClick();
+    else
+        c.body->setFocus(Qt::ShortcutFocusReason);
+}
+
+class MnemonicKeys : public QObject {
+  public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QChar letter = letterOf(*key);
+        if (letter.isNull())
+            return false;
+        Panel* p = panelAround(watched);
+        if (!p || !p->window || !p->client)
+            return false;
+        const std::vector<Owner> owners = ownersOf(*p, letter);
+        if (owners.size() < 2)
+            return false;
+        // The override keeps Qt's shortcuts out of it; the key press that
+        // follows is taken here, before any widget sees it.
+        event->accept();
+        if (type == QEvent::KeyPress && !key->isAutoRepeat())
+            act(meant(owners, *p), *p);
+        return true;
+    }
+};
+
+} // namespace
+
+void installMnemonicKeys() {
+    static QPointer<MnemonicKeys> filter;
+    if (filter || !QCoreApplication::instance())
+        return;
+    filter = new MnemonicKeys(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
+
+} // namespace toolkit
