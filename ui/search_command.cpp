@@ -3,6 +3,7 @@
 #include "ui/callbacks.h"
 
 #include "core/search.h"
+#include "files/numeric_text.h"
 #include "resources/molvex.h"
 #include "ui/messages.h"
 #include "ui/results.h"
@@ -85,6 +86,16 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
     GetNumTableRows(panelHandle, PANEL_TABLE, &n);
     if (n == 0) {
         MessagePopup("Error", "There are no items in table. Please enter values and try again.");
+        return 0;
+    }
+    // A measured mass of zero or below has no composition: refused, as
+    // molvex-search refuses it, while the window is still on screen.
+    if (!(settings.massMz > 0)) {
+        int decimals = 0;
+        GetCtrlAttribute(panelHandle, PANEL_MASS, ATTR_PRECISION, &decimals);
+        const std::string message = "The mass " + molvex::formatFixed(settings.massMz, decimals) +
+                                    " must be above zero. Please enter the measured m/z and try again.";
+        MessagePopup("Error", message.c_str());
         return 0;
     }
     buildLL();

@@ -210,6 +210,51 @@ TEST_F(Shell, ANonPositiveExactMassIsRefused) {
     EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
 }
 
+TEST_F(Shell, TheIonModeButtonsShowTheSignOfTheCharge) {
+    struct Case {
+        int panel;
+        int charge;
+        const char* typed;
+        int on; // the one radio button that is on
+    };
+    const auto radios = [this](int panel) {
+        return std::vector<int>{integer(panel, MINI_PANEL_NEG), integer(panel, MINI_PANEL_NEU),
+                                integer(panel, MINI_PANEL_POS)};
+    };
+    EXPECT_EQ(radios(mini_panel), (std::vector<int>{0, 1, 0})) << "Charge 0 at start: neutral mass";
+    const Case cases[] = {
+        {mini_panel, MINI_PANEL_CHARGE, "1", MINI_PANEL_POS},   {mini_panel, MINI_PANEL_CHARGE, "-2", MINI_PANEL_NEG},
+        {mini_panel, MINI_PANEL_CHARGE, "0", MINI_PANEL_NEU},   {panelHandle, PANEL_CHARGE, "3", MINI_PANEL_POS},
+        {panelHandle, PANEL_CHARGE, "-1", MINI_PANEL_NEG},
+    };
+    for (const Case& c : cases) {
+        typeValue(c.panel, c.charge, c.typed);
+        for (int panel : {mini_panel, panelHandle}) {
+            std::vector<int> expected{0, 0, 0};
+            expected[static_cast<std::size_t>(c.on - MINI_PANEL_NEG)] = 1;
+            EXPECT_EQ(radios(panel), expected) << "charge " << c.typed << (panel == mini_panel ? ", mini" : ", main");
+        }
+    }
+    EXPECT_TRUE(dimmed(mini_panel, MINI_PANEL_POS)) << "they show the mode; they do not set it";
+}
+
+TEST_F(Shell, AMeasuredMassOfZeroOrBelowIsRefusedBeforeAnythingIsHidden) {
+    for (const char* mass : {"0", "-180.0634"}) {
+        TearDown();
+        SetUp();
+        messages.clear();
+        addRows({"Carbon", "Hydrogen"});
+        typeValue(panelHandle, PANEL_MASS, mass);
+        click(panelHandle, PANEL_GO);
+        ASSERT_EQ(messages.size(), 1u) << mass;
+        EXPECT_EQ(messages[0].title, "Error");
+        EXPECT_EQ(messages[0].text, "The mass " + text(panelHandle, PANEL_MASS) +
+                                        " must be above zero. Please enter the measured m/z and try again.");
+        EXPECT_EQ(results_panel, 0) << mass;
+        EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle}) << mass;
+    }
+}
+
 TEST_F(Shell, ALongSearchShowsProgressAndCancelReturnsToTheWindow) {
     // Eleven elements, all automatic, at m/z 2500: far longer than a moment.
     addRows({"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Phosphorus", "Sulphur", "Chlorine", "Bromine",
