@@ -119,7 +119,8 @@ std::vector<double> loadMasses(const Options& options) {
         if (!(standardInput ? readStandardInput(text, error)
                             : readWholeFile(source.text, text, error)))
             throw BadInput{error};
-        std::size_t start = 0;
+        // A byte-order mark is no part of the first mass.
+        std::size_t start = withoutByteOrderMark(text).size() != text.size() ? 3 : 0;
         for (int lineNumber = 1; start < text.size(); ++lineNumber) {
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos)

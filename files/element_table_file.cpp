@@ -159,6 +159,8 @@ std::string formatElementTable(const std::vector<ElementRow>& rows) {
 
 ElementTableReadResult parseElementTable(std::string_view text) {
     ElementTableReadResult result;
+    // A byte-order mark would otherwise become part of the first name.
+    text = withoutByteOrderMark(text);
     std::size_t start = 0;
     int lineNumber = 0;
     while (start < text.size()) {

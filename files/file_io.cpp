@@ -1,12 +1,15 @@
 #include "files/file_io.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace molvex {
 
@@ -61,6 +64,82 @@ bool writeAll(int fd, std::string_view contents) {
     return true;
 }
 
+// A temporary file of a save is named after its target, this mark and 16
+// hex digits ("table.csv.molvex-save-0123456789abcdef"), so that one left
+// by a killed save is known for what it is. Earlier versions wrote
+// "table.csv.tmp0123456789abcdef".
+constexpr const char* TEMPORARY_MARK = ".molvex-save-";
+constexpr const char* EARLIER_TEMPORARY_MARK = ".tmp";
+constexpr std::size_t TEMPORARY_DIGITS = 16;
+
+std::function<void(const std::string&)>& saveObserver() {
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+/// Creates a fresh temporary file beside `target`, exclusively (O_EXCL: we
+/// never write into someone else's file) and readable by its owner only
+/// until the save sets its mode. Returns the descriptor, or -1 with errno.
+int createTemporary(const std::string& target, std::string& temporary) {
+    std::random_device seed;
+    std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^
+                           static_cast<std::uint64_t>(::getpid()));
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+        temporary = target + TEMPORARY_MARK + suffix;
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
+}
+
+void syncFolder(const std::string& target) {
+    const std::string folder = folderOf(target);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+/// Whether `name` is `base`, `mark` and 16 lowercase hex digits.
+bool isTemporaryOf(const std::string& name, const std::string& base, const char* mark) {
+    const std::string prefix = base + mark;
+    if (name.size() != prefix.size() + TEMPORARY_DIGITS || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return false;
+    return true;
+}
+
+/// Removes the temporary files that killed saves of `target` left beside it.
+void removeLeftovers(const std::string& target) {
+    const std::string folder = folderOf(target);
+    const std::string base = target.substr(folder.size());
+    DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (directory == nullptr)
+        return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (isTemporaryOf(name, base, TEMPORARY_MARK) || isTemporaryOf(name, base, EARLIER_TEMPORARY_MARK))
+            leftovers.push_back(folder + name);
+    }
+    ::closedir(directory);
+    for (const std::string& leftover : leftovers)
+        ::unlink(leftover.c_str());
+}
+
 } // namespace
 
 bool readWholeFile(const std::string& path, std::string& contents, std::string& error) {
@@ -104,52 +183,48 @@ bool writeFileAtomically(const std::string& path, std::string_view contents, std
         return false;
     }
 
-    // A fresh, unguessable name beside the target; O_EXCL makes sure we never
-    // write into someone else's file.
-    std::random_device seed;
-    std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^
-                           static_cast<std::uint64_t>(::getpid()));
     std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".tmp%016llx",
-                      static_cast<unsigned long long>(random()));
-        temporary = target + suffix;
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const int fd = createTemporary(target, temporary);
     if (fd < 0) {
         error = failure + systemReason(errno);
         return false;
     }
-
-    auto fail = [&](int errorNumber) {
-        ::close(fd);
+    auto fail = [&](int errorNumber, bool open) {
+        if (open)
+            ::close(fd);
         ::unlink(temporary.c_str());
         error = failure + systemReason(errorNumber);
         return false;
     };
     if (!writeAll(fd, contents))
-        return fail(errno);
-    if (targetExists && ::fchmod(fd, existing.st_mode & 07777) != 0)
-        return fail(errno);
+        return fail(errno, true);
+    if (saveObserver())
+        saveObserver()(temporary);
+    // Only now the mode the file will have: the target's, or for a new file
+    // what creating it would have given (0666 less the umask).
+    if (::fchmod(fd, targetExists ? existing.st_mode & 07777 : 0666 & ~currentUmask()) != 0)
+        return fail(errno, true);
     if (::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        const int closeError = errno;
-        ::unlink(temporary.c_str());
-        error = failure + systemReason(closeError);
-        return false;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporary.c_str());
-        error = failure + systemReason(renameError);
-        return false;
-    }
+        return fail(errno, true);
+    if (::close(fd) != 0)
+        return fail(errno, false);
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        return fail(errno, false);
+    // The rename itself reaches the disk with the folder. The new file is
+    // in place by now, so a folder that cannot be synced (some file systems
+    // refuse) fails nothing.
+    syncFolder(target);
+    removeLeftovers(target);
     return true;
+}
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return text.substr(0, mark.size()) == mark ? text.substr(mark.size()) : text;
+}
+
+void setSaveObserverForTests(std::function<void(const std::string& temporaryPath)> observer) {
+    saveObserver() = std::move(observer);
 }
 
 } // namespace molvex

@@ -75,6 +75,18 @@ TEST(ParseElementTable, ReadsBackWhatTheWriterWritesWithMassesAtSixDecimals) {
     EXPECT_EQ(back.rows[1], kHydrogenAsSaved);
 }
 
+// Some editors start a UTF-8 file with a byte-order mark; it is no part of
+// the first name (which would then differ from "Carbon" and add a second
+// Carbon column beside the CHONS preset's).
+TEST(ParseElementTable, ALeadingByteOrderMarkIsNoPartOfTheFirstName) {
+    const ElementTableReadResult back =
+        parseElementTable("\xEF\xBB\xBF" "Carbon,4,12.000000,0,-1\nHydrogen,1,1.007825,0,-1\n");
+    EXPECT_TRUE(back.malformed.empty()) << ::testing::PrintToString(describeAll(back));
+    ASSERT_EQ(back.rows.size(), 2u);
+    EXPECT_EQ(back.rows[0].name, "Carbon");
+    EXPECT_EQ(back.rows[1].name, "Hydrogen");
+}
+
 struct LineCase {
     const char* title;
     std::string text;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace molvex {
 namespace {
@@ -101,6 +102,72 @@ TEST(WriteFileAtomically, KeepsPermissionsAndWritesThroughSymbolicLinks) {
     struct stat info {};
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// While a save writes over a private file, its temporary file is no more
+// readable than the file itself: 0600 until the data are in, then the
+// target's mode. A new file gets what creating it gives (0666 less umask).
+TEST(WriteFileAtomically, TheTemporaryFileIsNeverWiderThanTheTarget) {
+    TestFolder folder;
+    const std::string path = folder.file("private.csv");
+    writeBytes(path, "secret\n");
+    ::chmod(path.c_str(), 0600);
+    std::vector<std::string> seen;
+    mode_t modeWhileWriting = 0;
+    setSaveObserverForTests([&](const std::string& temporary) {
+        seen.push_back(temporary);
+        struct stat info {};
+        ASSERT_EQ(::stat(temporary.c_str(), &info), 0) << temporary;
+        modeWhileWriting = info.st_mode & 07777;
+        EXPECT_EQ(readBytes(temporary), std::string(100000, 'y'));
+    });
+    std::string error;
+    const bool written = writeFileAtomically(path, std::string(100000, 'y'), error);
+    setSaveObserverForTests({});
+    ASSERT_TRUE(written) << error;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(seen[0]).parent_path(), folder.path()); // beside the target
+    EXPECT_EQ(modeWhileWriting, 0600u);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_FALSE(std::filesystem::exists(seen[0]));
+
+    const mode_t mask = ::umask(022);
+    const std::string fresh = folder.file("new.csv");
+    const bool created = writeFileAtomically(fresh, "x\n", error);
+    ::umask(mask);
+    ASSERT_TRUE(created) << error;
+    ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+// Temporary files of killed saves (named after the file, a mark and 16 hex
+// digits) go with the next successful save of that file; nothing else does.
+TEST(WriteFileAtomically, LeftoversOfKilledSavesAreRemovedByTheNextSave) {
+    TestFolder folder;
+    const std::string path = folder.file("table.csv");
+    const char* leftovers[] = {"table.csv.molvex-save-0123456789abcdef", "table.csv.tmp00000000deadbeef"};
+    const char* kept[] = {"table.csv.molvex-save-0123", "table.csv.molvex-save-0123456789ABCDEF",
+                          "other.csv.molvex-save-0123456789abcdef", "table.csv.bak", "table.csv.tmp"};
+    for (const char* name : leftovers)
+        writeBytes(folder.file(name), std::string(1 << 20, 'z'));
+    for (const char* name : kept)
+        writeBytes(folder.file(name), "keep");
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(path, "saved\n", error)) << error;
+    for (const char* name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(folder.file(name))) << name;
+    for (const char* name : kept)
+        EXPECT_EQ(readBytes(folder.file(name)), "keep") << name;
+    EXPECT_EQ(readBytes(path), "saved\n");
+}
+
+TEST(ReadWholeFile, AByteOrderMarkIsDroppedOnlyAtTheStart) {
+    EXPECT_EQ(withoutByteOrderMark("\xEF\xBB\xBF" "Carbon"), "Carbon");
+    EXPECT_EQ(withoutByteOrderMark("Carbon\xEF\xBB\xBF"), "Carbon\xEF\xBB\xBF");
+    EXPECT_EQ(withoutByteOrderMark("\xEF\xBB"), "\xEF\xBB");
+    EXPECT_EQ(withoutByteOrderMark(""), "");
 }
 
 TEST(ReadWholeFile, ReadsBytesOrNamesTheFileAndReason) {
