@@ -205,6 +205,27 @@ class ProgressLine {
     Clock::time_point last_;
 };
 
+/// Thrown when a search cannot be held in memory; main() writes the message
+/// after the rows already written and exits with EXIT_BAD_INPUT.
+struct SearchStopped {
+    std::string message;
+};
+
+constexpr const char* OUT_OF_MEMORY =
+    "out of memory; narrow the elements, their maxima or the tolerance (or give --max-rows)";
+
+/// Flushes standard output: 0, or EXIT_RUN_FAILED with a one-line message
+/// when anything written to it (`failed`: earlier) did not arrive.
+int finishOutput(bool failed) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || failed || std::ferror(stdout)) {
+        const int reason = errno != 0 ? errno : EIO;
+        std::fprintf(stderr, "%s: cannot write the output: %s\n", PROGRAM, std::strerror(reason));
+        return EXIT_RUN_FAILED;
+    }
+    return 0;
+}
+
 int run(const std::vector<std::string>& arguments) {
     Options options;
     const std::string problem = parseOptions(arguments, options);
@@ -212,11 +233,11 @@ int run(const std::vector<std::string>& arguments) {
         throw BadInput{problem};
     if (options.help) {
         std::fputs(usageText(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : EXIT_RUN_FAILED;
+        return finishOutput(false);
     }
     if (options.version) {
         std::printf("%s %s\n", PROGRAM, VERSION);
-        return std::fflush(stdout) == 0 ? 0 : EXIT_RUN_FAILED;
+        return finishOutput(false);
     }
 
     SearchSettings settings; // the main window's defaults, or a PFAS preset's
@@ -311,15 +332,38 @@ int run(const std::vector<std::string>& arguments) {
         for (std::size_t i = 0; i < selected.rows.size() && !writeFailed; ++i)
             printRow(table, selected.rows[i], selected.scores.empty() ? 0.0 : selected.scores[i]);
     };
+    // A search that cannot be held stops the run, after the rows of the
+    // masses before it.
+    auto stopAfterTheRowsWritten = [&](const std::exception_ptr& failure) {
+        if (!writeFailed)
+            writeFailed = std::fwrite(text.data(), 1, text.size(), stdout) != text.size();
+        std::fflush(stdout);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const RowBudgetExceeded& stop) {
+            throw SearchStopped{stop.what()};
+        } catch (const std::bad_alloc&) {
+            throw SearchStopped{OUT_OF_MEMORY};
+        }
+    };
     if (masses.size() == 1 || threads == 1) {
         // One search at a time, each on every thread allowed.
         SearchOptions searchOptions;
         searchOptions.threads = threads;
+        searchOptions.maxRows = options.maxRows;
         for (std::size_t i = 0; i < masses.size() && !writeFailed; ++i) {
             SearchSettings one = settings;
             one.massMz = masses[i];
             searchOptions.progress = [&progress, i](double fraction) { progress.update(i, fraction); };
-            print(runSearch(rows, one, searchOptions));
+            ResultTable table;
+            try {
+                table = runSearch(rows, one, searchOptions);
+            } catch (const RowBudgetExceeded&) {
+                stopAfterTheRowsWritten(std::current_exception());
+            } catch (const std::bad_alloc&) {
+                stopAfterTheRowsWritten(std::current_exception());
+            }
+            print(table);
             progress.update(i, 1.0);
         }
     } else {
@@ -329,16 +373,28 @@ int run(const std::vector<std::string>& arguments) {
         // they are printed stay those of a few dozen searches.
         const std::size_t block = 8u * threads;
         std::vector<ResultTable> tables;
+        std::vector<std::exception_ptr> failures;
         for (std::size_t first = 0; first < masses.size() && !writeFailed; first += block) {
             const std::size_t count = std::min(block, masses.size() - first);
             tables.clear();
             tables.resize(count);
+            failures.assign(count, nullptr);
             runTasks(count, threads, [&](std::size_t j) {
                 SearchSettings one = settings;
                 one.massMz = masses[first + j];
-                tables[j] = runSearch(rows, one, SearchOptions{1, nullptr, {}});
+                SearchOptions searchOptions{1, nullptr, {}};
+                searchOptions.maxRows = options.maxRows;
+                try {
+                    tables[j] = runSearch(rows, one, searchOptions);
+                } catch (const RowBudgetExceeded&) {
+                    failures[j] = std::current_exception();
+                } catch (const std::bad_alloc&) {
+                    failures[j] = std::current_exception();
+                }
             });
             for (std::size_t j = 0; j < count && !writeFailed; ++j) {
+                if (failures[j])
+                    stopAfterTheRowsWritten(failures[j]);
                 print(tables[j]);
                 progress.update(first + j, 1.0);
             }
@@ -346,11 +402,34 @@ int run(const std::vector<std::string>& arguments) {
     }
     if (!writeFailed)
         writeFailed = std::fwrite(text.data(), 1, text.size(), stdout) != text.size();
-    if (std::fflush(stdout) != 0 || writeFailed || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: cannot write the output: %s\n", PROGRAM, std::strerror(errno));
-        return EXIT_RUN_FAILED;
+    return finishOutput(writeFailed);
+}
+
+} // namespace
+} // namespace molvex::cli
+
+namespace molvex::cli {
+namespace {
+
+/// `message` on one line of standard error after the program's name: every
+/// control character and NUL escaped (\x1b, \0), nothing cut, so that no
+/// input quoted in it can move the cursor or hide the rest.
+void reportLine(const std::string& message) {
+    std::string line = std::string(PROGRAM) + ": ";
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) {
+            line += "\\0";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            line += escaped;
+        } else {
+            line += c;
+        }
     }
-    return 0;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 } // namespace
@@ -361,15 +440,16 @@ int main(int argc, char** argv) {
     try {
         return molvex::cli::run(arguments);
     } catch (const molvex::cli::BadInput& bad) {
-        // One line, whatever the message holds.
-        std::string line = bad.message;
-        for (char& c : line)
-            if (c == '\n' || c == '\r')
-                c = ' ';
-        std::fprintf(stderr, "%s: %s\n", molvex::cli::PROGRAM, line.c_str());
+        molvex::cli::reportLine(bad.message);
+        return molvex::cli::EXIT_BAD_INPUT;
+    } catch (const molvex::cli::SearchStopped& stopped) {
+        molvex::cli::reportLine(stopped.message);
+        return molvex::cli::EXIT_BAD_INPUT;
+    } catch (const std::bad_alloc&) {
+        molvex::cli::reportLine(molvex::cli::OUT_OF_MEMORY);
         return molvex::cli::EXIT_BAD_INPUT;
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "%s: %s\n", molvex::cli::PROGRAM, failure.what());
+        molvex::cli::reportLine(failure.what());
         return molvex::cli::EXIT_RUN_FAILED;
     }
 }

@@ -65,6 +65,9 @@ const char* usageText() {
            "  --show-all        \"Show all mass combinations\" on\n"
            "  --threads N       worker threads, 1 to 1024 (default: all cores);\n"
            "                    the output does not depend on it\n"
+           "  --max-rows N      the most rows a search may hold in memory (default: a\n"
+           "                    safe share of the memory); a search that finds more\n"
+           "                    stops the run with exit status 2 and a message\n"
            "  --help            show this text\n"
            "  --version         show the program's name and version\n"
            "\n"
@@ -92,7 +95,8 @@ const char* usageText() {
            "\n"
            "Output: Measured Mass,Error (ppm),DBE,Formula Mass,<element names>[,Formula]\n"
            "        [,Pattern Score]\n"
-           "Exit status: 0 on success (also with no hits), 2 on bad input.\n"
+           "Exit status: 0 on success (also with no hits), 2 on bad input or a search\n"
+           "that does not fit in memory, 1 when the output cannot be written.\n"
            "\n"
            "Examples:\n"
            "  molvex-search --preset CHONS --ppm 5 180.0634 181.0707\n"
@@ -150,7 +154,7 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
                                 name == "--ppm" || name == "--charge" || name == "--max-dbe" ||
                                 name == "--threads" || name == "--range" || name == "--sort" ||
                                 name == "--min-dbe" || name == "--limit" || name == "--format" ||
-                                name == "--rules" || name == "--pattern";
+                                name == "--rules" || name == "--pattern" || name == "--max-rows";
         if (!takesValue)
             return "unknown option " + quoted(argument) + " (see --help)";
         std::string value;
@@ -220,6 +224,11 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
                 options.format = OutputFormat::jsonl;
             else
                 return "--format: unknown format " + quoted(value) + " (csv, tsv or jsonl)";
+        } else if (name == "--max-rows") {
+            const std::optional<double> rows = parseWholeDouble(value);
+            if (!rows || !(*rows >= 1 && *rows <= 1e15) || std::floor(*rows) != *rows)
+                return "--max-rows: " + quoted(value) + " is not a whole number from 1 to 10^15";
+            options.maxRows = static_cast<std::size_t>(*rows);
         } else { // --threads
             const std::optional<int> threads = parseWholeInt(value);
             if (!threads || *threads < 1 || static_cast<unsigned>(*threads) > MAX_THREADS)

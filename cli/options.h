@@ -36,6 +36,7 @@ struct Options {
     bool allowRadicals = false;
     bool showAll = false;
     unsigned threads = 0; ///< 0: all cores
+    std::size_t maxRows = 0; ///< --max-rows: rows one search may hold; 0: the search's default budget
 
     // Reading the answer.
     bool formulaColumn = false;     ///< --formula
