@@ -1,6 +1,7 @@
 #include "files/numeric_text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -27,18 +28,88 @@ std::size_t skipSpace(std::string_view text) {
 
 } // namespace
 
+namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr int FAST_MAX_DECIMALS = 9;
+constexpr std::uint64_t POWERS_OF_TEN[FAST_MAX_DECIMALS + 1] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+/// `digits` decimal digits of `value`, zero-padded on the left.
+char* writePaddedDigits(char* out, std::uint64_t value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return out + digits;
+}
+
+} // namespace
+
+char* writeFixed(char* out, double value, int decimals) {
+    // A double is m * 2^e with a whole m below 2^53. For e >= 0 below 2^64
+    // it is a whole number; otherwise value * 10^decimals is m * 10^decimals
+    // / 2^-e, a quotient and remainder of whole numbers that fit 128 bits,
+    // rounded exactly as printf does. Infinities, NaNs, numbers of 2^64 and
+    // more and more than 9 decimals go to std::to_chars, which is exact too
+    // but several times slower.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    constexpr int EXPONENT_BIAS = 1075;              // 1023 and the 52 fraction bits
+    constexpr int LARGEST_FAST = EXPONENT_BIAS + 11; // m * 2^11 < 2^64
+    if (biased > LARGEST_FAST || decimals < 0 || decimals > FAST_MAX_DECIMALS)
+        return std::to_chars(out, out + fixedTextCapacity(decimals), value,
+                             std::chars_format::fixed, decimals)
+            .ptr;
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased != 0)
+        mantissa |= std::uint64_t{1} << 52;
+    const int exponent = (biased != 0 ? biased : 1) - EXPONENT_BIAS;
+    if ((bits >> 63) != 0)
+        *out++ = '-';
+    std::uint64_t whole = 0;
+    std::uint64_t fraction = 0;
+    const std::uint64_t scale = POWERS_OF_TEN[decimals];
+    if (exponent >= 0) {
+        whole = mantissa << exponent;
+    } else {
+        // Below 2^83, so that after a shift of 1 or more the whole part
+        // (rounded / scale) is below 2^53.
+        const Uint128 scaled = static_cast<Uint128>(mantissa) * scale;
+        const int shift = -exponent;
+        Uint128 rounded = 0; // below half of 2^shift when shift >= 128
+        if (shift < 128) {
+            rounded = scaled >> shift;
+            const Uint128 rest = scaled - (rounded << shift);
+            const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
+            if (rest > half || (rest == half && (rounded & 1) != 0))
+                ++rounded;
+        }
+        if ((rounded >> 64) == 0) {
+            const auto small = static_cast<std::uint64_t>(rounded);
+            whole = small / scale;
+            fraction = small % scale;
+        } else {
+            whole = static_cast<std::uint64_t>(rounded / scale);
+            fraction = static_cast<std::uint64_t>(rounded % scale);
+        }
+    }
+    out = std::to_chars(out, out + 20, whole).ptr;
+    if (decimals == 0)
+        return out;
+    *out++ = '.';
+    return writePaddedDigits(out, fraction, decimals);
+}
+
 void appendFixed(std::string& out, double value, int decimals) {
-    // Large enough for "%f" of the largest double (309 integer digits)
-    // and any reasonable number of decimals.
-    std::array<char, 400> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, decimals);
-    if (result.ec == std::errc()) {
-        out.append(buffer.data(), result.ptr);
+    if (decimals < 0 || decimals > 100) {
+        // Only reachable with an absurd number of decimals.
+        out += std::to_string(value);
         return;
     }
-    // Only reachable with an absurd number of decimals.
-    out += std::to_string(value);
+    char buffer[fixedTextCapacity(100)];
+    out.append(buffer, writeFixed(buffer, value, decimals));
 }
 
 std::string formatFixed(double value, int decimals) {

@@ -4,12 +4,27 @@
 // the "C" conventions: a point as decimal separator, no grouping.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace molvex {
+
+/// The most characters writeFixed() writes with `decimals` decimals: a
+/// sign, the 309 integer digits of the largest double, the point and the
+/// decimals.
+constexpr std::size_t fixedTextCapacity(int decimals) {
+    return 1 + 309 + 1 + static_cast<std::size_t>(decimals);
+}
+
+/// Writes `value` as printf("%.*f") does in the "C" locale (the exact binary
+/// value rounded to `decimals` places, ties to even; "-" for every negative
+/// value and for -0; "inf", "nan" and their negatives) from `out` on and
+/// returns the end. `out` must have room for fixedTextCapacity(decimals)
+/// characters; 0 <= decimals <= 100.
+char* writeFixed(char* out, double value, int decimals);
 
 /// Appends `value` as printf("%.*f") does in the "C" locale.
 void appendFixed(std::string& out, double value, int decimals);
