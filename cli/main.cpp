@@ -3,17 +3,23 @@
 // Every input is read and checked before the first row is written, so a bad
 // input gives exit status 2, one line on standard error and no output.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <new>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/ordered_output.h"
 #include "cli/output.h"
+#include "cli/row_writer.h"
 #include "core/catalogue.h"
 #include "core/chemical_rules.h"
 #include "core/column_element.h"
@@ -215,15 +221,59 @@ constexpr const char* OUT_OF_MEMORY =
     "out of memory; narrow the elements, their maxima or the tolerance (or give --max-rows)";
 
 /// Flushes standard output: 0, or EXIT_RUN_FAILED with a one-line message
-/// when anything written to it (`failed`: earlier) did not arrive.
-int finishOutput(bool failed) {
+/// when anything written to it did not arrive (`writeError`: the errno of
+/// an earlier write that failed, 0 for none).
+int finishOutput(int writeError) {
     errno = 0;
-    if (std::fflush(stdout) != 0 || failed || std::ferror(stdout)) {
-        const int reason = errno != 0 ? errno : EIO;
+    if (std::fflush(stdout) != 0 || writeError != 0 || std::ferror(stdout)) {
+        const int reason = writeError != 0 ? writeError : errno != 0 ? errno : EIO;
         std::fprintf(stderr, "%s: cannot write the output: %s\n", PROGRAM, std::strerror(reason));
         return EXIT_RUN_FAILED;
     }
     return 0;
+}
+
+/// Pieces of output under way at once per thread: enough that no thread
+/// waits for the writer while the output keeps up, few enough that the text
+/// held stays small.
+constexpr std::size_t PIECES_A_THREAD = 4;
+/// Rows of one piece when one search's rows are formatted on many threads.
+constexpr std::size_t FEWEST_ROWS_A_PIECE = 1024;
+constexpr std::size_t MOST_ROWS_A_PIECE = 16384;
+
+/// Writes the rows of one search that `selection` picks as pieces of a few
+/// thousand rows, formatted on up to `threads` threads and written in order
+/// after the pieces before `nextPiece`.
+void writeRowsInPieces(const ResultTable& table, const RowSelection& selection,
+                       const RowWriter& writer, unsigned threads, OrderedOutput& output,
+                       std::size_t& nextPiece) {
+    SelectedRows selected;
+    if (!selection.everyRowInOrder())
+        selected = selectRows(table, selection);
+    const std::size_t rowCount =
+        selection.everyRowInOrder() ? table.rowCount() : selected.rows.size();
+    const std::size_t perPiece = std::clamp<std::size_t>(
+        rowCount / (PIECES_A_THREAD * threads), FEWEST_ROWS_A_PIECE, MOST_ROWS_A_PIECE);
+    const std::size_t pieces = (rowCount + perPiece - 1) / perPiece;
+    const std::size_t firstPiece = nextPiece;
+    nextPiece += pieces;
+    runTasks(pieces, threads, [&](std::size_t p) {
+        OutputPiece piece(output, firstPiece + p);
+        if (output.dropped(firstPiece + p))
+            return;
+        const std::size_t first = p * perPiece;
+        const std::size_t count = std::min(rowCount, first + perPiece) - first;
+        RowWriter pieceWriter = writer; // its scratch text is this thread's own
+        if (selection.everyRowInOrder()) {
+            pieceWriter.appendRange(table, first, first + count, piece.text());
+        } else {
+            const std::span<const double> scores =
+                selected.scores.empty() ? std::span<const double>()
+                                        : std::span(selected.scores).subspan(first, count);
+            pieceWriter.appendRows(table, std::span(selected.rows).subspan(first, count), scores,
+                                   piece.text());
+        }
+    });
 }
 
 int run(const std::vector<std::string>& arguments) {
@@ -233,11 +283,11 @@ int run(const std::vector<std::string>& arguments) {
         throw BadInput{problem};
     if (options.help) {
         std::fputs(usageText(), stdout);
-        return finishOutput(false);
+        return finishOutput(0);
     }
     if (options.version) {
         std::printf("%s %s\n", PROGRAM, VERSION);
-        return finishOutput(false);
+        return finishOutput(0);
     }
 
     SearchSettings settings; // the main window's defaults, or a PFAS preset's
@@ -308,101 +358,89 @@ int run(const std::vector<std::string>& arguments) {
         };
     }
     const RowContext context{nullptr, settings.charge};
-    std::string text;
-    if (options.header)
-        appendHeader(layout, text);
+    const unsigned threads = workerThreads(options.threads);
+    OrderedOutput output(STDOUT_FILENO, PIECES_A_THREAD * threads);
+    std::size_t nextPiece = 0;
+    if (options.header) {
+        std::string header;
+        appendHeader(layout, header);
+        OutputPiece piece(output, nextPiece++);
+        piece.text().append(header);
+    }
 
     ProgressLine progress(masses.size());
-    const unsigned threads = workerThreads(options.threads);
-    bool writeFailed = false;
-    auto printRow = [&](const ResultTable& table, std::size_t r, double score = 0.0) {
-        appendRow(layout, table, r, context, text, score);
-        if (text.size() >= (1u << 16)) {
-            writeFailed = std::fwrite(text.data(), 1, text.size(), stdout) != text.size();
-            text.clear();
-        }
-    };
-    auto print = [&](const ResultTable& table) {
-        if (selection.everyRowInOrder()) {
-            for (std::size_t r = 0; r < table.rowCount() && !writeFailed; ++r)
-                printRow(table, r);
-            return;
-        }
-        const SelectedRows selected = selectRows(table, selection);
-        for (std::size_t i = 0; i < selected.rows.size() && !writeFailed; ++i)
-            printRow(table, selected.rows[i], selected.scores.empty() ? 0.0 : selected.scores[i]);
-    };
-    // A search that cannot be held stops the run, after the rows of the
-    // masses before it.
-    auto stopAfterTheRowsWritten = [&](const std::exception_ptr& failure) {
-        if (!writeFailed)
-            writeFailed = std::fwrite(text.data(), 1, text.size(), stdout) != text.size();
-        std::fflush(stdout);
-        try {
-            std::rethrow_exception(failure);
-        } catch (const RowBudgetExceeded& stop) {
-            throw SearchStopped{stop.what()};
-        } catch (const std::bad_alloc&) {
-            throw SearchStopped{OUT_OF_MEMORY};
-        }
-    };
     if (masses.size() == 1 || threads == 1) {
-        // One search at a time, each on every thread allowed.
+        // One search at a time, each on every thread allowed; its rows
+        // formatted in pieces on every thread too.
         SearchOptions searchOptions;
         searchOptions.threads = threads;
         searchOptions.maxRows = options.maxRows;
-        for (std::size_t i = 0; i < masses.size() && !writeFailed; ++i) {
+        for (std::size_t i = 0; i < masses.size() && !output.failed(); ++i) {
             SearchSettings one = settings;
             one.massMz = masses[i];
             searchOptions.progress = [&progress, i](double fraction) { progress.update(i, fraction); };
             ResultTable table;
             try {
                 table = runSearch(rows, one, searchOptions);
-            } catch (const RowBudgetExceeded&) {
-                stopAfterTheRowsWritten(std::current_exception());
+            } catch (const RowBudgetExceeded& stop) {
+                throw SearchStopped{stop.what()}; // the rows before it are written
             } catch (const std::bad_alloc&) {
-                stopAfterTheRowsWritten(std::current_exception());
+                throw SearchStopped{OUT_OF_MEMORY};
             }
-            print(table);
+            writeRowsInPieces(table, selection, RowWriter(layout, context), threads, output,
+                              nextPiece);
             progress.update(i, 1.0);
         }
     } else {
-        // A batch: one search per thread, several masses at once, printed in
-        // input order a block at a time. Eight masses a thread per block, so
-        // that a few slow searches balance out, while the rows held until
-        // they are printed stay those of a few dozen searches.
-        const std::size_t block = 8u * threads;
-        std::vector<ResultTable> tables;
-        std::vector<std::exception_ptr> failures;
-        for (std::size_t first = 0; first < masses.size() && !writeFailed; first += block) {
-            const std::size_t count = std::min(block, masses.size() - first);
-            tables.clear();
-            tables.resize(count);
-            failures.assign(count, nullptr);
-            runTasks(count, threads, [&](std::size_t j) {
+        // A batch: one search per thread, several masses at once, each
+        // mass's rows formatted by the thread that searched it and written
+        // in input order. A search that cannot be held stops the run after
+        // the rows of the masses before it.
+        const std::size_t firstPiece = nextPiece;
+        std::mutex stopMutex;
+        std::size_t stoppedMass = masses.size();
+        std::string stopMessage;
+        runTasks(
+            masses.size(), threads,
+            [&](std::size_t j) {
+                OutputPiece piece(output, firstPiece + j);
+                if (output.dropped(firstPiece + j))
+                    return;
                 SearchSettings one = settings;
-                one.massMz = masses[first + j];
+                one.massMz = masses[j];
                 SearchOptions searchOptions{1, nullptr, {}};
                 searchOptions.maxRows = options.maxRows;
+                ResultTable table;
+                std::string why;
                 try {
-                    tables[j] = runSearch(rows, one, searchOptions);
-                } catch (const RowBudgetExceeded&) {
-                    failures[j] = std::current_exception();
+                    table = runSearch(rows, one, searchOptions);
+                } catch (const RowBudgetExceeded& stop) {
+                    why = stop.what();
                 } catch (const std::bad_alloc&) {
-                    failures[j] = std::current_exception();
+                    why = OUT_OF_MEMORY;
                 }
-            });
-            for (std::size_t j = 0; j < count && !writeFailed; ++j) {
-                if (failures[j])
-                    stopAfterTheRowsWritten(failures[j]);
-                print(tables[j]);
-                progress.update(first + j, 1.0);
-            }
-        }
+                if (!why.empty()) {
+                    piece.dropFromHere();
+                    std::lock_guard lock(stopMutex);
+                    if (j < stoppedMass) {
+                        stoppedMass = j;
+                        stopMessage = why;
+                    }
+                    return;
+                }
+                RowWriter writer(layout, context);
+                if (selection.everyRowInOrder()) {
+                    writer.appendRange(table, 0, table.rowCount(), piece.text());
+                } else {
+                    const SelectedRows selected = selectRows(table, selection);
+                    writer.appendRows(table, selected.rows, selected.scores, piece.text());
+                }
+            },
+            [&](std::size_t done) { progress.update(done - 1, 1.0); });
+        if (stoppedMass < masses.size() && !output.failed())
+            throw SearchStopped{stopMessage};
     }
-    if (!writeFailed)
-        writeFailed = std::fwrite(text.data(), 1, text.size(), stdout) != text.size();
-    return finishOutput(writeFailed);
+    return finishOutput(output.failed() ? output.error() : 0);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include "core/pattern_score.h"
 #include "files/csv.h"
-#include "files/numeric_text.h"
 
 namespace molvex::cli {
 namespace {
@@ -68,15 +67,7 @@ class LineWriter {
         return out_;
     }
 
-    void text(std::string_view value) {
-        std::string& out = next();
-        if (layout_.format == OutputFormat::csv)
-            appendCsvField(out, value);
-        else if (layout_.format == OutputFormat::tsv)
-            appendTsvField(out, value);
-        else
-            appendJsonString(out, value);
-    }
+    void text(std::string_view value) { appendTextValue(layout_.format, next(), value); }
 
     void end() {
         if (layout_.format == OutputFormat::jsonl)
@@ -91,6 +82,15 @@ class LineWriter {
 };
 
 } // namespace
+
+void appendTextValue(OutputFormat format, std::string& out, std::string_view text) {
+    if (format == OutputFormat::csv)
+        appendCsvField(out, text);
+    else if (format == OutputFormat::tsv)
+        appendTsvField(out, text);
+    else
+        appendJsonString(out, text);
+}
 
 OutputLayout makeOutputLayout(const Options& options, const std::vector<ElementRow>& rows) {
     OutputLayout layout;
@@ -125,29 +125,6 @@ void appendHeader(const OutputLayout& layout, std::string& out) {
     LineWriter line(layout, out);
     for (const std::string& label : layout.labels)
         line.text(label);
-    line.end();
-}
-
-void appendRow(const OutputLayout& layout, const ResultTable& table, std::size_t row,
-               const RowContext& context, std::string& out, double patternScore) {
-    LineWriter line(layout, out);
-    appendFixed(line.next(), table.measuredMass(row), 6);
-    appendFixed(line.next(), table.errorPpm(row), 5);
-    appendFixed(line.next(), table.dbe(row), 2);
-    appendFixed(line.next(), table.formulaMass(row), 6);
-    for (int k = 0; k < table.elementCount; ++k)
-        appendInt(line.next(), table.count(row, k));
-    if (layout.adductColumn)
-        line.text(context.adduct != nullptr ? context.adduct : "");
-    if (layout.formulaColumn) {
-        const auto width = static_cast<std::size_t>(table.elementCount);
-        const std::span<const std::int32_t> counts(table.counts.data() + row * width, width);
-        std::string formula;
-        appendFormula(layout.formula, counts, context.formulaCharge, formula);
-        line.text(formula);
-    }
-    if (layout.scoreColumn)
-        appendFixed(line.next(), patternScore, 2);
     line.end();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/options.h"
@@ -32,16 +33,17 @@ OutputLayout makeOutputLayout(const Options& options, const std::vector<ElementR
 /// The header line; none for JSON lines, whose keys name every value.
 void appendHeader(const OutputLayout& layout, std::string& out);
 
-/// What the rows of one search share besides their numbers.
+/// What the rows of one search share besides their numbers (the lines
+/// themselves are written by RowWriter, cli/row_writer.h).
 struct RowContext {
     const char* adduct = nullptr; ///< the Adduct column's text
     int formulaCharge = 0;        ///< the ion's charge in the Formula column (0: neutral)
 };
 
-/// Appends row `row` of `table` as one line; `patternScore` fills the
-/// Pattern Score column (2 decimals).
-void appendRow(const OutputLayout& layout, const ResultTable& table, std::size_t row,
-               const RowContext& context, std::string& out, double patternScore = 0.0);
+/// Appends `text` as the value of a text column in `format`: a CSV field
+/// (quoted where it needs to be), a TSV field (tabs, line breaks and
+/// backslashes escaped) or a JSON string.
+void appendTextValue(OutputFormat format, std::string& out, std::string_view text);
 
 /// Which rows are written, and in which order.
 struct RowSelection {

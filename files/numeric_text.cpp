@@ -32,51 +32,53 @@ namespace {
 
 __extension__ typedef unsigned __int128 Uint128;
 
-constexpr int FAST_MAX_DECIMALS = 9;
-constexpr std::uint64_t POWERS_OF_TEN[FAST_MAX_DECIMALS + 1] = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr std::uint64_t POWERS_OF_TEN[] = {1,      10,      100,      1000,      10000,
+                                           100000, 1000000, 10000000, 100000000, 1000000000};
 
-/// `digits` decimal digits of `value`, zero-padded on the left.
-char* writePaddedDigits(char* out, std::uint64_t value, int digits) {
-    for (int i = digits - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
+constexpr char DIGIT_PAIRS[] = "0001020304050607080910111213141516171819"
+                               "2021222324252627282930313233343536373839"
+                               "4041424344454647484950515253545556575859"
+                               "6061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+/// The DIGITS decimal digits of `value` (below 10^DIGITS), zero-padded on
+/// the left.
+template <int DIGITS> char* writePaddedDigits(char* out, std::uint64_t value) {
+    int end = DIGITS;
+    for (; end >= 2; end -= 2) {
+        const auto pair = static_cast<std::size_t>(value % 100);
+        value /= 100;
+        out[end - 2] = DIGIT_PAIRS[2 * pair];
+        out[end - 1] = DIGIT_PAIRS[2 * pair + 1];
     }
-    return out + digits;
+    if (end == 1)
+        out[0] = static_cast<char>('0' + value);
+    return out + DIGITS;
 }
 
-} // namespace
-
-char* writeFixed(char* out, double value, int decimals) {
-    // A double is m * 2^e with a whole m below 2^53. For e >= 0 below 2^64
-    // it is a whole number; otherwise value * 10^decimals is m * 10^decimals
-    // / 2^-e, a quotient and remainder of whole numbers that fit 128 bits,
-    // rounded exactly as printf does. Infinities, NaNs, numbers of 2^64 and
-    // more and more than 9 decimals go to std::to_chars, which is exact too
-    // but several times slower.
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+// A double is m * 2^e with a whole m below 2^53. For e >= 0 (below 2^64
+// here) it is a whole number; otherwise value * 10^DECIMALS is
+// m * 10^DECIMALS / 2^-e, whose quotient and remainder are whole numbers
+// that fit 128 bits, rounded as printf rounds the exact value: to nearest,
+// ties to even.
+template <int DECIMALS> char* writeFixedBelow2To64(char* out, std::uint64_t bits) {
+    constexpr int EXPONENT_BIAS = 1075; // 1023 and the 52 fraction bits
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    constexpr int EXPONENT_BIAS = 1075;              // 1023 and the 52 fraction bits
-    constexpr int LARGEST_FAST = EXPONENT_BIAS + 11; // m * 2^11 < 2^64
-    if (biased > LARGEST_FAST || decimals < 0 || decimals > FAST_MAX_DECIMALS)
-        return std::to_chars(out, out + fixedTextCapacity(decimals), value,
-                             std::chars_format::fixed, decimals)
-            .ptr;
     std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
     if (biased != 0)
         mantissa |= std::uint64_t{1} << 52;
     const int exponent = (biased != 0 ? biased : 1) - EXPONENT_BIAS;
     if ((bits >> 63) != 0)
         *out++ = '-';
+    constexpr std::uint64_t SCALE = POWERS_OF_TEN[DECIMALS];
     std::uint64_t whole = 0;
     std::uint64_t fraction = 0;
-    const std::uint64_t scale = POWERS_OF_TEN[decimals];
     if (exponent >= 0) {
         whole = mantissa << exponent;
     } else {
         // Below 2^83, so that after a shift of 1 or more the whole part
-        // (rounded / scale) is below 2^53.
-        const Uint128 scaled = static_cast<Uint128>(mantissa) * scale;
+        // (rounded / SCALE) is below 2^53.
+        const Uint128 scaled = static_cast<Uint128>(mantissa) * SCALE;
         const int shift = -exponent;
         Uint128 rounded = 0; // below half of 2^shift when shift >= 128
         if (shift < 128) {
@@ -88,18 +90,58 @@ char* writeFixed(char* out, double value, int decimals) {
         }
         if ((rounded >> 64) == 0) {
             const auto small = static_cast<std::uint64_t>(rounded);
-            whole = small / scale;
-            fraction = small % scale;
+            whole = small / SCALE;
+            fraction = small % SCALE;
         } else {
-            whole = static_cast<std::uint64_t>(rounded / scale);
-            fraction = static_cast<std::uint64_t>(rounded % scale);
+            whole = static_cast<std::uint64_t>(rounded / SCALE);
+            fraction = static_cast<std::uint64_t>(rounded % SCALE);
         }
     }
     out = std::to_chars(out, out + 20, whole).ptr;
-    if (decimals == 0)
+    if constexpr (DECIMALS == 0) {
         return out;
-    *out++ = '.';
-    return writePaddedDigits(out, fraction, decimals);
+    } else {
+        *out++ = '.';
+        return writePaddedDigits<DECIMALS>(out, fraction);
+    }
+}
+
+} // namespace
+
+char* writeFixed(char* out, double value, int decimals) {
+    // Infinities, NaNs, numbers of 2^64 and more, and more than 9 decimals go
+    // to std::to_chars, which is exact too but several times slower.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    constexpr std::uint64_t LARGEST_FAST_EXPONENT = 1075 + 11; // m * 2^11 < 2^64
+    if (((bits >> 52) & 0x7ff) <= LARGEST_FAST_EXPONENT) {
+        switch (decimals) {
+        case 0:
+            return writeFixedBelow2To64<0>(out, bits);
+        case 1:
+            return writeFixedBelow2To64<1>(out, bits);
+        case 2:
+            return writeFixedBelow2To64<2>(out, bits);
+        case 3:
+            return writeFixedBelow2To64<3>(out, bits);
+        case 4:
+            return writeFixedBelow2To64<4>(out, bits);
+        case 5:
+            return writeFixedBelow2To64<5>(out, bits);
+        case 6:
+            return writeFixedBelow2To64<6>(out, bits);
+        case 7:
+            return writeFixedBelow2To64<7>(out, bits);
+        case 8:
+            return writeFixedBelow2To64<8>(out, bits);
+        case 9:
+            return writeFixedBelow2To64<9>(out, bits);
+        default:
+            break;
+        }
+    }
+    return std::to_chars(out, out + fixedTextCapacity(decimals), value, std::chars_format::fixed,
+                         decimals)
+        .ptr;
 }
 
 void appendFixed(std::string& out, double value, int decimals) {
