@@ -1,6 +1,7 @@
 #include "cli/row_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -24,6 +25,27 @@ constexpr std::size_t SMALLEST_GROWTH = std::size_t{64} << 10;
 char* copy(char* out, const std::string& text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
+}
+
+constexpr char DIGIT_PAIRS[] = "0001020304050607080910111213141516171819"
+                               "2021222324252627282930313233343536373839"
+                               "4041424344454647484950515253545556575859"
+                               "6061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+/// A count as printf("%d") writes it; most counts are below 100.
+char* writeCount(char* out, std::int32_t count) {
+    if (count >= 0 && count < 10) {
+        *out = static_cast<char>('0' + count);
+        return out + 1;
+    }
+    if (count >= 10 && count < 100) {
+        const auto pair = static_cast<std::size_t>(2 * count);
+        out[0] = DIGIT_PAIRS[pair];
+        out[1] = DIGIT_PAIRS[pair + 1];
+        return out + 2;
+    }
+    return std::to_chars(out, out + COUNT_CHARACTERS, count).ptr;
 }
 
 } // namespace
@@ -77,39 +99,55 @@ void RowWriter::appendText(std::string_view value, std::size_t column, TextBuffe
     out.append(field_);
 }
 
+char* RowWriter::writeMeasuredMass(char* at, double value) {
+    // The same for every row of a search: written once, then copied. The
+    // bits are compared, so that 0 and -0 stay apart.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (measuredMassText_.empty() || bits != measuredMassBits_) {
+        char text[fixedTextCapacity(MEASURED_MASS_DECIMALS)];
+        measuredMassText_.assign(text, writeFixed(text, value, MEASURED_MASS_DECIMALS));
+        measuredMassBits_ = bits;
+    }
+    return copy(at, measuredMassText_);
+}
+
+template <bool ONE_CHARACTER>
+char* RowWriter::writeNumbers(char* at, const double* numbers, const std::int32_t* counts,
+                              std::size_t width) {
+    // CSV and TSV have one character between values, JSON lines a key.
+    auto startColumn = [&](std::size_t column) {
+        if constexpr (ONE_CHARACTER) {
+            if (column > 0)
+                *at++ = separator_;
+        } else {
+            at = copy(at, prefixes_[column]);
+        }
+    };
+    startColumn(0);
+    at = writeMeasuredMass(at, numbers[0]);
+    startColumn(1);
+    at = writeFixed(at, numbers[1], ERROR_PPM_DECIMALS);
+    startColumn(2);
+    at = writeFixed(at, numbers[2], DBE_DECIMALS);
+    startColumn(3);
+    at = writeFixed(at, numbers[3], FORMULA_MASS_DECIMALS);
+    for (std::size_t k = 0; k < width; ++k) {
+        startColumn(NUMBER_COLUMNS + k);
+        at = writeCount(at, counts[k]);
+    }
+    return at;
+}
+
 void RowWriter::append(const ResultTable& table, std::size_t row, TextBuffer& out,
                        double patternScore) {
     char* at = out.reserve(numbersBound_);
     const double* numbers = table.numbers.data() + NUMBER_COLUMNS * row;
     const auto width = static_cast<std::size_t>(table.elementCount);
     const std::int32_t* counts = table.counts.data() + width * row;
-    if (separator_ != '\0') {
-        // CSV and TSV: one character between values.
-        at = writeFixed(at, numbers[0], MEASURED_MASS_DECIMALS);
-        *at++ = separator_;
-        at = writeFixed(at, numbers[1], ERROR_PPM_DECIMALS);
-        *at++ = separator_;
-        at = writeFixed(at, numbers[2], DBE_DECIMALS);
-        *at++ = separator_;
-        at = writeFixed(at, numbers[3], FORMULA_MASS_DECIMALS);
-        for (std::size_t k = 0; k < width; ++k) {
-            *at++ = separator_;
-            at = std::to_chars(at, at + COUNT_CHARACTERS, counts[k]).ptr;
-        }
-    } else {
-        at = copy(at, prefixes_[0]);
-        at = writeFixed(at, numbers[0], MEASURED_MASS_DECIMALS);
-        at = copy(at, prefixes_[1]);
-        at = writeFixed(at, numbers[1], ERROR_PPM_DECIMALS);
-        at = copy(at, prefixes_[2]);
-        at = writeFixed(at, numbers[2], DBE_DECIMALS);
-        at = copy(at, prefixes_[3]);
-        at = writeFixed(at, numbers[3], FORMULA_MASS_DECIMALS);
-        for (std::size_t k = 0; k < width; ++k) {
-            at = copy(at, prefixes_[NUMBER_COLUMNS + k]);
-            at = std::to_chars(at, at + COUNT_CHARACTERS, counts[k]).ptr;
-        }
-    }
+    if (separator_ != '\0')
+        at = writeNumbers<true>(at, numbers, counts, width);
+    else
+        at = writeNumbers<false>(at, numbers, counts, width);
     if (!layout_.adductColumn && !layout_.formulaColumn && !layout_.scoreColumn) {
         if (separator_ != '\0')
             *at++ = '\n';

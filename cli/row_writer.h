@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -62,16 +63,22 @@ class RowWriter {
                     std::span<const double> scores, TextBuffer& out);
 
   private:
+    char* writeMeasuredMass(char* at, double value);
+    template <bool ONE_CHARACTER>
+    char* writeNumbers(char* at, const double* numbers, const std::int32_t* counts,
+                       std::size_t width);
     void appendText(std::string_view value, std::size_t column, TextBuffer& out);
 
     const OutputLayout& layout_;
     RowContext context_;
     std::vector<std::string> prefixes_; ///< before each column's value: separator or JSON key
     std::string lineEnd_;
-    char separator_ = '\0';        ///< CSV's or TSV's; none for JSON lines
-    std::size_t numbersBound_ = 0; ///< the most characters up to the last count
-    std::string value_;            ///< scratch: a text column's value
-    std::string field_;            ///< scratch: that value quoted or escaped
+    char separator_ = '\0';              ///< CSV's or TSV's; none for JSON lines
+    std::size_t numbersBound_ = 0;       ///< the most characters up to the last count
+    std::uint64_t measuredMassBits_ = 0; ///< the bits of the last measured mass written
+    std::string measuredMassText_;       ///< its text
+    std::string value_;                  ///< scratch: a text column's value
+    std::string field_;                  ///< scratch: that value quoted or escaped
 };
 
 } // namespace molvex::cli
