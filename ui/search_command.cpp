@@ -11,11 +11,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+constexpr const char* OUT_OF_MEMORY =
+    "The search ran out of memory. Narrow the elements, their maxima or the tolerance and try again.";
 
 // Fills the Results table with the rows, newest first, in one go per column.
 void fillResults(int panel, const molvex::ResultTable& table) {
@@ -37,19 +42,43 @@ void fillResults(int panel, const molvex::ResultTable& table) {
     }
 }
 
+// The message for a search that could not be completed.
+std::string failureMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const molvex::RowBudgetExceeded& stop) {
+        return sentence(stop.what()) + ".";
+    } catch (const std::bad_alloc&) {
+        return OUT_OF_MEMORY;
+    } catch (const std::exception& other) {
+        return sentence(other.what()) + ".";
+    }
+}
+
+// How a search ended.
+enum class SearchEnd { done, cancelled, failed };
+
 // Runs the search on worker threads while the user interface waits. When it
 // takes longer than a moment, a modal progress dialog with Cancel shows
-// until it ends; no other window takes input meanwhile. Returns false when
-// the user cancelled.
-bool searchWithProgress(const std::vector<molvex::ElementRow>& rows,
-                        const molvex::SearchSettings& settings, molvex::ResultTable& table) {
+// until it ends; no other window takes input meanwhile. A search that fails
+// (more rows than the budget, or out of memory, in any of its threads) ends
+// with `failure` set to a message for the user.
+SearchEnd searchWithProgress(const std::vector<molvex::ElementRow>& rows,
+                             const molvex::SearchSettings& settings, molvex::ResultTable& table,
+                             std::string& failure) {
     std::atomic<bool> cancel{false}, finished{false};
     std::atomic<int> percent{0};
     molvex::SearchOptions options;
     options.cancel = &cancel;
+    options.maxRows = searchRowBudget;
     options.progress = [&](double fraction) { percent = static_cast<int>(fraction * 100); };
+    std::exception_ptr error;
     std::thread worker([&] {
-        table = molvex::runSearch(rows, settings, options);
+        try {
+            table = molvex::runSearch(rows, settings, options);
+        } catch (...) {
+            error = std::current_exception(); // read once the thread is joined
+        }
         finished = true;
     });
     // Most searches end at once: no dialog for them.
@@ -66,7 +95,12 @@ bool searchWithProgress(const std::vector<molvex::ElementRow>& rows,
         DiscardProgressDialog(dialog);
     }
     worker.join();
-    return !cancel;
+    if (error) {
+        table = molvex::ResultTable{};
+        failure = failureMessage(error);
+        return SearchEnd::failed;
+    }
+    return cancel ? SearchEnd::cancelled : SearchEnd::done;
 }
 
 } // namespace
@@ -146,14 +180,26 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
     addFormulaColumn(results_panel, rows, settings.charge);
 
     molvex::ResultTable table;
-    if (!searchWithProgress(rows, settings, table)) {
-        // Cancelled: no results, back to the window the search came from.
+    std::string failure;
+    const SearchEnd end = searchWithProgress(rows, settings, table, failure);
+    if (end == SearchEnd::done) {
+        try {
+            fillResults(results_panel, table);
+        } catch (const std::bad_alloc&) {
+            failure = OUT_OF_MEMORY;
+        }
+    }
+    if (end != SearchEnd::done || !failure.empty()) {
+        // Cancelled or failed: no results, back to the window the search
+        // came from, its tables as they were.
+        table = molvex::ResultTable{};
         DiscardPanel(results_panel);
         results_panel = 0;
         DisplayPanel(panel);
+        if (!failure.empty())
+            MessagePopup("Error", failure.c_str());
         return 0;
     }
-    fillResults(results_panel, table);
     SetCtrlVal(results_panel, RESULTS_TOTAL, static_cast<int>(table.rowCount()));
     // The measured mass, error, DBE, formula mass and count columns; the
     // Formula column after them is not counted.

@@ -11,6 +11,7 @@ int ref_panel = 0;
 int results_panel = 0;
 Point currCell = {0, 0};
 int colnum = 0;
+std::size_t searchRowBudget = 0;
 int lastSortColumn = 0;
 int sortAscending = 1;
 CurrentElement e = {};

@@ -3,6 +3,8 @@
 // callbacks; everything runs on the one user-interface thread.
 #pragma once
 
+#include <cstddef>
+
 #include "core/element_list.h"
 #include "core/search.h"
 #include "ui/toolkit/toolkit.h"
@@ -36,6 +38,9 @@ extern CurrentElement e;
 extern int chons; // 1 while the CHONS preset runs
 extern int pfas;  // 1 while a PFAS preset runs
 extern int status; // result of the last file dialog
+/// The most rows a search may hold (0: the search's default, a safe share of
+/// the memory); a search that finds more says so and shows no results.
+extern std::size_t searchRowBudget;
 
 /// Rebuilds the element list L from the rows of the main element table.
 void buildLL();

@@ -279,6 +279,62 @@ TEST_F(Shell, ALongSearchShowsProgressAndCancelReturnsToTheWindow) {
     EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
 }
 
+// A search that finds more rows than the budget says so in plain words,
+// keeps both element tables and the list as they were, and shows the window
+// the search came from.
+TEST_F(Shell, MoreRowsThanTheBudgetGiveAMessageAndKeepTheTables) {
+    addRows({"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Phosphorus", "Sulphur"});
+    typeValue(panelHandle, PANEL_MASS, "700");
+    const std::vector<TableRow> before = tableRows(panelHandle, PANEL_TABLE);
+    const std::vector<TableRow> miniBefore = tableRows(mini_panel, MINI_PANEL_TABLE);
+    searchRowBudget = 10;
+    click(panelHandle, PANEL_GO);
+    searchRowBudget = 0;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text,
+              "More than 10 compositions fit; narrow the elements, their maxima or the tolerance.");
+    EXPECT_EQ(results_panel, 0);
+    EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
+    EXPECT_EQ(tableRows(panelHandle, PANEL_TABLE), before);
+    EXPECT_EQ(tableRows(mini_panel, MINI_PANEL_TABLE), miniBefore);
+    // The same search within the budget shows its results.
+    click(panelHandle, PANEL_GO);
+    EXPECT_NE(results_panel, 0);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+// Go is modal from its first moment: while the search runs, before its
+// progress dialog shows and after, a click on another window (Add on the
+// Common Isotopes panel) reaches no callback.
+TEST_F(Shell, NoOtherWindowTakesInputWhileASearchRuns) {
+    addRows({"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Phosphorus", "Sulphur", "Chlorine", "Bromine",
+             "Fluorine", "Silicon", "Iodine"});
+    click(panelHandle, PANEL_COMM_ISOT);
+    ASSERT_TRUE(visible(isotope));
+    typeValue(panelHandle, PANEL_MASS, "2500");
+    const std::vector<TableRow> before = tableRows(panelHandle, PANEL_TABLE);
+    int clicks = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        QTest::mouseClick(widget(isotope, ISOTOPE_ELEM_ADD_13C), Qt::LeftButton);
+        ++clicks;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
+                for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                    QTest::mouseClick(button, Qt::LeftButton);
+    });
+    clicker.start(20);
+    click(panelHandle, PANEL_GO);
+    clicker.stop();
+    EXPECT_GT(clicks, 0);
+    EXPECT_EQ(tableRows(panelHandle, PANEL_TABLE), before);
+    EXPECT_EQ(results_panel, 0); // cancelled
+    // Once the search has ended, the panel takes clicks again.
+    click(isotope, ISOTOPE_ELEM_ADD_13C);
+    EXPECT_EQ(rowCount(panelHandle, PANEL_TABLE), static_cast<int>(before.size()) + 1);
+}
+
 TEST_F(Shell, EveryExitPathEndsTheLoopWithZero) {
     struct Path {
         const char* what;
