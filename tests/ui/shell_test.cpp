@@ -316,13 +316,24 @@ TEST_F(Shell, NoOtherWindowTakesInputWhileASearchRuns) {
     const std::vector<TableRow> before = tableRows(panelHandle, PANEL_TABLE);
     int clicks = 0;
     QTimer clicker;
+    const QWidgetList earlier = QApplication::topLevelWidgets();
+    // Clicks only while the search runs: once its progress dialog exists
+    // (shown or not yet), until Cancel is pressed on it.
     QObject::connect(&clicker, &QTimer::timeout, [&] {
+        QProgressDialog* running = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(w);
+                dialog && !dialog->wasCanceled() && !earlier.contains(w))
+                running = dialog;
+        if (running == nullptr)
+            return;
         QTest::mouseClick(widget(isotope, ISOTOPE_ELEM_ADD_13C), Qt::LeftButton);
         ++clicks;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
-                for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                    QTest::mouseClick(button, Qt::LeftButton);
+        if (running->isVisible()) {
+            clicker.stop();
+            for (QPushButton* button : running->findChildren<QPushButton*>())
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
     });
     clicker.start(20);
     click(panelHandle, PANEL_GO);
