@@ -282,9 +282,23 @@ ResultTable::ResultTable(const ResultTable& other)
     : elementCount(other.elementCount), numbers(other.numbers, detail::largeBufferResource()),
       counts(other.counts, detail::largeBufferResource()) {}
 
-int automaticMaximum(double massMz, double tolerancePpm, int charge, double exactMassU) {
-    double x = charge != 0 ? massMz * std::fabs(static_cast<double>(charge)) : massMz;
-    x = x + x * tolerancePpm / PPM_SCALE;
+double windowHalfWidthU(const SearchSettings& settings) {
+    const double ppmHalfWidth = settings.massMz * settings.tolerancePpm / PPM_SCALE;
+    return settings.toleranceU > ppmHalfWidth ? settings.toleranceU : ppmHalfWidth;
+}
+
+int automaticMaximum(double massMz, double tolerancePpm, int charge, double exactMassU,
+                     double toleranceU) {
+    const double a = std::fabs(static_cast<double>(charge));
+    double x = 0;
+    if (toleranceU > massMz * tolerancePpm / PPM_SCALE) {
+        x = massMz + toleranceU; // the top of the absolute window
+        if (charge != 0)
+            x = x * a;
+    } else {
+        x = charge != 0 ? massMz * a : massMz;
+        x = x + x * tolerancePpm / PPM_SCALE;
+    }
     const double q = x / exactMassU;
     if (std::isnan(q))
         return 0;
@@ -313,7 +327,8 @@ PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSe
     for (std::size_t i : massOrder(rows)) {
         const ElementRow& row = rows[i];
         const int max = row.max < 0 ? automaticMaximum(settings.massMz, settings.tolerancePpm,
-                                                       settings.charge, row.exactMassU)
+                                                       settings.charge, row.exactMassU,
+                                                       settings.toleranceU)
                                     : row.max;
         prepared.in.push_back({row.exactMassU, row.min, max, settings.charge});
         OutEntry out{};

@@ -32,6 +32,10 @@ struct ElementRow {
 struct SearchSettings {
     double massMz = 100.0;       ///< M: measured m/z
     double tolerancePpm = 10.0;  ///< p: tolerance, ppm of M
+    /// Absolute tolerance: half-width of the window in u of m/z (0: none).
+    /// It counts only where it is wider than the ppm window M x p / 10^6;
+    /// otherwise the ppm window holds, computed exactly as without it.
+    double toleranceU = 0.0;
     int charge = 0;              ///< z: sign is the ion mode (negative ion, neutral, positive ion)
     double maxDbe = 100.0;       ///< rows with DBE above it are rejected
     bool allowRadicals = false;  ///< "Allow radicals"
@@ -126,10 +130,16 @@ std::size_t defaultRowBudget(int elementCount);
 /// The widest tolerance searched, ppm: a window as wide as the mass itself.
 inline constexpr double MAX_TOLERANCE_PPM = 1000000.0;
 
+/// Half-width of the search window, u of m/z: M x p / 10^6, or toleranceU
+/// where that is wider.
+double windowHalfWidthU(const SearchSettings& settings);
+
 /// The automatic maximum of an element whose Max is negative: the top of
 /// the tolerance window (times |z| for an ion) over the element's mass,
-/// rounded to the nearest whole number, halves away from zero.
-int automaticMaximum(double massMz, double tolerancePpm, int charge, double exactMassU);
+/// rounded to the nearest whole number, halves away from zero. The window
+/// is the ppm one, or M +- toleranceU where that is wider.
+int automaticMaximum(double massMz, double tolerancePpm, int charge, double exactMassU,
+                     double toleranceU = 0.0);
 
 /// Why a search cannot run ("" when it can): no rows, an exact mass of
 /// zero or below (or not a number), or a tolerance above MAX_TOLERANCE_PPM.

@@ -70,8 +70,8 @@ struct SearchRun {
     double p = 0;   ///< tolerance, ppm
     int z = 0;      ///< charge
     double a = 0;   ///< |z|
-    double tol = 0; ///< M p / 10^6: |F - M| must stay below it
-    double U = 0;   ///< M + M p / 10^6: the bound test's top
+    double tol = 0; ///< M p / 10^6 (or the wider absolute window): |F - M| must stay below it
+    double U = 0;   ///< M + M p / 10^6 (or M + the absolute window): the bound test's top
     double maxDbe = 0;
     bool allowRadicals = false, showAll = false;
 

@@ -14,6 +14,9 @@ struct Literal {
     const SearchSettings& settings;
     ResultTable& table; // rows in the order found
 
+    // An absolute tolerance counts where its window is the wider.
+    bool absoluteWindow() const { return settings.toleranceU > M * p / 1000000; }
+
     double mz(double S, int z) const {
         const double a = std::fabs(static_cast<double>(z));
         if (z == 0)
@@ -28,13 +31,13 @@ struct Literal {
         for (int k = 0; k < n; ++k)
             S = S + out[k].exactMass * static_cast<double>(out[k].count);
         const double P = mz(S, z);
-        const double U = M + M * p / 1000000;
+        const double U = absoluteWindow() ? M + settings.toleranceU : M + M * p / 1000000;
         return U >= P ? 0 : -1;
     }
 
     void OUT(int z) {
         const double a = std::fabs(static_cast<double>(z));
-        const double tol = M * p / 1000000;
+        const double tol = absoluteWindow() ? settings.toleranceU : M * p / 1000000;
         double R = 0.0;
         for (int k = 1; k < n; ++k)
             R = R + out[k].exactMass * static_cast<double>(out[k].count);

@@ -55,7 +55,8 @@ void limitWork(RandomCase& c, std::mt19937& random, double budget) {
         double widestRange = -1;
         for (std::size_t i = 1; i < order.size(); ++i) {
             ElementRow& row = c.rows[order[i]];
-            const int max = row.max < 0 ? automaticMaximum(s.massMz, s.tolerancePpm, s.charge, row.exactMassU)
+            const int max = row.max < 0 ? automaticMaximum(s.massMz, s.tolerancePpm, s.charge, row.exactMassU,
+                                                           s.toleranceU)
                                         : row.max;
             const double range = std::max(1.0, static_cast<double>(max - row.min + 1));
             product *= range;
@@ -132,6 +133,48 @@ TEST(SearchDifferential, SameRowsInTheSameOrderAsTheLiteralEnumeration) {
     // The cases must exercise acceptance, not only rejection.
     EXPECT_GT(casesWithRows, 500u);
     EXPECT_GT(totalRows, 7000u);
+}
+
+// An absolute window (u), wider than the ppm one, narrower, or alone: the
+// same rows as the literal enumeration; a narrower one changes no double of
+// the ppm search.
+TEST(SearchDifferential, AbsoluteWindowsGiveTheLiteralEnumerationsRows) {
+    const std::vector<ElementRow> pool = elementPool();
+    std::size_t absoluteRows = 0;
+    for (unsigned seed = 1; seed <= 600; ++seed) {
+        std::mt19937 random(seed);
+        RandomCase c = randomCase(random, pool);
+        const double ppmHalfWidth = c.settings.massMz * c.settings.tolerancePpm / PPM_SCALE;
+        const double factor = std::uniform_real_distribution<double>(1.05, 4.0)(random);
+        const int kind = static_cast<int>(seed % 3);
+        if (kind == 0) { // wider than the ppm window
+            c.settings.toleranceU = ppmHalfWidth * factor;
+        } else if (kind == 1) { // narrower: the ppm window holds
+            c.settings.toleranceU = ppmHalfWidth / factor;
+        } else { // alone, as --mda without --ppm
+            c.settings.toleranceU = ppmHalfWidth * factor;
+            c.settings.tolerancePpm = 0;
+        }
+        limitWork(c, random, 2e5);
+        std::ostringstream context;
+        context.precision(17);
+        context << "seed " << seed << " toleranceU=" << c.settings.toleranceU << " " << c.describe();
+        const ResultTable fast = runSearch(c.rows, c.settings, {1, nullptr, {}});
+        expectSameRows(fast, testing::literalSearch(c.rows, c.settings), context.str());
+        if (kind == 1) {
+            SearchSettings ppmOnly = c.settings;
+            ppmOnly.toleranceU = 0;
+            expectSameRows(fast, runSearch(c.rows, ppmOnly, {1, nullptr, {}}),
+                           context.str() + " (against the ppm window alone)");
+        } else {
+            absoluteRows += fast.rowCount();
+        }
+        for (std::size_t r = 0; r < fast.rowCount(); ++r)
+            ASSERT_LT(std::fabs(fast.formulaMass(r) - c.settings.massMz),
+                      windowHalfWidthU(c.settings))
+                << context.str();
+    }
+    EXPECT_GT(absoluteRows, 2000u);
 }
 
 // A realistic search with every maximum automatic, as a user meets it: the

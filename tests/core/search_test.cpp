@@ -112,6 +112,30 @@ TEST(AutomaticMaximum, RoundsTheTopOfTheWindowOverTheMass) {
     EXPECT_EQ(automaticMaximum(1e12, 0, 0, 1e-3), 2147483647);     // beyond 32 bits: clamped
 }
 
+TEST(AutomaticMaximum, TakesTheTopOfAnAbsoluteWindowWhereItIsWider) {
+    // M + toleranceU (times |z|) over the mass.
+    EXPECT_EQ(automaticMaximum(29.99, 0, 0, 12.0, 0.01), 3);        // 30 / 12 = 2.5; without: 2
+    EXPECT_EQ(automaticMaximum(29.99, 0, 0, 12.0), 2);
+    EXPECT_EQ(automaticMaximum(5.99, 1, 2, 1.0, 0.26), 13);         // (5.99 + 0.26) x 2 = 12.5
+    EXPECT_EQ(automaticMaximum(5.99, 1, -2, 1.0, 0.26), 13);
+    // Narrower than the ppm window: the ppm window's top, as without it.
+    EXPECT_EQ(automaticMaximum(300, 10, 0, 1.00782503223, 0.001), 298);
+    EXPECT_EQ(automaticMaximum(29.99, 1000, 0, 12.0, 0.01), 3);     // ppm 0.02999 is wider
+}
+
+TEST(SearchWindow, IsTheWiderOfThePpmAndTheAbsoluteWindow) {
+    SearchSettings s;
+    s.massMz = 200;
+    s.tolerancePpm = 5; // 0.001 u
+    EXPECT_EQ(windowHalfWidthU(s), 200 * 5 / PPM_SCALE);
+    s.toleranceU = 0.0005;
+    EXPECT_EQ(windowHalfWidthU(s), 200 * 5 / PPM_SCALE);
+    s.toleranceU = 0.002;
+    EXPECT_EQ(windowHalfWidthU(s), 0.002);
+    s.tolerancePpm = 0;
+    EXPECT_EQ(windowHalfWidthU(s), 0.002);
+}
+
 TEST(PrepareSearch, ArraysSortByMassAndKeepTableRows) {
     const std::vector<ElementRow> rows = {periodic(kOxygen), periodic(kCarbon, 0, 0), periodic(kHydrogen)};
     const PreparedSearch prepared = prepareSearch(rows, settings(300, 10, 0));
