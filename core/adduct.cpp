@@ -1,6 +1,8 @@
 #include "core/adduct.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <utility>
@@ -76,6 +78,44 @@ double neutralMass(const Adduct& adduct, double mz) {
 
 double neutralHalfWidth(const Adduct& adduct, double mzHalfWidthU) {
     return mzHalfWidthU * chargeSize(adduct) / static_cast<double>(adduct.moleculeCount);
+}
+
+ResultTable runAdductSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                            const Adduct& adduct, const SearchOptions& options) {
+    const double mz = settings.massMz;
+    const double mzHalfWidth = windowHalfWidthU(settings);
+    // The neutral search runs on a window a little wider than the m/z
+    // window maps to, so that no composition is lost to the rounding of the
+    // conversion; the m/z test below then decides exactly. The margin is far
+    // above that rounding (a few units in the 16th digit of M).
+    SearchSettings neutral = settings;
+    neutral.charge = 0;
+    neutral.massMz = neutralMass(adduct, mz);
+    neutral.tolerancePpm = 0.0;
+    neutral.toleranceU = neutralHalfWidth(adduct, mzHalfWidth) + 1e-9 * (1.0 + neutral.massMz);
+    if (!(neutral.massMz > 0)) { // an m/z too small for the ion: no molecule weighs zero or less
+        ResultTable none;
+        none.elementCount = static_cast<int>(rows.size());
+        return none;
+    }
+    ResultTable table = runSearch(rows, neutral, options);
+
+    // The rows whose ion lies inside the m/z window, as ions, in place.
+    const auto width = static_cast<std::size_t>(table.elementCount);
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        const double ion = ionMz(adduct, table.formulaMass(row));
+        if (!(std::fabs(ion - mz) < mzHalfWidth))
+            continue;
+        const double numbers[4] = {mz, (mz - ion) / mz * PPM_SCALE, table.dbe(row), ion};
+        std::copy(numbers, numbers + 4, table.numbers.begin() + 4 * kept);
+        std::copy(table.counts.begin() + row * width, table.counts.begin() + (row + 1) * width,
+                  table.counts.begin() + kept * width);
+        ++kept;
+    }
+    table.numbers.resize(4 * kept);
+    table.counts.resize(kept * width);
+    return table;
 }
 
 } // namespace molvex

@@ -11,6 +11,9 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "core/search.h"
 
 namespace molvex {
 
@@ -38,5 +41,16 @@ double neutralMass(const Adduct& adduct, double mz);
 /// A window of half-width `mzHalfWidthU` around the ion's m/z, as a
 /// half-width around M: |z| / moleculeCount times as wide.
 double neutralHalfWidth(const Adduct& adduct, double mzHalfWidthU);
+
+/// The search for the neutral molecules M behind a measured m/z of ion
+/// `adduct`. `settings.massMz` is the measured m/z and its window (ppm, or
+/// u when wider) is the m/z's; `settings.charge` must be 0. The rules of
+/// the neutral search apply to M (its DBE, its electron state). Rows come
+/// in the neutral search's order, each with Measured Mass = the measured
+/// m/z, Formula Mass = the ion's m/z from M, Error (ppm) = (measured m/z -
+/// that m/z) / measured m/z x 10^6, and only where that m/z lies strictly
+/// inside the window.
+ResultTable runAdductSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                            const Adduct& adduct, const SearchOptions& options = {});
 
 } // namespace molvex

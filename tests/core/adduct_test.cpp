@@ -1,11 +1,14 @@
 #include "core/adduct.h"
+#include "core/catalogue.h"
 #include "core/search.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace molvex {
 namespace {
@@ -84,6 +87,120 @@ TEST(Adducts, WindowsScaleWithChargeOverMolecules) {
     EXPECT_EQ(neutralHalfWidth(*findAdduct("[M+2H]2+"), halfWidthU), 2 * halfWidthU);
     EXPECT_EQ(neutralHalfWidth(*findAdduct("[M-2H]2-"), halfWidthU), 2 * halfWidthU);
     EXPECT_EQ(neutralHalfWidth(*findAdduct("[2M+H]+"), halfWidthU), halfWidthU / 2);
+}
+
+std::vector<ElementRow> chno() {
+    std::vector<ElementRow> rows;
+    for (const char* symbol : {"C", "H", "N", "O"}) {
+        const PeriodicEntry* entry = findCatalogueElement(symbol);
+        rows.push_back({entry->name, entry->valence, entry->exactMassU, 0, -1});
+    }
+    return rows;
+}
+
+bool isGlucose(const ResultTable& table, std::size_t row) {
+    return table.count(row, 0) == 6 && table.count(row, 1) == 12 && table.count(row, 2) == 0 &&
+           table.count(row, 3) == 6;
+}
+
+// Each adduct against the plain neutral search of the converted mass with
+// the window converted alike: the same compositions in the same order, the
+// ion's m/z as Formula Mass, the error on the m/z scale with the sign of the
+// neutral error.
+TEST(AdductSearch, IsThePlainNeutralSearchOfTheConvertedMass) {
+    const std::vector<ElementRow> rows = chno();
+    const double ppm = 5;
+    for (const IonCase& ion : kIons) {
+        const Adduct& adduct = *findAdduct(ion.name);
+        // Measured 1.7 ppm above and 2.3 ppm below glucose's ion.
+        for (double offsetPpm : {1.7, -2.3}) {
+            const double mz = ion.glucoseMz * (1 + offsetPpm / PPM_SCALE);
+            SearchSettings measured;
+            measured.massMz = mz;
+            measured.tolerancePpm = ppm;
+            const ResultTable got = runAdductSearch(rows, measured, adduct);
+
+            SearchSettings plain;
+            plain.massMz = neutralMass(adduct, mz);
+            plain.tolerancePpm = 0;
+            plain.toleranceU = neutralHalfWidth(adduct, mz * ppm / PPM_SCALE);
+            const ResultTable want = runSearch(rows, plain);
+
+            const std::string context = std::string(ion.name) + " " + std::to_string(offsetPpm);
+            ASSERT_EQ(got.rowCount(), want.rowCount()) << context;
+            ASSERT_GT(got.rowCount(), 0u) << context;
+            EXPECT_EQ(got.counts, want.counts) << context;
+            bool glucose = false;
+            for (std::size_t r = 0; r < got.rowCount(); ++r) {
+                const double ionMass = ionMz(adduct, want.formulaMass(r));
+                EXPECT_EQ(got.measuredMass(r), mz) << context;
+                EXPECT_EQ(got.formulaMass(r), ionMass) << context;
+                EXPECT_EQ(got.errorPpm(r), (mz - ionMass) / mz * PPM_SCALE) << context;
+                EXPECT_EQ(got.dbe(r), want.dbe(r)) << context; // the molecule's DBE
+                EXPECT_EQ(std::signbit(got.errorPpm(r)), std::signbit(want.errorPpm(r))) << context;
+                if (isGlucose(got, r)) {
+                    glucose = true;
+                    // Measured above the ion: a positive error of about the offset.
+                    EXPECT_NEAR(got.errorPpm(r), offsetPpm, 1e-3) << context;
+                }
+            }
+            EXPECT_TRUE(glucose) << context;
+        }
+    }
+}
+
+TEST(AdductSearch, TwoMoleculesAndAProton) {
+    SearchSettings measured;
+    measured.massMz = 361.1340; // [2M+H]+ of glucose, 0.15 ppm below it
+    measured.tolerancePpm = 1;
+    const ResultTable got = runAdductSearch(chno(), measured, *findAdduct("[2M+H]+"));
+    std::size_t glucoseRows = 0;
+    for (std::size_t r = 0; r < got.rowCount(); ++r) {
+        if (!isGlucose(got, r))
+            continue;
+        ++glucoseRows;
+        EXPECT_NEAR(got.formulaMass(r), 361.13405266059, kHandWorkedToleranceU);
+        EXPECT_NEAR(got.errorPpm(r), (361.1340 - 361.13405266059) / 361.1340 * 1e6, 1e-6);
+        EXPECT_EQ(got.dbe(r), 1.0); // glucose's own
+    }
+    EXPECT_EQ(glucoseRows, 1u);
+    // The window stays the measured m/z's (it maps to half its width around
+    // M): every row's ion lies within 1 ppm of 361.1340.
+    for (std::size_t r = 0; r < got.rowCount(); ++r)
+        EXPECT_LT(std::fabs(got.formulaMass(r) - 361.1340), 361.1340 * 1e-6);
+}
+
+TEST(AdductSearch, TheMzWindowDecidesExactlyAtItsEdge) {
+    const Adduct& adduct = *findAdduct("[M+Na]+");
+    SearchSettings measured;
+    measured.massMz = 203.0536;
+    measured.tolerancePpm = 20;
+    const ResultTable wide = runAdductSearch(chno(), measured, adduct);
+    std::size_t row = 0;
+    while (row < wide.rowCount() && !isGlucose(wide, row))
+        ++row;
+    ASSERT_LT(row, wide.rowCount());
+    const double distance = std::fabs(wide.formulaMass(row) - measured.massMz);
+    auto hasGlucose = [&](double halfWidthU) {
+        SearchSettings s = measured;
+        s.tolerancePpm = 0;
+        s.toleranceU = halfWidthU;
+        const ResultTable t = runAdductSearch(chno(), s, adduct);
+        for (std::size_t r = 0; r < t.rowCount(); ++r)
+            if (isGlucose(t, r))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(hasGlucose(distance)); // |ion - m/z| must stay below the half-width
+    EXPECT_TRUE(hasGlucose(std::nextafter(distance, std::numeric_limits<double>::infinity())));
+}
+
+TEST(AdductSearch, AnMzTooSmallForTheIonHasNoRows) {
+    SearchSettings measured;
+    measured.massMz = 10; // M would be 10 - 17 u + ...
+    const ResultTable got = runAdductSearch(chno(), measured, *findAdduct("[M+H-H2O]+"));
+    EXPECT_EQ(got.rowCount(), 0u);
+    EXPECT_EQ(got.elementCount, 4);
 }
 
 } // namespace
