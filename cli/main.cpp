@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "cli/ordered_output.h"
 #include "cli/output.h"
 #include "cli/row_writer.h"
+#include "core/adduct.h"
 #include "core/catalogue.h"
 #include "core/chemical_rules.h"
 #include "core/column_element.h"
@@ -169,6 +172,25 @@ std::vector<IsotopePeak> loadPeaks(const std::string& path) {
     return peaks;
 }
 
+/// The shortest text that reads back as `value`, without an exponent where
+/// the number is of an ordinary size.
+std::string shortest(double value) {
+    char text[64];
+    const double size = std::fabs(value);
+    const std::to_chars_result end =
+        size >= 1e-4 && size < 1e15
+            ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+            : std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
+}
+
+/// One search of the run: a query mass, and the ion it is read as (none:
+/// the plain search at --charge).
+struct Query {
+    double mass;
+    const Adduct* adduct;
+};
+
 /// "mass 3 of 40" on a terminal's standard error, only once a batch has run
 /// for a while; erased again at the end.
 class ProgressLine {
@@ -305,6 +327,15 @@ int run(const std::vector<std::string>& arguments) {
         settings.maxDbe = *options.maxDbe;
     settings.allowRadicals = options.allowRadicals;
     settings.showAll = options.showAll;
+    if (options.toleranceMda) {
+        // Alone it replaces the ppm window (a preset's too); with --ppm the
+        // wider of the two counts.
+        settings.toleranceU = *options.toleranceMda / 1000.0;
+        if (!options.tolerancePpm)
+            settings.tolerancePpm = 0.0;
+    }
+    if (!options.adducts.empty())
+        settings.charge = 0; // the adduct's ion carries the charge
 
     // The measured peaks of the one query ion: without MASS arguments the
     // query mass is the monoisotopic peak's m/z.
@@ -322,7 +353,31 @@ int run(const std::vector<std::string>& arguments) {
         const std::string why = validateSearch(rows, settings);
         if (!why.empty())
             throw BadInput{why};
+        if (settings.toleranceU > mass)
+            throw BadInput{"--mda: a window of " + shortest(*options.toleranceMda) +
+                           " mDa is wider than the mass " + shortest(mass)};
     }
+
+    // One search per mass, or per mass and adduct in option order.
+    std::vector<Query> queries;
+    for (double mass : masses) {
+        if (options.adducts.empty())
+            queries.push_back({mass, nullptr});
+        for (const Adduct* adduct : options.adducts)
+            queries.push_back({mass, adduct});
+    }
+    const std::size_t perMass = std::max<std::size_t>(1, options.adducts.size());
+    auto search = [&](const Query& query, const SearchOptions& searchOptions) {
+        SearchSettings one = settings;
+        one.massMz = query.mass;
+        return query.adduct != nullptr ? runAdductSearch(rows, one, *query.adduct, searchOptions)
+                                       : runSearch(rows, one, searchOptions);
+    };
+    // With an adduct the formula is the neutral molecule's.
+    auto contextOf = [&](const Query& query) {
+        return RowContext{query.adduct != nullptr ? query.adduct->name : nullptr,
+                          query.adduct != nullptr ? 0 : settings.charge};
+    };
 
     const OutputLayout layout = makeOutputLayout(options, rows);
     RowSelection selection;
@@ -337,8 +392,9 @@ int run(const std::vector<std::string>& arguments) {
     }
     PatternScorer scorer;
     if (!peaks.empty()) {
-        const std::string why = preparePatternScorer(columns, peaks, settings.charge,
-                                                     {settings.tolerancePpm, 0}, scorer);
+        const std::string why =
+            preparePatternScorer(columns, peaks, settings.charge,
+                                 {settings.tolerancePpm, options.toleranceMda.value_or(0.0)}, scorer);
         if (!why.empty())
             throw BadInput{plainMessage(why)};
         selection.sortByScore = options.sortByScore;
@@ -357,7 +413,6 @@ int run(const std::vector<std::string>& arguments) {
                 batch);
         };
     }
-    const RowContext context{nullptr, settings.charge};
     const unsigned threads = workerThreads(options.threads);
     OrderedOutput output(STDOUT_FILENO, PIECES_A_THREAD * threads);
     std::size_t nextPiece = 0;
@@ -369,51 +424,52 @@ int run(const std::vector<std::string>& arguments) {
     }
 
     ProgressLine progress(masses.size());
-    if (masses.size() == 1 || threads == 1) {
+    // Progress counts masses; the searches of one mass share its step.
+    auto report = [&](std::size_t query, double fraction) {
+        progress.update(query / perMass,
+                        (static_cast<double>(query % perMass) + fraction) / static_cast<double>(perMass));
+    };
+    if (queries.size() == 1 || threads == 1) {
         // One search at a time, each on every thread allowed; its rows
         // formatted in pieces on every thread too.
         SearchOptions searchOptions;
         searchOptions.threads = threads;
         searchOptions.maxRows = options.maxRows;
-        for (std::size_t i = 0; i < masses.size() && !output.failed(); ++i) {
-            SearchSettings one = settings;
-            one.massMz = masses[i];
-            searchOptions.progress = [&progress, i](double fraction) { progress.update(i, fraction); };
+        for (std::size_t i = 0; i < queries.size() && !output.failed(); ++i) {
+            searchOptions.progress = [&report, i](double fraction) { report(i, fraction); };
             ResultTable table;
             try {
-                table = runSearch(rows, one, searchOptions);
+                table = search(queries[i], searchOptions);
             } catch (const RowBudgetExceeded& stop) {
                 throw SearchStopped{stop.what()}; // the rows before it are written
             } catch (const std::bad_alloc&) {
                 throw SearchStopped{OUT_OF_MEMORY};
             }
-            writeRowsInPieces(table, selection, RowWriter(layout, context), threads, output,
-                              nextPiece);
-            progress.update(i, 1.0);
+            writeRowsInPieces(table, selection, RowWriter(layout, contextOf(queries[i])), threads,
+                              output, nextPiece);
+            report(i, 1.0);
         }
     } else {
-        // A batch: one search per thread, several masses at once, each
-        // mass's rows formatted by the thread that searched it and written
-        // in input order. A search that cannot be held stops the run after
-        // the rows of the masses before it.
+        // A batch: one search per thread, several masses (and adducts) at
+        // once, each search's rows formatted by the thread that ran it and
+        // written in input order. A search that cannot be held stops the run
+        // after the rows of the searches before it.
         const std::size_t firstPiece = nextPiece;
         std::mutex stopMutex;
-        std::size_t stoppedMass = masses.size();
+        std::size_t stoppedQuery = queries.size();
         std::string stopMessage;
         runTasks(
-            masses.size(), threads,
+            queries.size(), threads,
             [&](std::size_t j) {
                 OutputPiece piece(output, firstPiece + j);
                 if (output.dropped(firstPiece + j))
                     return;
-                SearchSettings one = settings;
-                one.massMz = masses[j];
                 SearchOptions searchOptions{1, nullptr, {}};
                 searchOptions.maxRows = options.maxRows;
                 ResultTable table;
                 std::string why;
                 try {
-                    table = runSearch(rows, one, searchOptions);
+                    table = search(queries[j], searchOptions);
                 } catch (const RowBudgetExceeded& stop) {
                     why = stop.what();
                 } catch (const std::bad_alloc&) {
@@ -422,13 +478,13 @@ int run(const std::vector<std::string>& arguments) {
                 if (!why.empty()) {
                     piece.dropFromHere();
                     std::lock_guard lock(stopMutex);
-                    if (j < stoppedMass) {
-                        stoppedMass = j;
+                    if (j < stoppedQuery) {
+                        stoppedQuery = j;
                         stopMessage = why;
                     }
                     return;
                 }
-                RowWriter writer(layout, context);
+                RowWriter writer(layout, contextOf(queries[j]));
                 if (selection.everyRowInOrder()) {
                     writer.appendRange(table, 0, table.rowCount(), piece.text());
                 } else {
@@ -436,8 +492,8 @@ int run(const std::vector<std::string>& arguments) {
                     writer.appendRows(table, selected.rows, selected.scores, piece.text());
                 }
             },
-            [&](std::size_t done) { progress.update(done - 1, 1.0); });
-        if (stoppedMass < masses.size() && !output.failed())
+            [&](std::size_t done) { report(done - 1, 1.0); });
+        if (stoppedQuery < queries.size() && !output.failed())
             throw SearchStopped{stopMessage};
     }
     return finishOutput(output.failed() ? output.error() : 0);

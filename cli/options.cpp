@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/adduct.h"
 #include "core/catalogue.h"
 #include "core/element_range.h"
 #include "files/numeric_text.h"
@@ -17,6 +18,13 @@ std::string quoted(const std::string& text) {
 bool looksLikeNumber(const std::string& argument) {
     return argument.size() >= 2 && argument[0] == '-' &&
            ((argument[1] >= '0' && argument[1] <= '9') || argument[1] == '.');
+}
+
+std::string adductNames() {
+    std::string names;
+    for (const Adduct& adduct : adducts())
+        names += std::string(names.empty() ? "" : " ") + adduct.name;
+    return names;
 }
 
 /// Reads the number of option `name` into `into`; "" or the message. A
@@ -59,6 +67,8 @@ const char* usageText() {
            "\n"
            "Search settings:\n"
            "  --ppm P           tolerance in ppm (default 10)\n"
+           "  --mda T           absolute tolerance, window +-T/1000 u; alone it replaces\n"
+           "                    the ppm window, with --ppm the wider window counts\n"
            "  --charge Z        signed integer charge (default 0)\n"
            "  --max-dbe D       maximum DBE (default 100)\n"
            "  --radicals        \"Allow radicals\" on\n"
@@ -71,13 +81,25 @@ const char* usageText() {
            "  --help            show this text\n"
            "  --version         show the program's name and version\n"
            "\n"
+           "Ions:\n"
+           "  --adduct A        search the neutral molecule M behind the m/z of ion A;\n"
+           "                    may repeat (rows of a mass per adduct, in option\n"
+           "                    order). [M+H]+ [M+Na]+ [M+K]+ [M+NH4]+ [M+H-H2O]+\n"
+           "                    [M+2H]2+ [M]+ [M-H]- [M+Cl]- [M+HCOO]- [M+CH3COO]-\n"
+           "                    [M-2H]2- [M]- [2M+H]+ [2M-H]-. The window stays the\n"
+           "                    m/z's; the neutral rules apply to M; Formula Mass is\n"
+           "                    the ion's m/z; adds an Adduct column; not with a\n"
+           "                    non-zero --charge\n"
+           "\n"
            "Reading the answer:\n"
            "  --formula         add a Formula column: Hill order (C, H, then the others\n"
            "                    alphabetically), isotopes after their element, custom\n"
-           "                    names in {braces}; ions as [C6H13O6]+\n"
-           "  --sort error      rows of each mass by |Error (ppm)|, smallest first\n"
+           "                    names in {braces}; ions as [C6H13O6]+ (with --adduct,\n"
+           "                    the neutral M)\n"
+           "  --sort error      rows of each mass (and adduct) by |Error (ppm)|,\n"
+           "                    smallest first; ties keep their order\n"
            "  --min-dbe D       leave out rows whose DBE is below D\n"
-           "  --limit N         at most N rows per mass, after sorting\n"
+           "  --limit N         at most N rows per mass (and adduct), after sorting\n"
            "  --no-header       no header line (to join the output of split runs)\n"
            "  --format F        csv (default) | tsv | jsonl (one JSON object a row)\n"
            "\n"
@@ -93,8 +115,8 @@ const char* usageText() {
            "                    pattern matches in relative intensity and m/z)\n"
            "  --sort score      rows of each mass by Pattern Score, best first\n"
            "\n"
-           "Output: Measured Mass,Error (ppm),DBE,Formula Mass,<element names>[,Formula]\n"
-           "        [,Pattern Score]\n"
+           "Output: Measured Mass,Error (ppm),DBE,Formula Mass,<element names>\n"
+           "        [,Adduct][,Formula][,Pattern Score]\n"
            "Exit status: 0 on success (also with no hits), 2 on bad input or a search\n"
            "that does not fit in memory, 1 when the output cannot be written.\n"
            "\n"
@@ -102,8 +124,11 @@ const char* usageText() {
            "  molvex-search --preset CHONS --ppm 5 180.0634 181.0707\n"
            "  molvex-search --range \"C0-30 H0-60 N0-5 O0-10\" --ppm 3 --formula \\\n"
            "                --sort error --limit 5 180.0634\n"
-           "  molvex-search --range \"C H N O P S\" --charge 1 --min-dbe 0 \\\n"
-           "                --format jsonl --masses peaks.txt\n"
+           "  molvex-search --range \"C0-50 H0-100 N0-10 O0-10\" --mda 2 --formula \\\n"
+           "                --sort error 280.1055\n"
+           "  molvex-search --range \"C H N O P S\" --adduct [M+H]+ --adduct [M+Na]+ \\\n"
+           "                --ppm 3 --formula --min-dbe 0 --format jsonl --masses peaks.txt\n"
+           "  molvex-search --preset PFAS --adduct [M-H]- --formula --no-header 498.9302\n"
            "  molvex-search --range \"C H N O S Cl Br\" --ppm 3 --pattern peaks.txt \\\n"
            "                --sort score --rules golden --formula --limit 10\n";
 }
@@ -152,7 +177,8 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
 
         const bool takesValue = name == "--elements" || name == "--preset" || name == "--masses" ||
                                 name == "--ppm" || name == "--charge" || name == "--max-dbe" ||
-                                name == "--threads" || name == "--range" || name == "--sort" ||
+                                name == "--threads" || name == "--range" || name == "--mda" ||
+                                name == "--adduct" || name == "--sort" ||
                                 name == "--min-dbe" || name == "--limit" || name == "--format" ||
                                 name == "--rules" || name == "--pattern" || name == "--max-rows";
         if (!takesValue)
@@ -183,10 +209,20 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
             if (value.empty())
                 return "option --masses needs a file name";
             options.masses.push_back({MassSource::Kind::file, value});
-        } else if (name == "--ppm") {
-            if (std::string problem = readNumber(name, value, options.tolerancePpm, true);
+        } else if (name == "--ppm" || name == "--mda") {
+            if (std::string problem = readNumber(
+                    name, value, name == "--ppm" ? options.tolerancePpm : options.toleranceMda, true);
                 !problem.empty())
                 return problem;
+        } else if (name == "--adduct") {
+            const Adduct* adduct = findAdduct(value);
+            if (adduct == nullptr)
+                return "--adduct: unknown adduct " + quoted(value) + " (known: " + adductNames() +
+                       ")";
+            for (const Adduct* earlier : options.adducts)
+                if (earlier == adduct)
+                    return "--adduct: " + value + " is given twice";
+            options.adducts.push_back(adduct);
         } else if (name == "--charge") {
             const std::optional<int> charge = parseWholeInt(value);
             if (!charge)
@@ -239,6 +275,13 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
     }
     if (options.sortByScore && options.patternFile.empty())
         return "--sort score needs the measured peaks (--pattern FILE)";
+    // An adduct fixes the ion's charge itself.
+    if (!options.adducts.empty() && options.charge && *options.charge != 0)
+        return "--adduct and a non-zero --charge cannot be used together";
+    // The peaks are scored against the pattern of the ion of --charge; an
+    // adduct's ion holds atoms that its rows do not count.
+    if (!options.adducts.empty() && !options.patternFile.empty())
+        return "--pattern scores the ion of --charge and cannot be used with --adduct";
     return "";
 }
 

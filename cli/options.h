@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace molvex {
+struct Adduct;
+}
+
 namespace molvex::cli {
 
 /// Where element rows come from, in command-line order.
@@ -31,12 +35,17 @@ struct Options {
     // Explicit search settings; unset ones take the defaults (those of the
     // main window, or of a PFAS preset).
     std::optional<double> tolerancePpm;
+    std::optional<double> toleranceMda; ///< absolute tolerance, mDa
     std::optional<int> charge;
     std::optional<double> maxDbe;
     bool allowRadicals = false;
     bool showAll = false;
     unsigned threads = 0; ///< 0: all cores
     std::size_t maxRows = 0; ///< --max-rows: rows one search may hold; 0: the search's default budget
+
+    /// Ions whose neutral molecule is searched, in option order; empty: the
+    /// plain search at --charge.
+    std::vector<const Adduct*> adducts;
 
     // Reading the answer.
     bool formulaColumn = false;     ///< --formula
@@ -60,7 +69,7 @@ inline constexpr unsigned MAX_THREADS = 1024;
 /// description of the first problem. Accepts "--opt VALUE" and
 /// "--opt=VALUE"; "--" ends the options; an argument that starts with "-"
 /// and reads as a number is a MASS. Values are checked here (numbers, the
-/// preset name, range texts, the thread count); files are read
+/// preset name, range texts, adducts, the thread count); files are read
 /// later.
 std::string parseOptions(const std::vector<std::string>& arguments, Options& options);
 

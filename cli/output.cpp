@@ -100,7 +100,7 @@ OutputLayout makeOutputLayout(const Options& options, const std::vector<ElementR
     for (const ElementRow& row : rows)
         names.push_back(row.name);
     layout.labels.insert(layout.labels.end(), names.begin(), names.end());
-    layout.adductColumn = false;
+    layout.adductColumn = !options.adducts.empty();
     if (layout.adductColumn)
         layout.labels.push_back("Adduct");
     layout.formulaColumn = options.formulaColumn;
