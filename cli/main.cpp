@@ -304,8 +304,11 @@ int run(const std::vector<std::string>& arguments) {
     if (!problem.empty())
         throw BadInput{problem};
     if (options.help) {
-        std::fputs(usageText(), stdout);
-        return finishOutput(0);
+        // A text longer than the stream's buffer fails while it is written:
+        // its reason is that write's.
+        errno = 0;
+        const bool failed = std::fputs(usageText(), stdout) == EOF;
+        return finishOutput(failed ? (errno != 0 ? errno : EIO) : 0);
     }
     if (options.version) {
         std::printf("%s %s\n", PROGRAM, VERSION);
