@@ -1,7 +1,8 @@
 // The Results panel's commands: sorting by a clicked column label,
 // Recalculate with a new experimental mass, Back and Mini, Exit; and what a
 // results table offers besides: the Formula column, rows picked and copied
-// with Ctrl+C, a right-click menu with "Copy" and "Save as CSV...".
+// with Ctrl+C, a right-click menu (the menu key opens it too) with "Copy",
+// "Save as CSV..." and "Sort by This Column".
 #include "ui/results.h"
 
 #include "core/formula.h"
@@ -168,23 +169,6 @@ void saveAsCsv(int panel) {
     }
 }
 
-enum { MENU_COPY = 1, MENU_SAVE_AS_CSV = 2 };
-
-const TableMenuItem resultsTableMenu[] = {
-    {"Copy", VAL_COPY_SHORTCUT, 1},
-    {"Save as CSV...", VAL_NO_SHORTCUT, 0},
-};
-
-void ResultsTableMenu(int panel, int, int item, void*) {
-    // Only the Results panel on screen offers its menu.
-    if (panel != results_panel)
-        return;
-    if (item == MENU_COPY)
-        copySelectedRows(panel);
-    else if (item == MENU_SAVE_AS_CSV)
-        saveAsCsv(panel);
-}
-
 // ---------------------------------------------------------------------------
 // Sorting
 
@@ -193,6 +177,56 @@ void ResultsTableMenu(int panel, int, int item, void*) {
 void sortBy(int panel, int control, int column) {
     SortTableCells(panel, control, MakeRect(1, 1, VAL_TO_EDGE, VAL_TO_EDGE), VAL_SORT_ROWS, column,
                    sortAscending ? 0 : 1);
+}
+
+// What a click on the label of a column that sorts does: the column sorted
+// last reverses the direction; another takes the mark and keeps it.
+void sortByLabel(int panel, int control, int column) {
+    if (column == lastSortColumn) {
+        sortAscending = sortAscending ? 0 : 1;
+    } else {
+        SetTableColumnAttribute(panel, control, column, ATTR_SORT_MARK, 1);
+        if (lastSortColumn != 0)
+            SetTableColumnAttribute(panel, control, lastSortColumn, ATTR_SORT_MARK, 0);
+        lastSortColumn = column;
+    }
+    sortBy(panel, control, column);
+}
+
+// Whether a click on the column's label sorts: columns 1 to colnum, and the
+// Formula column right after them.
+bool sortsByLabel(int panel, int column) {
+    const bool formula = colnum > 0 && column == colnum + 1 && isFormulaColumn(panel, column);
+    return column > 0 && (column <= colnum || formula);
+}
+
+// ---------------------------------------------------------------------------
+// The right-click menu (also at the menu key, so that sorting and saving
+// need no mouse)
+
+enum { MENU_COPY = 1, MENU_SAVE_AS_CSV = 2, MENU_SORT = 3 };
+
+const TableMenuItem resultsTableMenu[] = {
+    {"Copy", VAL_COPY_SHORTCUT, 1},
+    {"Save as CSV...", VAL_NO_SHORTCUT, 0},
+    {"Sort by This Column", VAL_NO_SHORTCUT, 1},
+};
+
+void ResultsTableMenu(int panel, int control, int item, void*) {
+    // Only the Results panel on screen offers its menu.
+    if (panel != results_panel)
+        return;
+    if (item == MENU_COPY) {
+        copySelectedRows(panel);
+    } else if (item == MENU_SAVE_AS_CSV) {
+        saveAsCsv(panel);
+    } else if (item == MENU_SORT) {
+        // The column of the active cell, as a click on its label would.
+        Point cell = {};
+        GetActiveTableCell(panel, control, &cell);
+        if (sortsByLabel(panel, cell.x))
+            sortByLabel(panel, control, cell.x);
+    }
 }
 
 } // namespace
@@ -223,17 +257,8 @@ int ResultsTable(int panel, int control, int event, void*, int eventData1, int e
     if (event != EVENT_LEFT_CLICK)
         return 0;
     const int column = GetClickedColumnLabel(panel, control, eventData2, eventData1);
-    if (column == 0)
-        return 0;
-    if (column == lastSortColumn) {
-        sortAscending = sortAscending ? 0 : 1;
-    } else {
-        SetTableColumnAttribute(panel, control, column, ATTR_SORT_MARK, 1);
-        if (lastSortColumn != 0)
-            SetTableColumnAttribute(panel, control, lastSortColumn, ATTR_SORT_MARK, 0);
-        lastSortColumn = column;
-    }
-    sortBy(panel, control, column);
+    if (column != 0)
+        sortByLabel(panel, control, column);
     return 0;
 }
 
@@ -254,8 +279,7 @@ int GetClickedColumnLabel(int panel, int control, int x, int y) {
     // column 1 wherever it lies, so the sum of the widths finds the borders.
     // Columns 1 to colnum, and the Formula column right after them.
     int column = GetTableColumnAtPoint(panel, control, x, y);
-    const bool formula = colnum > 0 && column == colnum + 1 && isFormulaColumn(panel, column);
-    if (column <= 0 || (column > colnum && !formula))
+    if (!sortsByLabel(panel, column))
         return 0;
     // A point exactly on the border between two columns belongs to the left
     // one, when that one's label is in view there.

@@ -6,7 +6,8 @@
 #include "core/search.h"
 
 /// Makes a newly loaded Results panel's table pick whole rows and gives it
-/// its right-click menu ("Copy", Ctrl+C too, and "Save as CSV...").
+/// its right-click menu ("Copy", Ctrl+C too, "Save as CSV..." and "Sort by
+/// This Column"), which the menu key opens too.
 void setUpResultsTable(int panel);
 
 /// Appends the "Formula" column after the count columns of the element

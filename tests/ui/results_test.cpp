@@ -571,6 +571,51 @@ TEST_F(Results, CtrlEndShowsWholeColumnsOnly) {
     EXPECT_LE(last.right(), view->viewport()->width()) << "the last column is whole in view";
 }
 
+TEST_F(Results, TheMenuKeySortsByTheActiveColumnAndSavesWithoutAMouse) {
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    QTableView* view = resultsView();
+    ASSERT_EQ(GetPanelWindow(results_panel)->focusWidget(), view) << "the table has the focus";
+    // Down to the entry, then Enter.
+    const auto chooseByKeys = [&](QMenu* menu, const std::string& text) {
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < 5 && !(menu->activeAction() && menu->activeAction()->text().toStdString() == text); ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_NE(menu->activeAction(), nullptr);
+        ASSERT_EQ(menu->activeAction()->text().toStdString(), text);
+        QTest::keyClick(menu, Qt::Key_Return);
+        processEvents();
+    };
+    const auto menuKey = [&]() -> QMenu* {
+        // What the window system sends for the menu key: a context-menu
+        // event to the focused widget.
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view, &event);
+        processEvents();
+        for (QMenu* m : view->findChildren<QMenu*>())
+            if (m->isVisible())
+                return m;
+        return nullptr;
+    };
+    QTest::keyClick(view, Qt::Key_Right); // to "Error (ppm)"
+    ASSERT_EQ(view->currentIndex().column(), kError - 1);
+    QMenu* menu = menuKey();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->pos(), view->viewport()->mapToGlobal(view->visualRect(view->currentIndex()).bottomLeft()))
+        << "the menu opens at the active cell";
+    chooseByKeys(menu, "Sort by This Column");
+    EXPECT_TRUE(ascending(columnValues(kError)));
+    EXPECT_EQ(markedColumns(), std::vector<int>{kError});
+    chooseByKeys(menuKey(), "Sort by This Column");
+    EXPECT_TRUE(descending(columnValues(kError))) << "a second time reverses, as a second click does";
+
+    QTemporaryDir folder;
+    const std::string path = QDir(folder.path()).filePath("keys.csv").toStdString();
+    fileAnswers.push_back({VAL_NEW_FILE_SELECTED, path});
+    chooseByKeys(menuKey(), "Save as CSV...");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(Results, AThousandSearchesLeaveNoHiddenWindowsBehind) {
     addRows({"Carbon", "Hydrogen"});
     typeValue(panelHandle, PANEL_MASS, "16.0313");
