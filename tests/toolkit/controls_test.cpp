@@ -284,9 +284,10 @@ TEST_F(ControlsTest, DiscardedPanelHandleIsRefused) {
 struct RefusedCase {
     const char* what;
     int control;
-    const char* typed; // after emptying the field; then Enter
-    const char* hint;  // "" none
-    const char* shown; // afterwards
+    const char* typed;      // after emptying the field; then Enter
+    const char* hint;       // "" none
+    const char* shown;      // afterwards
+    bool byLeaving = false; // committed by leaving the field, not by Enter
 };
 
 class RefusedInput : public ControlsTest, public ::testing::WithParamInterface<RefusedCase> {};
@@ -300,13 +301,23 @@ TEST_P(RefusedInput, IsHintedAndTheValueStays) {
     QTest::keyClick(field, Qt::Key_Backspace);
     QToolTip::hideText();
     QTest::keyClicks(field, QString::fromUtf8(c.typed));
-    QTest::keyClick(field, Qt::Key_Return);
+    if (c.byLeaving) {
+        GetPanelWindow(panel)->activateWindow(); // focus changes reach the field
+        ASSERT_TRUE(QTest::qWaitForWindowActive(GetPanelWindow(panel)));
+        GetCtrlWidget(panel, 6)->setFocus(Qt::TabFocusReason);
+    } else {
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // A hint comes once the key's event is done; none comes for a number.
     QApplication::processEvents();
+    QApplication::processEvents();
+    const bool hinted = *c.hint ? QTest::qWaitFor([] { return QToolTip::isVisible(); }, 1000)
+                                : QToolTip::isVisible();
     if (*c.hint) {
-        EXPECT_TRUE(QToolTip::isVisible()) << c.what;
+        EXPECT_TRUE(hinted) << c.what;
         EXPECT_EQ(QToolTip::text().toStdString(), c.hint) << c.what;
     } else {
-        EXPECT_FALSE(QToolTip::isVisible()) << c.what << ": " << QToolTip::text().toStdString();
+        EXPECT_FALSE(hinted) << c.what << ": " << QToolTip::text().toStdString();
     }
     EXPECT_EQ(shownText(c.control).toStdString(), c.shown) << c.what;
     QToolTip::hideText();
@@ -322,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"an emptied field", 2, "",
                                   "Not a number: the field keeps 100.00000.", "100.00000"},
                       RefusedCase{"a sign alone", 3, "-", "Not a number: the field keeps -1.",
-                                  "-1"}),
+                                  "-1"},
+                      RefusedCase{"an emptied field left", 2, "",
+                                  "Not a number: the field keeps 100.00000.", "100.00000", true}),
     [](const auto& tc) {
         std::string n;
         for (char ch : std::string(tc.param.what))

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -390,6 +392,23 @@ INSTANTIATE_TEST_SUITE_P(Events, CellEdits,
                                            CellEdit{1, "Zz", 0, false},  // Name: not editable
                                            CellEdit{2, "3", 0, false})); // Exact Mass: neither
 
+TEST_F(EventsTest, ANonNumberTypedIntoANumberCellIsHinted) {
+    Show(panel);
+    SetActiveTableCell(panel, 7, MakePoint(3, 1));
+    SetTableCellVal(panel, 7, MakePoint(3, 1), 4);
+    QToolTip::hideText();
+    QTest::keyClicks(table(), "x");
+    QLineEdit* editor = table()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 1000));
+    EXPECT_EQ(QToolTip::text(), "Not a number: the cell keeps 4.");
+    int min = 0;
+    GetTableCellVal(panel, 7, MakePoint(3, 1), &min);
+    EXPECT_EQ(min, 4);
+    QToolTip::hideText();
+}
+
 TEST_F(EventsTest, KeyPressOnTheTableIsReported) {
     SetActiveTableCell(panel, 7, MakePoint(3, 1));
     QTest::keyClick(table(), Qt::Key_Down);
@@ -433,6 +452,89 @@ TEST_F(EventsTest, RunUserInterfaceReturnsTheCodeGivenToQuit) {
     int code = 0;
     EXPECT_TRUE(QuitRequested(&code));
     EXPECT_EQ(code, 3);
+}
+
+// ---------------------------------------------------------------------------
+// The keyboard: Enter on a button, the resource's tab order, shared mnemonics
+
+const char* const rows = R"(
+    {"id": 2, "name": "MIN_A", "kind": "numeric", "dataType": "integer", "top": 20, "left": 10, "height": 21, "width": 43},
+    {"id": 3, "name": "ADD_A", "kind": "command", "label": "__Add", "top": 20, "left": 70, "height": 26, "width": 40, "callback": "AddIsot"},
+    {"id": 4, "name": "MIN_B", "kind": "numeric", "dataType": "integer", "top": 60, "left": 10, "height": 21, "width": 43},
+    {"id": 5, "name": "ADD_B", "kind": "command", "label": "__Add", "top": 58, "left": 70, "height": 26, "width": 40, "callback": "AddIsot"},
+    {"id": 6, "name": "FIND", "kind": "command", "label": "__Find", "top": 100, "left": 10, "height": 26, "width": 50, "callback": "Go"},
+    {"id": 7, "name": "OFF", "kind": "command", "label": "__Add", "top": 140, "left": 10, "height": 26, "width": 50, "callback": "AddIsot", "dimmed": true})";
+
+class KeyboardTest : public ToolkitTest {
+  protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        panel = LoadControls(rows, R"("menuBar": "MB", "tabOrder": ["MIN_B", "ADD_B", "MIN_A", "ADD_A", "FIND"])",
+                             menus);
+        ASSERT_GT(panel, 0) << LastLoadPanelError();
+        Show(panel);
+        ClearRecordedCalls();
+    }
+    QWidget* widget(int control) const { return GetCtrlWidget(panel, control); }
+    QWidget* focus() const { return GetPanelWindow(panel)->focusWidget(); }
+    // The ids of the controls whose callbacks ran, in order.
+    std::vector<int> pressed() const {
+        std::vector<int> ids;
+        for (const RecordedCall& c : Calls())
+            ids.push_back(c.id);
+        return ids;
+    }
+    int panel = 0;
+};
+
+TEST_F(KeyboardTest, TheFirstInTheTabOrderHasTheFocusAndTabFollowsTheOrder) {
+    EXPECT_EQ(focus(), widget(4));
+    const int order[] = {5, 2, 3, 6, 4};
+    for (int next : order) {
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        EXPECT_EQ(focus(), widget(next));
+    }
+    QTest::keyClick(focus(), Qt::Key_Backtab);
+    EXPECT_EQ(focus(), widget(6));
+}
+
+TEST_F(KeyboardTest, EnterPressesTheFocusedButtonOnceEvenWhenHeld) {
+    widget(6)->setFocus();
+    QTest::keyClick(widget(6), Qt::Key_Return);
+    EXPECT_EQ(pressed(), std::vector<int>{6});
+    QTest::keyPress(widget(6), Qt::Key_Enter, Qt::KeypadModifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier, QString(), true);
+    QApplication::sendEvent(widget(6), &repeat);
+    QTest::keyRelease(widget(6), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(pressed(), (std::vector<int>{6, 6})) << "a held key presses once";
+    QTest::keyClick(widget(6), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(pressed(), (std::vector<int>{6, 6})) << "Ctrl+Enter is not Enter";
+}
+
+TEST_F(KeyboardTest, ASharedMnemonicPressesTheButtonInTheFocusedRowOnly) {
+    struct Case {
+        int focus;
+        int pressed;
+    };
+    for (const Case& c : {Case{2, 3}, Case{4, 5}, Case{6, 5}, Case{3, 3}}) {
+        ClearRecordedCalls();
+        widget(c.focus)->setFocus();
+        QTest::keyClick(focus(), Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Calls().empty(); }, 1000)) << "focus on " << c.focus;
+        QApplication::processEvents();
+        EXPECT_EQ(pressed(), std::vector<int>{c.pressed}) << "focus on " << c.focus;
+        EXPECT_EQ(focus(), widget(c.focus)) << "the focus stays";
+    }
+}
+
+TEST_F(KeyboardTest, AButtonBeforeAMenuTitleOfTheSameLetter) {
+    widget(2)->setFocus();
+    QTest::keyClick(focus(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Calls().empty(); }, 1000));
+    EXPECT_EQ(pressed(), std::vector<int>{6});
+    auto* bar = GetPanelWindow(panel)->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->activeAction(), nullptr) << "the File menu stays shut";
 }
 
 } // namespace

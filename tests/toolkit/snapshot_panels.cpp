@@ -3,7 +3,8 @@
 //   QT_QPA_PLATFORM=offscreen toolkit_snapshot <output folder> [--demo] [--zoom N] [panel id...]
 // --demo fills the tables with sample rows first; --zoom N enlarges each
 // pixel to N x N, to judge alignments of a pixel or two by eye; --crop
-// LEFT,TOP,WIDTH,HEIGHT keeps that part of the window only (before zooming).
+// LEFT,TOP,WIDTH,HEIGHT keeps that part of the window only (before zooming);
+// --focus ID puts the focus on control ID, to see its focus frame.
 #include "tests/toolkit/program_callbacks.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/toolkit_testing.h"
@@ -84,11 +85,14 @@ int main(int argc, char** argv) {
     bool demo = false;
     int zoom = 1;
     QRect crop;
+    int focus = 0;
     for (int i = 2; i < argc; ++i) {
         if (std::string(argv[i]) == "--demo")
             demo = true;
         else if (std::string(argv[i]) == "--zoom" && i + 1 < argc)
             zoom = std::max(1, std::atoi(argv[++i]));
+        else if (std::string(argv[i]) == "--focus" && i + 1 < argc)
+            focus = std::atoi(argv[++i]);
         else if (std::string(argv[i]) == "--crop" && i + 1 < argc) {
             int x = 0, y = 0, w = 0, h = 0;
             if (std::sscanf(argv[++i], "%d,%d,%d,%d", &x, &y, &w, &h) == 4)
@@ -107,6 +111,10 @@ int main(int argc, char** argv) {
         if (demo)
             fillDemo(panel, id);
         DisplayPanel(panel);
+        if (QWidget* w = focus > 0 ? GetCtrlWidget(panel, focus) : nullptr) {
+            GetPanelWindow(panel)->activateWindow();
+            w->setFocus(Qt::TabFocusReason);
+        }
         ProcessSystemEvents();
         const QString file = QStringLiteral("%1/panel_%2_%3.png")
                                  .arg(QString::fromLocal8Bit(argv[1]))

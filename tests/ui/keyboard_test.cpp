@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -283,6 +284,63 @@ TEST_F(Keyboard, OnCommonIsotopesAltAAddsTheRowThatHasTheFocus) {
         EXPECT_EQ(cellString(panelHandle, PANEL_TABLE, 1, 1), c.added);
         EXPECT_EQ(focused(isotope), GetCtrlConstant(isotope, c.focus)) << c.added << ": the focus stays";
     }
+}
+
+TEST_F(Keyboard, ASearchItsSortingAndItsExportWithTheKeyboardAlone) {
+    // Keys go to the active window, and a field commits when the focus leaves it.
+    QWidget* window = GetPanelWindow(panelHandle);
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        GTEST_SKIP() << "this platform gives the window no keyboard focus";
+    ASSERT_EQ(focused(panelHandle), "PANEL_MASS");
+    // The mass, Tab, the tolerance, Enter: each field opens with its text selected.
+    QTest::keyClicks(GetPanelWindow(panelHandle)->focusWidget(), "180.0634");
+    press(panelHandle, Qt::Key_Tab);
+    QTest::keyClicks(GetPanelWindow(panelHandle)->focusWidget(), "50");
+    press(panelHandle, Qt::Key_Return);
+    ASSERT_EQ(number(panelHandle, PANEL_MASS), 180.0634);
+    ASSERT_EQ(number(panelHandle, PANEL_ERROR), 50.0);
+    press(panelHandle, Qt::Key_C, Qt::AltModifier); // CHONS
+    ASSERT_TRUE(eventually([&] { return rowCount(panelHandle, PANEL_TABLE) == 7; }));
+    press(panelHandle, Qt::Key_G, Qt::AltModifier); // Go
+    ASSERT_TRUE(eventually([&] { return results_panel > 0 && visible(results_panel); }));
+    ASSERT_GT(rowCount(results_panel, RESULTS_TABLE), 1);
+    ASSERT_EQ(focused(results_panel), "RESULTS_TABLE");
+    GetPanelWindow(results_panel)->activateWindow(); // as the window system does with a new window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(GetPanelWindow(results_panel)));
+
+    // Right to "Error (ppm)", the menu key, Down to "Sort by This Column", Enter.
+    press(results_panel, Qt::Key_Right);
+    const std::string picked = shownRows().front(); // the active cell's row, which the sort moves
+    QTableView* view = resultsView();
+    const auto menuKey = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view, &event);
+        processEvents();
+        QMenu* open = nullptr;
+        for (QMenu* m : view->findChildren<QMenu*>())
+            if (m->isVisible())
+                open = m;
+        return open;
+    };
+    QMenu* menu = menuKey();
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    processEvents();
+    EXPECT_EQ(lastSortColumn, 2);
+    std::vector<double> errors;
+    for (int r = 1; r <= rowCount(results_panel, RESULTS_TABLE); ++r)
+        errors.push_back(cellNumber(results_panel, RESULTS_TABLE, 2, r));
+    EXPECT_TRUE(std::is_sorted(errors.begin(), errors.end()));
+
+    // Ctrl+C copies the row of the active cell, wherever the sort took it.
+    QApplication::clipboard()->clear();
+    press(results_panel, Qt::Key_C, Qt::ControlModifier);
+    const std::string copied = clipboardText();
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 2) << copied;
+    EXPECT_EQ(copied.substr(copied.find('\n') + 1), picked + "\n") << "the labels, then the row";
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // Mnemonics that do one thing. Qt gives every "&X" of a window the same
 // shortcut, and when two controls share a letter a press only moves the
-// focus between them, a second press acting on the other. Here, when a
-// letter belongs to more than one operable control or menu title of a panel,
-// the one the user means takes the press: a control on the panel before a
-// menu title, and among controls the one nearest the focus (in its row
-// first), then the first in reading order. It acts as its own mnemonic would
-// (a button is pressed, a menu opens, a field's label puts the focus in the
-// field) and nothing else moves. A letter with one owner is left to Qt.
+// focus between them, a second press acting on the other. Here every Alt+X
+// of a panel is taken before Qt's shortcuts see it, and of the operable
+// controls and menu titles marked X the one the user means acts: a control
+// on the panel before a menu title, and among controls the one nearest the
+// focus (in its row first), then the first in reading order. It acts as its
+// own mnemonic would (a button is pressed, a menu opens, a field's label puts
+// the focus in the field) and nothing else moves.
 #include "ui/toolkit/internal.h"
 
 #include <QAbstractButton>
@@ -132,7 +132,7 @@ class MnemonicKeys : public QObject {
         if (!p || !p->window || !p->client)
             return false;
         const std::vector<Owner> owners = ownersOf(*p, letter);
-        if (owners.size() < 2)
+        if (owners.empty())
             return false;
         // The override keeps Qt's shortcuts out of it; the key press that
         // follows is taken here, before any widget sees it.

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStyleFactory>
 #include <QStyleOptionSpinBox>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -173,7 +174,11 @@ void NumericBox::keepLeadingDigitsInView() {
 
 void NumericBox::hintRefused(const QString& reason) {
     QApplication::beep();
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this, QRect(), 3000);
+    // Shown once the event in hand is done: leaving the field moves the
+    // focus, and a focus change hides a tool tip at once.
+    QTimer::singleShot(0, this, [this, reason] {
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this, QRect(), 3000);
+    });
 }
 
 void NumericBox::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,7 @@
 #include "ui/toolkit/text_box.h"
 #include "ui/toolkit/toolkit_testing.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -617,6 +618,11 @@ void focusFirstControl(Panel& p) {
         QWidget* w = p.controls[id].body;
         if (w && w->isVisibleTo(p.window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus(Qt::TabFocusReason);
+            // Typing replaces what the field shows, as after Tab.
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+                spin->selectAll();
+            else if (auto* edit = qobject_cast<QLineEdit*>(w))
+                edit->selectAll();
             return;
         }
     }

@@ -3,12 +3,15 @@
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/numeric_box.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -400,8 +403,18 @@ void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 
 void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                 const QModelIndex& index) const {
-    if (auto* edit = qobject_cast<QLineEdit*>(editor))
-        model->setData(index, edit->text(), Qt::EditRole);
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit || model->setData(index, edit->text(), Qt::EditRole))
+        return;
+    // Not a number: the cell keeps its value, and the user hears and sees why
+    // (once the editor has closed, whose focus change would hide the hint).
+    QApplication::beep();
+    const QPoint at = editor->mapToGlobal(QPoint(0, editor->height()));
+    const QString why = QStringLiteral("Not a number: the cell keeps %1.")
+                            .arg(index.data(Qt::DisplayRole).toString());
+    QWidget* cells = editor->parentWidget();
+    QTimer::singleShot(0, cells,
+                       [at, why, cells] { QToolTip::showText(at, why, cells, QRect(), 3000); });
 }
 
 TableControl::TableControl(QWidget* parent)
@@ -489,7 +502,11 @@ bool TableControl::openContextMenu(const QContextMenuEvent& event) {
                 guard->menuChosen(number);
         });
     }
-    menu->popup(event.globalPos());
+    // From the menu key, the menu opens at the active cell.
+    const QModelIndex current = currentIndex();
+    const bool keyboard = event.reason() == QContextMenuEvent::Keyboard && current.isValid();
+    menu->popup(keyboard ? viewport()->mapToGlobal(visualRect(current).bottomLeft())
+                         : event.globalPos());
     return true;
 }
 
