@@ -440,16 +440,27 @@ int run(const std::vector<std::string>& arguments) {
         searchOptions.maxRows = options.maxRows;
         for (std::size_t i = 0; i < queries.size() && !output.failed(); ++i) {
             searchOptions.progress = [&report, i](double fraction) { report(i, fraction); };
-            ResultTable table;
+            const RowWriter writer(layout, contextOf(queries[i]));
             try {
-                table = search(queries[i], searchOptions);
+                if (queries[i].adduct == nullptr && selection.everyRowInOrder()) {
+                    // Every row in the Results table's order: the rows are
+                    // written part by part as they become ready, so a search
+                    // larger than the budget streams in bounded memory.
+                    SearchSettings one = settings;
+                    one.massMz = queries[i].mass;
+                    streamSearch(rows, one, searchOptions, [&](const ResultTable& part) {
+                        writeRowsInPieces(part, selection, writer, threads, output, nextPiece);
+                    });
+                } else {
+                    // Sorting, limits and adducts need all the rows of the search.
+                    const ResultTable table = search(queries[i], searchOptions);
+                    writeRowsInPieces(table, selection, writer, threads, output, nextPiece);
+                }
             } catch (const RowBudgetExceeded& stop) {
                 throw SearchStopped{stop.what()}; // the rows before it are written
             } catch (const std::bad_alloc&) {
                 throw SearchStopped{OUT_OF_MEMORY};
             }
-            writeRowsInPieces(table, selection, RowWriter(layout, contextOf(queries[i])), threads,
-                              output, nextPiece);
             report(i, 1.0);
         }
     } else {

@@ -261,6 +261,70 @@ ResultTable joinRows(std::vector<RowBuffer>& buffers, int n) {
     return table;
 }
 
+// Streaming: the rows of the part of the enumeration below `branch` (whose
+// levels before k are set), walked on this thread within the budget, turned
+// around and handed to the sink. When they pass the budget and level k can
+// still be split, its counts are taken one by one from the last to the
+// first, each a smaller part: the parts then come in the Results table's
+// order (the reverse of the enumeration's), whatever their sizes.
+class Streamer {
+  public:
+    Streamer(const SearchRun& run, const InnerTable& table, const SearchOptions& options,
+             std::size_t budget, const std::function<void(const ResultTable&)>& sink)
+        : run_(run), table_(table), options_(options), budget_(budget), sink_(sink) {}
+
+    void part(int k, Branch& branch) {
+        std::vector<RowBuffer> buffers(1);
+        const Branch start = branch; // a walk cut short leaves the branch mid-way
+        try {
+            SearchControl control(options_.cancel, budget_, 1);
+            detail::Enumerator walker(run_, table_, buffers[0], control);
+            walker.recurse(k, branch);
+            walker.countRows();
+        } catch (const RowBudgetExceeded&) {
+            if (k >= table_.start() || k >= run_.n)
+                throw; // one inner-table lookup: no smaller part
+            buffers.clear();
+            branch = start;
+            split(k, branch);
+            return;
+        }
+        if (options_.cancel != nullptr && options_.cancel->load())
+            return;
+        sink_(joinRows(buffers, run_.n));
+    }
+
+  private:
+    void split(int k, Branch& branch) {
+        std::int64_t lo = 0, hi = 0;
+        detail::levelCounts(run_, k, branch.sums, lo, hi);
+        const detail::BranchSums before = branch.sums;
+        for (std::int64_t c = hi; c >= lo; --c) {
+            detail::setCount(run_, k, c, before, branch);
+            if (k == run_.n - 1) {
+                // The last level: each count is one row at most.
+                std::vector<RowBuffer> buffers(1);
+                SearchControl control(options_.cancel, budget_, 1);
+                detail::Enumerator(run_, table_, buffers[0], control).OUT(branch);
+                if (buffers[0].rowCount() != 0)
+                    sink_(joinRows(buffers, run_.n));
+            } else {
+                part(k + 1, branch);
+            }
+            if (options_.cancel != nullptr && options_.cancel->load())
+                break;
+        }
+        branch.count[static_cast<std::size_t>(k)] = run_.minCount[static_cast<std::size_t>(k)];
+        branch.sums = before;
+    }
+
+    const SearchRun& run_;
+    const InnerTable& table_;
+    const SearchOptions& options_;
+    std::size_t budget_;
+    const std::function<void(const ResultTable&)>& sink_;
+};
+
 } // namespace
 
 RowBudgetExceeded::RowBudgetExceeded(std::size_t budget)
@@ -350,6 +414,32 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
     table.build(run, static_cast<double>(options.innerTableLimit));
     std::vector<RowBuffer> buffers = enumerate(run, table, options);
     return joinRows(buffers, run.n);
+}
+
+} // namespace molvex
+
+namespace molvex {
+
+void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                  const SearchOptions& options,
+                  const std::function<void(const ResultTable&)>& sink) {
+    const PreparedSearch prepared = prepareSearch(rows, settings);
+    const SearchRun run = detail::makeRun(prepared, settings);
+    InnerTable table;
+    table.build(run, static_cast<double>(options.innerTableLimit));
+    const std::size_t budget = options.maxRows != 0 ? options.maxRows : defaultRowBudget(run.n);
+    // Most searches fit the budget whole: then on every thread allowed, as
+    // runSearch, in one part.
+    ResultTable whole;
+    try {
+        std::vector<RowBuffer> buffers = enumerate(run, table, options);
+        whole = joinRows(buffers, run.n);
+    } catch (const RowBudgetExceeded&) {
+        Branch root = detail::rootBranch(run);
+        Streamer(run, table, options, budget, sink).part(1, root);
+        return;
+    }
+    sink(whole);
 }
 
 } // namespace molvex

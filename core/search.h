@@ -155,4 +155,16 @@ PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSe
 ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                       const SearchOptions& options = {});
 
+/// Runs the search and hands its rows to `sink` in parts, in the Results
+/// table's order: the parts joined are runSearch's table, row for row. A
+/// search within options.maxRows comes in one part, found on every thread
+/// allowed. A larger one is walked again from its last count to its first,
+/// in parts of at most maxRows rows each (each part's rows found in
+/// enumeration order and turned around), so that only one part is held at
+/// a time; a part that cannot be split below the budget (one lookup of the
+/// innermost levels) throws RowBudgetExceeded after the parts before it
+/// went to the sink.
+void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                  const SearchOptions& options, const std::function<void(const ResultTable&)>& sink);
+
 } // namespace molvex

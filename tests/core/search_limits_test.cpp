@@ -151,3 +151,56 @@ TEST(SearchLimits, ToleranceAboveAMillionPpmIsRefused) {
 
 } // namespace
 } // namespace molvex
+
+namespace molvex {
+namespace {
+
+// Streaming gives runSearch's rows in runSearch's order, in parts of at
+// most the budget each, whatever the budget and the thread count.
+TEST(StreamSearch, PartsJoinedAreTheWholeTableWithinTheBudget) {
+    const std::vector<ElementRow> rows = {element("C", 0, 40), element("H", 0, 80), element("N", 0, 8),
+                                          element("O", 0, 16), element("S", 0, 2)};
+    for (const double mass : {500.0, 550.2})
+        for (const bool walkEveryLevel : {true, false})
+            for (const std::size_t budget : {std::size_t{1}, std::size_t{3}, std::size_t{40}, std::size_t{0}}) {
+                const SearchSettings s = at(mass, 50);
+                const ResultTable whole = runSearch(rows, s);
+                ASSERT_GT(whole.rowCount(), 50u);
+                SearchOptions options{3, nullptr, {}};
+                options.maxRows = budget;
+                if (walkEveryLevel)
+                    options.innerTableLimit = 0;
+                ResultTable joined;
+                joined.elementCount = whole.elementCount;
+                std::size_t parts = 0;
+                const std::string context = "m/z " + std::to_string(mass) + ", budget " + std::to_string(budget) +
+                                            (walkEveryLevel ? ", every level walked" : "");
+                try {
+                    streamSearch(rows, s, options, [&](const ResultTable& part) {
+                        ++parts;
+                        EXPECT_EQ(part.elementCount, whole.elementCount);
+                        if (budget != 0) {
+                            EXPECT_LE(part.rowCount(), budget) << context;
+                        }
+                        joined.numbers.insert(joined.numbers.end(), part.numbers.begin(), part.numbers.end());
+                        joined.counts.insert(joined.counts.end(), part.counts.begin(), part.counts.end());
+                    });
+                } catch (const RowBudgetExceeded& stop) {
+                    // Only where one lookup of the inner levels holds more.
+                    EXPECT_FALSE(walkEveryLevel) << context;
+                    EXPECT_EQ(stop.budget(), budget);
+                    // The rows before it are the whole table's first rows.
+                    ASSERT_LE(joined.rowCount(), whole.rowCount());
+                    for (std::size_t i = 0; i < joined.numbers.size(); ++i)
+                        ASSERT_EQ(joined.numbers[i], whole.numbers[i]) << context;
+                    continue;
+                }
+                expectSameRows(joined, whole, context);
+                if (budget == 0 || budget >= whole.rowCount()) {
+                    EXPECT_EQ(parts, 1u) << context;
+                }
+            }
+}
+
+} // namespace
+} // namespace molvex
