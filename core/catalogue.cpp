@@ -175,8 +175,9 @@ const PeriodicEntry* findPeriodicEntry(int control) {
 std::span<const PeriodicEntry> periodicEntries() { return kEntries; }
 
 const PeriodicEntry* findCatalogueElement(std::string_view symbol) {
-    for (const PeriodicEntry& entry : kEntries)
-        if (entry.symbol == symbol)
+    // The button's own entry, as findPeriodicEntry gives it.
+    for (const PeriodicEntry& entry : kButtons)
+        if (entry.name != nullptr && entry.symbol == symbol)
             return &entry;
     return nullptr;
 }
