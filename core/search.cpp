@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 
 #include "core/enumerator.h"
@@ -52,6 +53,17 @@ using detail::InnerTable;
 using detail::RowBuffer;
 using detail::SearchControl;
 using detail::SearchRun;
+
+// The name into the Out array's fixed field: cut, where it must be, before a
+// whole UTF-8 character, never inside one.
+void copyNameWhole(char (&field)[OUT_NAME_CAPACITY], const std::string& name) {
+    std::size_t length = std::min(name.size(), sizeof field - 1);
+    if (length < name.size())
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+            --length;
+    std::memcpy(field, name.data(), length);
+    field[length] = '\0';
+}
 
 // The permutation that sorts the rows by ascending exact mass; equal masses
 // keep their table order.
@@ -396,7 +408,7 @@ PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSe
                                     : row.max;
         prepared.in.push_back({row.exactMassU, row.min, max, settings.charge});
         OutEntry out{};
-        std::snprintf(out.name, sizeof out.name, "%s", row.name.c_str());
+        copyNameWhole(out.name, row.name);
         out.valence = row.valence;
         out.exactMass = row.exactMassU;
         out.count = row.min;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -132,11 +133,11 @@ int InsertElem(int /*panel*/, int control, int event, void*, int, int) {
     if (control != INSRTELEM_ELEMOK)
         return 0;
 
-    char name[kCustomNameLength + 1] = "";
+    std::string name;
     char massText[kCustomMassLength + 1] = "";
     char valenceText[kCustomValenceLength + 1] = "";
     int min = 0, max = 0;
-    GetCtrlVal(xelemPanel, INSRTELEM_ELEMTITLE, name);
+    GetCtrlVal(xelemPanel, INSRTELEM_ELEMTITLE, &name);
     GetCtrlVal(xelemPanel, INSRTELEM_ELEMMASS, massText);
     GetCtrlVal(xelemPanel, INSRTELEM_ELEMVAL, valenceText);
     GetCtrlVal(xelemPanel, INSRTELEM_ELEMMIN, &min);
@@ -154,8 +155,18 @@ int InsertElem(int /*panel*/, int control, int event, void*, int, int) {
         MessagePopup("Error", message);
         return 0;
     }
+    // The field counts characters, the element table bytes: a name of
+    // accented letters (two bytes each) can pass the one and not fit the
+    // other. It is refused whole, never cut; the panel stays open.
+    if (name.size() > static_cast<std::size_t>(kCustomNameLength)) {
+        MessagePopup("Error", ("The name is too long for the element table: at most " +
+                               std::to_string(kCustomNameLength) +
+                               " bytes (letters such as \u00e9 take two).\nThe element was not added.")
+                                  .c_str());
+        return 0;
+    }
     HidePanel(xelemPanel);
-    addElement(name, std::atoi(valenceText), massU, min, max);
+    addElement(name.c_str(), std::atoi(valenceText), massU, min, max);
     return 0;
 }
 

@@ -204,3 +204,28 @@ TEST(StreamSearch, PartsJoinedAreTheWholeTableWithinTheBudget) {
 
 } // namespace
 } // namespace molvex
+
+namespace molvex {
+namespace {
+
+// The Out array's name field holds 19 bytes: a longer name is cut before a
+// whole character, never inside a UTF-8 sequence.
+TEST(PrepareSearch, NamesAreCutBetweenCharacters) {
+    std::string accented;
+    for (int i = 0; i < 15; ++i)
+        accented += "\u00e9"; // 30 bytes
+    const struct {
+        std::string name;
+        std::string stored;
+    } cases[] = {{accented, accented.substr(0, 18)},
+                 {"a" + accented, "a" + accented.substr(0, 18)},
+                 {std::string(19, 'x'), std::string(19, 'x')},
+                 {std::string(25, 'x'), std::string(19, 'x')}};
+    for (const auto& c : cases) {
+        const PreparedSearch prepared = prepareSearch({{c.name, 2, 12.0, 0, 1}}, at(100, 5));
+        EXPECT_EQ(std::string(prepared.out[0].name), c.stored) << c.name;
+    }
+}
+
+} // namespace
+} // namespace molvex

@@ -2,6 +2,9 @@
 // Element panel, the "?" button and the Insert Element panel, Delete.
 #include "entry_helpers.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QWidget>
 
@@ -225,6 +228,48 @@ TEST_F(ElementEntry, TheInsertElementFieldsTakeNoMoreThanTheyHold) {
     click(xelemPanel, INSRTELEM_ELEMOK);
     expectBothTables({{name, 3, 99.5, 0, -1}});
     EXPECT_EQ(listNames(), (std::vector<std::string>{"", name}));
+}
+
+// The name field counts characters and the table's name field bytes: a name
+// of accented letters that fits the one but not the other is refused with a
+// message, never cut; one that fits in bytes goes in whole.
+TEST_F(ElementEntry, ANameTooLongInBytesIsRefusedNotCut) {
+    // Letters a keyboard layout gives, as its input method commits them.
+    auto typeLetters = [&](const std::string& letters) {
+        typeValue(xelemPanel, INSRTELEM_ELEMTITLE, "");
+        QWidget* field = widget(xelemPanel, INSRTELEM_ELEMTITLE);
+        QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+        if (edit == nullptr)
+            edit = field->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromStdString(letters));
+        QApplication::sendEvent(edit, &commit);
+    };
+    std::string accented;
+    for (int i = 0; i < 40; ++i)
+        accented += "\u00e9"; // 40 characters, 80 bytes
+    click(panelHandle, PANEL_UNKNOWN);
+    typeLetters(accented);
+    typeValue(xelemPanel, INSRTELEM_ELEMMASS, "99.5");
+    typeValue(xelemPanel, INSRTELEM_ELEMVAL, "2");
+    click(xelemPanel, INSRTELEM_ELEMOK);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "The name is too long for the element table: at most 51 bytes (letters such "
+                                "as \u00e9 take two).\nThe element was not added.");
+    EXPECT_TRUE(visible(xelemPanel));
+    EXPECT_EQ(rowCount(panelHandle, PANEL_TABLE), 0);
+    EXPECT_EQ(text(xelemPanel, INSRTELEM_ELEMTITLE), accented); // kept for correcting
+
+    std::string fits;
+    for (int i = 0; i < 25; ++i)
+        fits += "\u00e9"; // 50 bytes
+    typeLetters(fits);
+    click(xelemPanel, INSRTELEM_ELEMOK);
+    EXPECT_EQ(messages.size(), 1u);
+    expectBothTables({{fits, 2, 99.5, 0, -1}});
 }
 
 TEST_F(ElementEntry, DeleteOnAnEmptyTableSaysSoOnEitherPanel) {
