@@ -24,6 +24,7 @@ class QMenuBar;
 
 namespace toolkit {
 
+class GraphView;
 class NumericBox;
 class TableControl;
 class TextBox;
@@ -40,7 +41,8 @@ enum class Kind {
     TextBox,
     String,
     TextMessage,
-    Decoration
+    Decoration,
+    Graph // made by NewCtrl only
 };
 
 struct FontDef {
@@ -96,6 +98,7 @@ struct MenuItemDef {
     QString name;
     QString text;
     QString callback;
+    bool checkable = false;
 };
 struct MenuDef {
     int id = 0;
@@ -156,6 +159,7 @@ struct Control {
     QPointer<NumericBox> numeric;
     QPointer<TableControl> table;
     QPointer<TextBox> textBox;
+    QPointer<GraphView> graph;
     // On a panel the user enlarges: how the body follows, from where it stood
     // at the panel's own size.
     Anchor anchor = Anchor::TopLeft;
@@ -221,6 +225,9 @@ int raisePanelEvent(int panel, int event, int data1, int data2);
 // Watches Alt+letter presses so that a mnemonic shared by several controls
 // of a panel acts once, on the one the user means (mnemonics.cpp).
 void installMnemonicKeys();
+
+// Builds a graph control's body (graph.cpp).
+void buildGraph(Panel& panel, Control& control, const ControlDef& def, const QFont& font);
 
 // Puts a control's label just above its body, left-aligned with it.
 void placeLabel(Control& control);

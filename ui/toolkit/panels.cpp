@@ -510,6 +510,9 @@ void buildControl(Panel& panel, const ControlDef& def) {
     case Kind::Decoration:
         build = buildDecoration;
         break;
+    case Kind::Graph:
+        build = buildGraph;
+        break;
     }
     build(panel, c, def, font);
     // Numerics, strings, tables and text boxes have their label above them.
@@ -584,6 +587,7 @@ QMenuBar* buildMenuBar(Panel& panel, const MenuBarDef& def) {
         bar->entries.emplace(m.id, me);
         for (const MenuItemDef& i : m.items) {
             QAction* a = menu->addAction(mnemonicText(i.text));
+            a->setCheckable(i.checkable);
             MenuEntry ie;
             ie.id = i.id;
             ie.constant = def.constant + QLatin1Char('_') + m.name + QLatin1Char('_') + i.name;
@@ -633,6 +637,8 @@ int menuBarHeight(const Panel& p) {
     return b && b->bar ? b->bar->height() : 0;
 }
 
+int buildPanel(Panel* parentPanel, const PanelDef& definition, const MenuBarDef* barDef);
+
 int loadPanel(int parent, const char* file, int panelId) {
     auto& reg = registry();
     reg.lastLoadError.clear();
@@ -666,6 +672,14 @@ int loadPanel(int parent, const char* file, int panelId) {
         return UIE_CALLBACK_NOT_FOUND;
     }
 
+    return buildPanel(parentPanel, *def, barDef);
+}
+
+// The panel's window, menu bar, client area and controls, registered.
+int buildPanel(Panel* parentPanel, const PanelDef& definition, const MenuBarDef* barDef) {
+    auto& reg = registry();
+    const PanelDef* def = &definition;
+    const int parent = parentPanel ? parentPanel->handle : 0;
     auto panel = std::make_unique<Panel>();
     Panel& p = *panel;
     p.handle = reg.nextPanel++;
@@ -835,6 +849,39 @@ int LoadPanel(int parent, const char* file, int panelId) {
 
 int LoadPanelEx(int parent, const char* file, int panelId, void*) {
     return loadPanel(parent, file, panelId);
+}
+
+int NewPanel(int parent, const char* title, int top, int left, int height, int width) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return UIE_NOT_INITIALIZED;
+    Panel* parentPanel = nullptr;
+    if (parent != 0 && !(parentPanel = findPanel(parent)))
+        return UIE_BAD_PANEL_HANDLE;
+    if (height <= 0 || width <= 0)
+        return UIE_BAD_ATTRIBUTE_VALUE;
+    PanelDef def;
+    def.title = QString::fromUtf8(title ? title : "");
+    def.top = top;
+    def.left = left;
+    def.height = height;
+    def.width = width;
+    return buildPanel(parentPanel, def, nullptr);
+}
+
+int NewCtrl(int panel, int style, const char* label, int top, int left) {
+    Panel* p = findPanel(panel);
+    if (!p)
+        return UIE_BAD_PANEL_HANDLE;
+    if (style != CTRL_GRAPH)
+        return UIE_NOT_SUPPORTED;
+    ControlDef def;
+    def.id = p->controls.empty() ? 1 : p->controls.rbegin()->first + 1;
+    def.kind = Kind::Graph;
+    def.label = QString::fromUtf8(label ? label : "");
+    def.top = top;
+    def.left = left;
+    buildControl(*p, def);
+    return def.id;
 }
 
 int DisplayPanel(int panel) {
@@ -1019,6 +1066,11 @@ int SetMenuBarAttribute(int menuBar, int menuItem, int attribute, int value) {
     case ATTR_VISIBLE:
         it->second.action->setVisible(value != 0);
         return 0;
+    case ATTR_CHECKED:
+        if (!it->second.action->isCheckable())
+            return UIE_BAD_ATTRIBUTE;
+        it->second.action->setChecked(value != 0);
+        return 0;
     default:
         return UIE_BAD_ATTRIBUTE;
     }
@@ -1039,6 +1091,11 @@ int GetMenuBarAttribute(int menuBar, int menuItem, int attribute, int* value) {
         return 0;
     case ATTR_VISIBLE:
         *value = it->second.action->isVisible() ? 1 : 0;
+        return 0;
+    case ATTR_CHECKED:
+        if (!it->second.action->isCheckable())
+            return UIE_BAD_ATTRIBUTE;
+        *value = it->second.action->isChecked() ? 1 : 0;
         return 0;
     default:
         return UIE_BAD_ATTRIBUTE;

@@ -2,10 +2,16 @@
 #include "ui/toolkit/internal.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -58,6 +64,39 @@ FileSelectAnswer defaultFileSelect(const FileSelectRequest& r) {
     answer.path = path.toStdString();
     answer.status = QFileInfo::exists(path) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
     return answer;
+}
+
+// A message, a plain-text field (a fixed-pitch face, so columns of numbers
+// line up) and OK / Cancel.
+TextEntryAnswer defaultTextEntry(const TextEntryRequest& r) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromStdString(r.title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(QString::fromStdString(r.message), &dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* field = new QPlainTextEdit(&dialog);
+    field->setPlainText(QString::fromStdString(r.text));
+    field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    field->setTabChangesFocus(true);
+    field->setMinimumSize(320, 200);
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    field->setFocus();
+    TextEntryAnswer answer;
+    answer.ok = dialog.exec() == QDialog::Accepted;
+    if (answer.ok)
+        answer.text = field->toPlainText().toStdString();
+    return answer;
+}
+
+TextEntryPopupHandler& textEntryHandler() {
+    static TextEntryPopupHandler h;
+    return h;
 }
 
 MessagePopupHandler& messageHandler() {
@@ -142,4 +181,27 @@ int FileSelectPopupEx(const char* defaultDirectory, const char* defaultFileSpec,
                       int restrictDirectory, int restrictExtension, char* path, std::size_t size) {
     return FileSelectPopup(defaultDirectory, defaultFileSpec, fileTypeList, title, buttonLabel,
                            restrictDirectory, restrictExtension, 1, 1, path, size);
+}
+
+TextEntryPopupHandler SetTextEntryPopupHandler(TextEntryPopupHandler handler) {
+    return std::exchange(textEntryHandler(), std::move(handler));
+}
+
+int TextEntryPopup(const char* title, const char* message, std::string* text) {
+    if (!text)
+        return UIE_BAD_ATTRIBUTE_VALUE;
+    TextEntryRequest r{str(title), str(message), *text};
+    TextEntryAnswer a;
+    if (textEntryHandler()) {
+        const TextEntryPopupHandler h = textEntryHandler();
+        a = h(r);
+    } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        a = defaultTextEntry(r);
+    } else {
+        return UIE_NOT_INITIALIZED;
+    }
+    if (!a.ok)
+        return 0;
+    *text = a.text;
+    return 1;
 }

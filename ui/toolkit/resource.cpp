@@ -389,12 +389,13 @@ MenuBarDef menuBar(const QJsonObject& o) {
         for (int k = 0; k < items.size(); ++k) {
             const QString iw = w + QStringLiteral(": item #%1").arg(k + 1);
             const QJsonObject io = objectAt(items[k], iw);
-            allowOnly(io, {"id", "name", "text", "callback"}, iw);
+            allowOnly(io, {"id", "name", "text", "callback", "checkable"}, iw);
             MenuItemDef item;
             item.id = integer(io, "id", iw);
             item.name = identifier(io, "name", iw, true);
             item.text = text(io, "text", iw);
             item.callback = identifier(io, "callback", iw, false);
+            item.checkable = flag(io, "checkable", iw, false);
             // Names are unique across the whole bar: each item also has a short
             // constant, menu bar + "_" + item, beside menu bar + menu + item.
             claim(item.id, item.name, iw);

@@ -442,7 +442,21 @@ TableControl::TableControl(QWidget* parent)
     setCornerButtonEnabled(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (userMoving_ && current.isValid() && activeRowChosen)
+                    activeRowChosen(current.row());
+            });
 }
+
+// The current cell moves inside this handler and keyPressEvent when the
+// user clicks or presses a key; only then is activeRowChosen told.
+void TableControl::mousePressEvent(QMouseEvent* event) {
+    userMoving_ = true;
+    QTableView::mousePressEvent(event);
+    userMoving_ = false;
+}
+
 
 void TableControl::setRowSelection(bool rows) {
     setSelectionMode(rows ? QAbstractItemView::ExtendedSelection
@@ -529,6 +543,12 @@ void TableControl::showEvent(QShowEvent* event) {
 }
 
 void TableControl::keyPressEvent(QKeyEvent* event) {
+    // The current cell moves inside, when it moves: the user's doing.
+    struct Moving {
+        bool& flag;
+        explicit Moving(bool& f) : flag(f) { flag = true; }
+        ~Moving() { flag = false; }
+    } moving(userMoving_);
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
     if (!tab) {
         QTableView::keyPressEvent(event);

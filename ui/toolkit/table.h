@@ -157,12 +157,17 @@ class TableControl : public QTableView {
     // Chooses the entry these keys belong to; false when none has them.
     bool chooseByKeys(const QKeyEvent& event);
 
+    // Called when the user's click or key makes a cell of another row the
+    // current one (0-based row); not for changes the program makes.
+    std::function<void(int row0)> activeRowChosen;
+
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     // Tab goes cell by cell and leaves the table after its last cell (Shift+Tab
     // before its first); Ctrl+Tab and Ctrl+Shift+Tab leave it at once.
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
 
@@ -175,6 +180,7 @@ class TableControl : public QTableView {
     TableModel* model_;
     TableHeader* header_;
     CellDelegate* delegate_;
+    bool userMoving_ = false; // inside the user's click or key press
 };
 
 } // namespace toolkit

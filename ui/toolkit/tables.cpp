@@ -374,21 +374,32 @@ int GetTableCellVal(int panel, int control, Point cell, std::string* value) {
 
 namespace {
 
+// Why rows firstRow .. firstRow + count - 1 of a numeric column cannot be
+// written or read in bulk; 0 when they can (also for count 0).
+int columnValuesProblem(const TableModel& m, int column, int firstRow, const void* values,
+                        std::size_t count) {
+    if (column < 1 || column > m.columns())
+        return UIE_INDEX_OUT_OF_RANGE;
+    if (count == 0)
+        return 0;
+    if (!values)
+        return UIE_BAD_ATTRIBUTE_VALUE;
+    if (firstRow < 1 ||
+        static_cast<std::size_t>(firstRow - 1) + count > static_cast<std::size_t>(m.rows()))
+        return UIE_INDEX_OUT_OF_RANGE;
+    if (!numericColumn(&m, column - 1))
+        return UIE_BAD_CONTROL_TYPE;
+    return 0;
+}
+
 template <typename T>
 int setColumnValues(int panel, int control, int column, int firstRow, const T* values,
                     std::size_t count) {
     return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
-        if (column < 1 || column > m.columns())
-            return UIE_INDEX_OUT_OF_RANGE;
+        if (const int problem = columnValuesProblem(m, column, firstRow, values, count))
+            return problem;
         if (count == 0)
             return 0;
-        if (!values)
-            return UIE_BAD_ATTRIBUTE_VALUE;
-        if (firstRow < 1 ||
-            static_cast<std::size_t>(firstRow - 1) + count > static_cast<std::size_t>(m.rows()))
-            return UIE_INDEX_OUT_OF_RANGE;
-        if (!numericColumn(&m, column - 1))
-            return UIE_BAD_CONTROL_TYPE;
         if constexpr (std::is_same_v<T, double>)
             m.setColumnDoubles(column - 1, firstRow - 1, values, count);
         else
@@ -407,6 +418,37 @@ int SetTableColumnValues(int panel, int control, int column, int firstRow, const
 int SetTableColumnValues(int panel, int control, int column, int firstRow, const int* values,
                          std::size_t count) {
     return setColumnValues(panel, control, column, firstRow, values, count);
+}
+
+namespace {
+
+template <typename T>
+int getColumnValues(int panel, int control, int column, int firstRow, T* values,
+                    std::size_t count) {
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (const int problem = columnValuesProblem(m, column, firstRow, values, count))
+            return problem;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double number = m.number(firstRow - 1 + static_cast<int>(i), column - 1);
+            if constexpr (std::is_same_v<T, double>)
+                values[i] = number;
+            else
+                values[i] = roundToInt(number);
+        }
+        return 0;
+    });
+}
+
+} // namespace
+
+int GetTableColumnValues(int panel, int control, int column, int firstRow, double* values,
+                         std::size_t count) {
+    return getColumnValues(panel, control, column, firstRow, values, count);
+}
+
+int GetTableColumnValues(int panel, int control, int column, int firstRow, int* values,
+                         std::size_t count) {
+    return getColumnValues(panel, control, column, firstRow, values, count);
 }
 
 int GetActiveTableCell(int panel, int control, Point* cell) {
@@ -659,6 +701,18 @@ int SetTableContextMenu(int panel, int control, std::span<const TableMenuItem> i
         if (callback)
             t.menuChosen = [panel, control, callback, callbackData](int item) {
                 callback(panel, control, item, callbackData);
+            };
+        return 0;
+    });
+}
+
+int SetTableActiveRowCallback(int panel, int control, TableRowCallbackPtr callback,
+                              void* callbackData) {
+    return onTable(panel, control, [&](TableControl& t, TableModel&) -> int {
+        t.activeRowChosen = nullptr;
+        if (callback)
+            t.activeRowChosen = [panel, control, callback, callbackData](int row0) {
+                callback(panel, control, row0 + 1, callbackData);
             };
         return 0;
     });

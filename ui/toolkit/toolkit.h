@@ -452,3 +452,93 @@ int CreateProgressDialog(const char* title, const char* label, int cancelButton)
 // bad handle).
 int UpdateProgressDialog(int dialog, int percentDone, const char* label);
 int DiscardProgressDialog(int dialog);
+
+// ---------------------------------------------------------------------------
+// Checkable menu items. An item the resource marks "checkable" shows a check
+// mark that the user's choice of the item toggles before its callback runs;
+// ATTR_CHECKED (int 0/1) reads and sets it (setting it raises no event).
+
+enum { ATTR_CHECKED = 1040 };
+
+// ---------------------------------------------------------------------------
+// A multi-line text the user types or pastes: a modal dialog with a message,
+// a text field holding `text` at first, OK and Cancel. Returns 1 and the text
+// (UTF-8, lines separated by '\n') when the user pressed OK, 0 when not.
+
+int TextEntryPopup(const char* title, const char* message, std::string* text);
+
+struct TextEntryRequest {
+    std::string title;
+    std::string message;
+    std::string text; // what the field holds at first
+};
+struct TextEntryAnswer {
+    bool ok = false;
+    std::string text;
+};
+using TextEntryPopupHandler = std::function<TextEntryAnswer(const TextEntryRequest& request)>;
+TextEntryPopupHandler SetTextEntryPopupHandler(TextEntryPopupHandler handler);
+
+// ---------------------------------------------------------------------------
+// Tables: the active row as the user moves it, and numbers read in bulk.
+
+// Called when the user makes a cell of another row the active cell (a click,
+// the arrow keys, ...), with that row (1-based). Changes the program makes
+// (SetActiveTableCell, rows inserted, deleted or sorted) do not call it.
+// nullptr removes it.
+using TableRowCallbackPtr = void (*)(int panel, int control, int row, void* callbackData);
+int SetTableActiveRowCallback(int panel, int control, TableRowCallbackPtr callback,
+                              void* callbackData);
+
+// Bulk read of one numeric column, rows firstRow .. firstRow + count - 1, as
+// they stand (after any sort): the mirror of SetTableColumnValues.
+int GetTableColumnValues(int panel, int control, int column, int firstRow, double* values,
+                         std::size_t count);
+int GetTableColumnValues(int panel, int control, int column, int firstRow, int* values,
+                         std::size_t count);
+
+// ---------------------------------------------------------------------------
+// Panels and controls made by the program at run time (besides those the
+// resource defines).
+
+// A new top-level panel (parent 0) with this title and client area; hidden
+// until DisplayPanel. Returns its handle. A panel without callback ignores
+// its close box: InstallPanelCallback gives it one.
+int NewPanel(int parent, const char* title, int top, int left, int height, int width);
+
+// Control styles for NewCtrl.
+enum { CTRL_GRAPH = 1 };
+// A new control of the style on the panel at (top, left), with the natural
+// size of its kind (ATTR_WIDTH and ATTR_HEIGHT change it); returns its id.
+int NewCtrl(int panel, int style, const char* label, int top, int left);
+
+// ---------------------------------------------------------------------------
+// Graphs (CTRL_GRAPH): plots of (x, y) points over two axes.
+
+// Plot styles.
+enum {
+    VAL_STICKS = 1,    // a vertical line from 0 to each point: a stick spectrum
+    VAL_THIN_LINE = 2, // the points joined in order
+};
+// Colours (0xRRGGBB).
+enum {
+    VAL_BLACK = 0x000000,
+    VAL_BLUE = 0x1F4E9C,
+    VAL_RED = 0xC0392B,
+    VAL_GRAY = 0x808080,
+};
+
+// Adds a plot of `count` points; `legend` names it in the graph's legend
+// (nullptr or "": not listed). Returns the plot's handle (> 0).
+int PlotXY(int panel, int control, const double* x, const double* y, std::size_t count,
+           int plotStyle, int colour, const char* legend);
+// Removes one plot, or every plot with plot -1.
+int DeleteGraphPlot(int panel, int control, int plot);
+// The axes: titles and ranges (min < max); ticks at round steps.
+int SetGraphAxes(int panel, int control, const char* xTitle, double xMin, double xMax,
+                 const char* yTitle, double yMin, double yMax);
+// The number of plots and, for plot index (0-based, in the order added), its
+// points (for tests and for what a caller shows elsewhere).
+int GetGraphPlotCount(int panel, int control, int* plots);
+int GetGraphPlotPoints(int panel, int control, int index, std::vector<double>* x,
+                       std::vector<double>* y);
