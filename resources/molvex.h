@@ -222,6 +222,8 @@
 #define  MENUBAR_MENU1                       8
 #define  MENUBAR_MENU1_MINI                  9       /* callback function: SwitchToMini */
 #define  MENUBAR_MENU1_REF                   10      /* callback function: SwitchToRefBuild */
+#define  MENUBAR_SEARCH                      11
+#define  MENUBAR_SEARCH_RULES                12      /* callback function: ChemicalRulesMenu */
 
 #define  MENUBAR_2                           2
 #define  MENUBAR_2_MENU1                     2
@@ -229,6 +231,8 @@
 #define  MENUBAR_2_MENU1_ITEM2               4       /* callback function: LOAD */
 #define  MENUBAR_2_MENU1_2                   5
 #define  MENUBAR_2_MENU1_2_ITEM2_2           6       /* callback function: SwitchToNorm */
+#define  MENUBAR_2_SEARCH                    7
+#define  MENUBAR_2_SEARCH_RULES              8       /* callback function: ChemicalRulesMenu */
 
 #define  RES_MENU                            3
 #define  RES_MENU_MENU2                      2
@@ -243,9 +247,11 @@
 #define  MENUBAR_LOAD                        4
 #define  MENUBAR_MINI                        9
 #define  MENUBAR_REF                         10
+#define  MENUBAR_RULES                       12
 #define  MENUBAR_2_ITEM1                     3
 #define  MENUBAR_2_ITEM2                     4
 #define  MENUBAR_2_ITEM2_2                   6
+#define  MENUBAR_2_RULES                     8
 #define  RES_MENU_ITEM1_2                    3
 #define  RES_MENU_ITEM1                      5
 #define  RES_MENU_ITEM2                      6
@@ -280,6 +286,7 @@ int ResultsTable(int panel, int control, int event, void* callbackData, int even
 int TableEditBig(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int TableEditMini(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void BackCallback(int menuBar, int menuItem, void* callbackData, int panel);
+void ChemicalRulesMenu(int menuBar, int menuItem, void* callbackData, int panel);
 void CloseProg(int menuBar, int menuItem, void* callbackData, int panel);
 void GoMini(int menuBar, int menuItem, void* callbackData, int panel);
 void LOAD(int menuBar, int menuItem, void* callbackData, int panel);
@@ -322,6 +329,7 @@ void SwitchToRefBuild(int menuBar, int menuItem, void* callbackData, int panel);
     control(TableEditBig) \
     control(TableEditMini) \
     menu(BackCallback) \
+    menu(ChemicalRulesMenu) \
     menu(CloseProg) \
     menu(GoMini) \
     menu(LOAD) \

@@ -9,6 +9,7 @@
 //   ui/element_entry.cpp               periodic table, Element and Insert Element, Delete
 //   ui/presets.cpp                     presets and the Common Isotopes panel
 //   ui/results.cpp                     the Results panel
+//   ui/ranking.cpp                     chemical rules, pattern scores, the pattern window
 //   ui/element_table_commands.cpp      File > Save and File > Load
 //   ui/reference_builder_commands.cpp  the reference-file builder
 #pragma once

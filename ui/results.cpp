@@ -2,7 +2,8 @@
 // Recalculate with a new experimental mass, Back and Mini, Exit; and what a
 // results table offers besides: the Formula column, rows picked and copied
 // with Ctrl+C, a right-click menu (the menu key opens it too) with "Copy",
-// "Save as CSV..." and "Sort by This Column".
+// "Save as CSV...", "Sort by This Column", "Score against measured
+// peaks..." and "Show isotope pattern" (ui/ranking.cpp).
 #include "ui/results.h"
 
 #include "core/formula.h"
@@ -12,6 +13,7 @@
 #include "resources/molvex.h"
 #include "ui/callbacks.h"
 #include "ui/messages.h"
+#include "ui/ranking.h"
 
 #include <cstdint>
 #include <string>
@@ -193,23 +195,26 @@ void sortByLabel(int panel, int control, int column) {
     sortBy(panel, control, column);
 }
 
-// Whether a click on the column's label sorts: columns 1 to colnum, and the
-// Formula column right after them.
+// Whether a click on the column's label sorts: columns 1 to colnum, the
+// Formula column right after them and the Pattern Score column after that.
 bool sortsByLabel(int panel, int column) {
     const bool formula = colnum > 0 && column == colnum + 1 && isFormulaColumn(panel, column);
-    return column > 0 && (column <= colnum || formula);
+    const bool score = colnum > 0 && column == colnum + 2 && isPatternScoreColumn(panel, column);
+    return column > 0 && (column <= colnum || formula || score);
 }
 
 // ---------------------------------------------------------------------------
 // The right-click menu (also at the menu key, so that sorting and saving
 // need no mouse)
 
-enum { MENU_COPY = 1, MENU_SAVE_AS_CSV = 2, MENU_SORT = 3 };
+enum { MENU_COPY = 1, MENU_SAVE_AS_CSV = 2, MENU_SORT = 3, MENU_SCORE = 4, MENU_PATTERN = 5 };
 
 const TableMenuItem resultsTableMenu[] = {
     {"Copy", VAL_COPY_SHORTCUT, 1},
     {"Save as CSV...", VAL_NO_SHORTCUT, 0},
     {"Sort by This Column", VAL_NO_SHORTCUT, 1},
+    {"Score against measured peaks...", VAL_NO_SHORTCUT, 0},
+    {"Show isotope pattern", VAL_NO_SHORTCUT, 1},
 };
 
 void ResultsTableMenu(int panel, int control, int item, void*) {
@@ -226,6 +231,10 @@ void ResultsTableMenu(int panel, int control, int item, void*) {
         GetActiveTableCell(panel, control, &cell);
         if (sortsByLabel(panel, cell.x))
             sortByLabel(panel, control, cell.x);
+    } else if (item == MENU_SCORE) {
+        scoreAgainstMeasuredPeaks(panel);
+    } else if (item == MENU_PATTERN) {
+        showIsotopePattern(panel);
     }
 }
 
@@ -236,6 +245,7 @@ void setUpResultsTable(int panel) {
     // extending the choice; the clicked cell stays the active cell.
     SetCtrlAttribute(panel, RESULTS_TABLE, ATTR_TABLE_ROW_SELECTION, 1);
     SetTableContextMenu(panel, RESULTS_TABLE, resultsTableMenu, ResultsTableMenu, nullptr);
+    followPickedRow(panel);
 }
 
 void addFormulaColumn(int panel, const std::vector<molvex::ElementRow>& rows, int charge) {
@@ -277,7 +287,6 @@ int GetClickedColumnLabel(int panel, int control, int x, int y) {
     // The toolkit knows which label is under the pointer also when the first
     // columns are scrolled out of view; the cell-range rectangle starts at
     // column 1 wherever it lies, so the sum of the widths finds the borders.
-    // Columns 1 to colnum, and the Formula column right after them.
     int column = GetTableColumnAtPoint(panel, control, x, y);
     if (!sortsByLabel(panel, column))
         return 0;
@@ -334,6 +343,7 @@ int NewMass_Callback(int, int, int event, void*, int, int) {
 }
 
 void BackCallback(int, int, void*, int) {
+    hideIsotopePattern();
     HidePanel(results_panel);
     DeleteTableRows(results_panel, RESULTS_TABLE, 1, -1);
     DisplayPanel(panelHandle);
@@ -343,6 +353,7 @@ void GoMini(int, int, void*, int) {
     int top = 0, left = 0;
     GetPanelAttribute(results_panel, ATTR_TOP, &top);
     GetPanelAttribute(results_panel, ATTR_LEFT, &left);
+    hideIsotopePattern();
     HidePanel(results_panel);
     DeleteTableRows(results_panel, RESULTS_TABLE, 1, -1);
     SetPanelPos(mini_panel, top, left);

@@ -5,16 +5,16 @@
 #include "core/search.h"
 #include "files/numeric_text.h"
 #include "resources/molvex.h"
+#include "ui/background_work.h"
 #include "ui/messages.h"
+#include "ui/ranking.h"
 #include "ui/results.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <exception>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -58,49 +58,31 @@ std::string failureMessage(const std::exception_ptr& error) {
 // How a search ended.
 enum class SearchEnd { done, cancelled, failed };
 
-// Runs the search on worker threads while the user interface waits. When it
-// takes longer than a moment, a modal progress dialog with Cancel shows
-// until it ends; no other window takes input meanwhile. A search that fails
-// (more rows than the budget, or out of memory, in any of its threads) ends
-// with `failure` set to a message for the user.
+// Runs the search on worker threads while the user interface waits, with a
+// progress dialog when it lasts (runWithProgress). A search that fails (more
+// rows than the budget, or out of memory, in any of its threads) ends with
+// `failure` set to a message for the user.
 SearchEnd searchWithProgress(const std::vector<molvex::ElementRow>& rows,
                              const molvex::SearchSettings& settings, molvex::ResultTable& table,
                              std::string& failure) {
-    std::atomic<bool> cancel{false}, finished{false};
-    std::atomic<int> percent{0};
-    molvex::SearchOptions options;
-    options.cancel = &cancel;
-    options.maxRows = searchRowBudget;
-    options.progress = [&](double fraction) { percent = static_cast<int>(fraction * 100); };
-    std::exception_ptr error;
-    std::thread worker([&] {
-        try {
-            table = molvex::runSearch(rows, settings, options);
-        } catch (...) {
-            error = std::current_exception(); // read once the thread is joined
-        }
-        finished = true;
-    });
-    // Most searches end at once: no dialog for them.
-    const auto quick = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    while (!finished && std::chrono::steady_clock::now() < quick)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!finished) {
-        const int dialog = CreateProgressDialog("Molvex", "Searching compositions...", 1);
-        while (!finished) {
-            if (UpdateProgressDialog(dialog, percent.load(), nullptr) == 1)
-                cancel = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        DiscardProgressDialog(dialog);
-    }
-    worker.join();
-    if (error) {
+    bool done = false;
+    try {
+        done = runWithProgress("Searching compositions...",
+                               [&](const std::atomic<bool>& cancel, std::atomic<int>& percent) {
+                                   molvex::SearchOptions options;
+                                   options.cancel = &cancel;
+                                   options.maxRows = searchRowBudget;
+                                   options.progress = [&](double fraction) {
+                                       percent = static_cast<int>(fraction * 100);
+                                   };
+                                   table = molvex::runSearch(rows, settings, options);
+                               });
+    } catch (...) {
         table = molvex::ResultTable{};
-        failure = failureMessage(error);
+        failure = failureMessage(std::current_exception());
         return SearchEnd::failed;
     }
-    return cancel ? SearchEnd::cancelled : SearchEnd::done;
+    return done ? SearchEnd::done : SearchEnd::cancelled;
 }
 
 } // namespace
@@ -178,12 +160,16 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
     }
 
     addFormulaColumn(results_panel, rows, settings.charge);
+    rememberSearch(results_panel, rows, settings);
 
     molvex::ResultTable table;
     std::string failure;
     const SearchEnd end = searchWithProgress(rows, settings, table, failure);
     if (end == SearchEnd::done) {
         try {
+            // "Chemical rules (Kind & Fiehn)": only the rows that pass them are shown.
+            if (chemicalRules)
+                table = rowsPassingRules(table, rows, settings.charge);
             fillResults(results_panel, table);
         } catch (const std::bad_alloc&) {
             failure = OUT_OF_MEMORY;

@@ -1,6 +1,8 @@
 // Start-up, the two input windows kept in step, window switching, ending.
 #include "ui/callbacks.h"
 
+#include "ui/ranking.h"
+
 #include "molvex_version.h"
 #include "resources/molvex.h"
 
@@ -111,6 +113,7 @@ int StartMolvex(int argc, char** argv) {
 }
 
 void EndMolvex() {
+    endRanking();
     for (int panel : {panelHandle, elementPanel, mini_panel, xelemPanel, isotope, ref_panel, results_panel})
         if (panel > 0)
             DiscardPanel(panel);

@@ -9,6 +9,7 @@ int isotope = 0;
 int mini_panel = 0;
 int ref_panel = 0;
 int results_panel = 0;
+int pattern_panel = 0;
 Point currCell = {0, 0};
 int colnum = 0;
 std::size_t searchRowBudget = 0;
@@ -18,6 +19,7 @@ CurrentElement e = {};
 int chons = 0;
 int pfas = 0;
 int status = 0;
+int chemicalRules = 0;
 
 void buildLL() {
     using namespace molvex;
@@ -105,6 +107,8 @@ void discardAndQuit(int panel) {
 
 void resetProgramState() {
     panelHandle = elementPanel = xelemPanel = isotope = mini_panel = ref_panel = results_panel = 0;
+    pattern_panel = 0;
+    chemicalRules = 0;
     currCell = {0, 0};
     colnum = 0;
     lastSortColumn = 0;

@@ -18,6 +18,7 @@ extern int isotope;       // ISOTOPE
 extern int mini_panel;    // MINI_PANEL
 extern int ref_panel;     // REFBUILDER
 extern int results_panel; // the current RESULTS panel, 0 before the first search
+extern int pattern_panel; // the isotope-pattern window, 0 until first shown
 
 extern Point currCell; // active cell of the element table last reported by an edit
 
@@ -41,6 +42,7 @@ extern int status; // result of the last file dialog
 /// The most rows a search may hold (0: the search's default, a safe share of
 /// the memory); a search that finds more says so and shows no results.
 extern std::size_t searchRowBudget;
+extern int chemicalRules; // 1 while "Chemical rules (Kind & Fiehn)" is checked: Go applies them
 
 /// Rebuilds the element list L from the rows of the main element table.
 void buildLL();

@@ -132,11 +132,15 @@ TEST_F(ProgramResourceTest, MenuBarsAsCatalogued) {
         {PANEL, 8, "&View", ""},
         {PANEL, 9, "&Mini", "SwitchToMini"},
         {PANEL, 10, "&Reference Builder", "SwitchToRefBuild"},
+        {PANEL, 11, "&Search", ""},
+        {PANEL, 12, "Chemical rules (Kind && Fiehn)", "ChemicalRulesMenu"},
         {MINI_PANEL, 2, "&File", ""},
         {MINI_PANEL, 3, "&Save", "SAVE"},
         {MINI_PANEL, 4, "&Load", "LOAD"},
         {MINI_PANEL, 5, "&View", ""},
         {MINI_PANEL, 6, "&Normal", "SwitchToNorm"},
+        {MINI_PANEL, 7, "&Search", ""},
+        {MINI_PANEL, 8, "Chemical rules (Kind && Fiehn)", "ChemicalRulesMenu"},
         {RESULTS, 2, "&File", ""},
         {RESULTS, 3, "&Exit", "CloseProg"},
         {RESULTS, 4, "&Back", ""},
@@ -165,6 +169,22 @@ TEST_F(ProgramResourceTest, MenuBarsAsCatalogued) {
     }
     for (const auto& [id, p] : handles)
         EXPECT_EQ(GetMenuItemIds(p).size(), count[id]) << "no items besides the catalogued ones";
+}
+
+// Only "Chemical rules (Kind & Fiehn)" carries a check mark, off when loaded.
+TEST_F(ProgramResourceTest, TheChemicalRulesItemsAreCheckableAndOff) {
+    for (const auto& [panelId, rules] :
+         {std::pair{PANEL, MENUBAR_RULES}, std::pair{MINI_PANEL, MENUBAR_2_RULES}}) {
+        const int p = load(panelId);
+        for (int item : GetMenuItemIds(p)) {
+            QAction* a = FindMenuItemAction(p, item);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->isCheckable(), item == rules) << item;
+        }
+        int checked = -1;
+        EXPECT_EQ(GetMenuBarAttribute(GetPanelMenuBar(p), rules, ATTR_CHECKED, &checked), 0);
+        EXPECT_EQ(checked, 0);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,321 @@
+// Which formula is it: "Chemical rules (Kind & Fiehn)" on the main and mini
+// windows' Search menus, the Results table's "Score against measured
+// peaks..." and "Show isotope pattern".
+#include "ui/ranking.h"
+
+#include "core/chemical_rules.h"
+#include "core/column_element.h"
+#include "core/formula.h"
+#include "core/isotope_pattern.h"
+#include "core/pattern_score.h"
+#include "files/numeric_text.h"
+#include "resources/molvex.h"
+#include "ui/background_work.h"
+#include "ui/callbacks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <span>
+#include <string>
+
+namespace {
+
+// What the current Results panel's rows were searched with, and the
+// measured peaks they were last scored against.
+struct ResultsSearch {
+    int panel = 0;
+    std::vector<molvex::ColumnElement> columns;
+    molvex::IsotopeModel model;
+    molvex::FormulaLayout formula;
+    int charge = 0;
+    double tolerancePpm = 0.0;
+    bool scored = false;
+    molvex::PatternScorer scorer;
+    int scoreColumn = 0; ///< 0: no "Pattern Score" column yet
+};
+ResultsSearch search;
+std::string peaksText; // what the user typed last, offered again
+
+// The isotope-pattern window: a panel of its own with one graph.
+int patternGraph = 0;
+bool patternShown = false;
+
+constexpr int PATTERN_HEIGHT = 380, PATTERN_WIDTH = 620;
+constexpr double SHOWN_PEAK_SHARE = 0.001; // peaks below 0.1 % of the largest are not drawn
+
+int countColumns() {
+    return static_cast<int>(search.columns.size());
+}
+
+// The counts of every row of the table as it stands, row after row.
+std::vector<std::int32_t> tableCounts(int panel, int rows) {
+    const auto n = static_cast<std::size_t>(countColumns());
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(rows) * n);
+    std::vector<int> column(static_cast<std::size_t>(rows));
+    for (std::size_t k = 0; k < n; ++k) {
+        GetTableColumnValues(panel, RESULTS_TABLE, 5 + static_cast<int>(k), 1, column.data(),
+                             column.size());
+        for (std::size_t row = 0; row < column.size(); ++row)
+            counts[row * n + k] = column[row];
+    }
+    return counts;
+}
+
+std::vector<std::int32_t> rowCounts(int panel, int row) {
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(countColumns()));
+    for (int k = 0; k < countColumns(); ++k)
+        GetTableCellVal(panel, RESULTS_TABLE, MakePoint(5 + k, row),
+                        &counts[static_cast<std::size_t>(k)]);
+    return counts;
+}
+
+int PatternPanelCallback(int panel, int event, void*, int, int) {
+    if (event == EVENT_CLOSE) {
+        HidePanel(panel);
+        patternShown = false;
+    }
+    return 0;
+}
+
+void makePatternPanel(int resultsPanel) {
+    if (pattern_panel > 0)
+        return;
+    int top = 0, left = 0;
+    GetPanelAttribute(resultsPanel, ATTR_TOP, &top);
+    GetPanelAttribute(resultsPanel, ATTR_LEFT, &left);
+    pattern_panel =
+        NewPanel(0, "Isotope Pattern", top + 60, left + 120, PATTERN_HEIGHT, PATTERN_WIDTH);
+    patternGraph = NewCtrl(pattern_panel, CTRL_GRAPH, "", 0, 0);
+    SetCtrlAttribute(pattern_panel, patternGraph, ATTR_WIDTH, PATTERN_WIDTH);
+    SetCtrlAttribute(pattern_panel, patternGraph, ATTR_HEIGHT, PATTERN_HEIGHT);
+    InstallPanelCallback(pattern_panel, PatternPanelCallback, nullptr);
+}
+
+// Sticks in per cent of the largest, those too small to see left out.
+void plotPercent(const std::vector<molvex::IsotopePeak>& peaks, double sign, int colour,
+                 const char* legend, double& low, double& high) {
+    double largest = 0.0;
+    for (const molvex::IsotopePeak& peak : peaks)
+        largest = std::max(largest, peak.intensity);
+    std::vector<double> x, y;
+    for (const molvex::IsotopePeak& peak : peaks) {
+        if (!(largest > 0.0) || peak.intensity < SHOWN_PEAK_SHARE * largest)
+            continue;
+        x.push_back(peak.mz);
+        y.push_back(sign * 100.0 * peak.intensity / largest);
+        low = std::min(low, peak.mz);
+        high = std::max(high, peak.mz);
+    }
+    PlotXY(pattern_panel, patternGraph, x.data(), y.data(), x.size(), VAL_STICKS, colour, legend);
+}
+
+// The pattern of the row: theoretical sticks up, the measured peaks (when
+// the rows were scored) mirrored below, formula and score in the title.
+void drawPattern(int panel, int row) {
+    int rows = 0;
+    GetNumTableRows(panel, RESULTS_TABLE, &rows);
+    if (row < 1 || row > rows)
+        return;
+    makePatternPanel(panel);
+    const std::vector<std::int32_t> counts = rowCounts(panel, row);
+    molvex::PatternOptions options;
+    options.mergePpm = search.tolerancePpm;
+    const std::vector<molvex::IsotopePeak> theoretical =
+        molvex::isotopePattern(search.model, counts, search.charge, options);
+
+    DeleteGraphPlot(pattern_panel, patternGraph, -1);
+    double low = 1e300, high = -1e300;
+    plotPercent(theoretical, 1.0, VAL_BLUE, "Theoretical", low, high);
+    std::string title =
+        "Isotope Pattern: " + molvex::formulaText(search.formula, counts, search.charge);
+    if (search.scored) {
+        plotPercent(search.scorer.measured, -1.0, VAL_RED, "Measured", low, high);
+        title += ", Pattern Score ";
+        molvex::appendFixed(title, molvex::patternScore(search.scorer, counts), 2);
+    }
+    if (!(low <= high))
+        low = high = 0.0;
+    const double margin = 0.5 / std::max(1, std::abs(search.charge));
+    SetGraphAxes(pattern_panel, patternGraph, "m/z", low - margin, high + margin,
+                 "Relative intensity (%)", search.scored ? -110.0 : 0.0, 110.0);
+    SetPanelAttribute(pattern_panel, ATTR_TITLE, title.c_str());
+}
+
+void PickedRowChanged(int panel, int, int row, void*) {
+    if (patternShown && panel == search.panel && panel == results_panel)
+        drawPattern(panel, row);
+}
+
+// Sorts the table by its Pattern Score column, best first, and marks it as
+// the column sorted by.
+void sortByScore(int panel) {
+    const int column = search.scoreColumn;
+    SortTableCells(panel, RESULTS_TABLE, MakeRect(1, 1, VAL_TO_EDGE, VAL_TO_EDGE), VAL_SORT_ROWS,
+                   column, 1);
+    if (lastSortColumn != column) {
+        SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_SORT_MARK, 1);
+        if (lastSortColumn != 0)
+            SetTableColumnAttribute(panel, RESULTS_TABLE, lastSortColumn, ATTR_SORT_MARK, 0);
+        lastSortColumn = column;
+    }
+    sortAscending = 0;
+}
+
+void addScoreColumn(int panel) {
+    int columns = 0;
+    GetNumTableColumns(panel, RESULTS_TABLE, &columns);
+    const int column = columns + 1;
+    InsertTableColumns(panel, RESULTS_TABLE, -1, 1, VAL_CELL_NUMERIC);
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH, 90);
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_USE_LABEL_TEXT, 1);
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_LABEL_TEXT, "Pattern Score");
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_CELL_MODE, VAL_INDICATOR);
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_DATA_TYPE, VAL_DOUBLE);
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_PRECISION, 2);
+    search.scoreColumn = column;
+}
+
+} // namespace
+
+void ChemicalRulesMenu(int menuBar, int menuItem, void*, int) {
+    int checked = 0;
+    GetMenuBarAttribute(menuBar, menuItem, ATTR_CHECKED, &checked);
+    chemicalRules = checked != 0 ? 1 : 0;
+    // The main and the mini window show the same setting.
+    SetMenuBarAttribute(GetPanelMenuBar(panelHandle), MENUBAR_RULES, ATTR_CHECKED, chemicalRules);
+    SetMenuBarAttribute(GetPanelMenuBar(mini_panel), MENUBAR_2_RULES, ATTR_CHECKED, chemicalRules);
+}
+
+molvex::ResultTable rowsPassingRules(const molvex::ResultTable& table,
+                                     const std::vector<molvex::ElementRow>& rows, int charge) {
+    const molvex::ChemicalRules rules = molvex::prepareChemicalRules(molvex::columnElements(rows));
+    const std::vector<std::size_t> kept = molvex::rowsPassingChemicalRules(
+        rules, table.rowCount(), molvex::tableRowCounts(table), charge);
+    molvex::ResultTable out;
+    out.elementCount = table.elementCount;
+    const auto n = static_cast<std::size_t>(table.elementCount);
+    out.numbers.reserve(4 * kept.size());
+    out.counts.reserve(n * kept.size());
+    for (std::size_t row : kept) {
+        out.numbers.insert(out.numbers.end(), table.numbers.begin() + 4 * row,
+                           table.numbers.begin() + 4 * row + 4);
+        out.counts.insert(out.counts.end(), table.counts.begin() + row * n,
+                          table.counts.begin() + (row + 1) * n);
+    }
+    return out;
+}
+
+void rememberSearch(int panel, const std::vector<molvex::ElementRow>& rows,
+                    const molvex::SearchSettings& settings) {
+    hideIsotopePattern();
+    search = {};
+    search.panel = panel;
+    search.columns = molvex::columnElements(rows);
+    search.model = molvex::prepareIsotopeModel(search.columns);
+    std::vector<std::string> names;
+    for (const molvex::ElementRow& row : rows)
+        names.push_back(row.name);
+    search.formula = molvex::makeFormulaLayout(names);
+    search.charge = settings.charge;
+    search.tolerancePpm = settings.tolerancePpm;
+}
+
+void scoreAgainstMeasuredPeaks(int panel) {
+    if (panel != search.panel)
+        return;
+    std::string text = peaksText;
+    if (TextEntryPopup("Score Against Measured Peaks",
+                       "The measured peaks of the ion, one \"m/z intensity\" per line, the "
+                       "monoisotopic peak first:",
+                       &text) != 1)
+        return;
+    peaksText = text;
+    std::vector<molvex::IsotopePeak> peaks;
+    std::string problem = molvex::parseMeasuredPeaks(text, peaks);
+    molvex::PatternScorer scorer;
+    if (problem.empty())
+        problem = molvex::preparePatternScorer(search.columns, peaks, search.charge,
+                                               {search.tolerancePpm, 0.0}, scorer);
+    if (!problem.empty()) {
+        MessagePopup("Error", (problem + " The rows were not scored.").c_str());
+        return;
+    }
+
+    int rows = 0;
+    GetNumTableRows(panel, RESULTS_TABLE, &rows);
+    std::vector<double> scores;
+    bool done = false;
+    try {
+        const std::vector<std::int32_t> counts = tableCounts(panel, rows);
+        const auto n = static_cast<std::size_t>(countColumns());
+        done = runWithProgress("Scoring isotope patterns...", [&](const std::atomic<bool>& cancel,
+                                                                  std::atomic<int>& percent) {
+            molvex::ScoreBatchOptions options;
+            options.cancel = &cancel;
+            options.progress = [&](double fraction) { percent = static_cast<int>(fraction * 100); };
+            scores = molvex::scoreRows(
+                scorer, static_cast<std::size_t>(rows),
+                [&](std::size_t row, std::vector<std::int32_t>&) {
+                    return std::span<const std::int32_t>(counts.data() + row * n, n);
+                },
+                options);
+        });
+    } catch (const std::bad_alloc&) {
+        MessagePopup("Error", "Scoring ran out of memory. The rows were not scored.");
+        return;
+    }
+    if (!done)
+        return; // cancelled: the table stays as it was
+
+    if (search.scoreColumn == 0)
+        addScoreColumn(panel);
+    SetTableColumnValues(panel, RESULTS_TABLE, search.scoreColumn, 1, scores.data(), scores.size());
+    search.scorer = std::move(scorer);
+    search.scored = true;
+    sortByScore(panel);
+    if (patternShown) {
+        Point cell{0, 0};
+        GetActiveTableCell(panel, RESULTS_TABLE, &cell);
+        drawPattern(panel, cell.y);
+    }
+}
+
+void showIsotopePattern(int panel) {
+    if (panel != search.panel)
+        return;
+    std::vector<int> picked;
+    GetTableSelectedRows(panel, RESULTS_TABLE, &picked);
+    Point cell{0, 0};
+    GetActiveTableCell(panel, RESULTS_TABLE, &cell);
+    const int row = picked.empty() ? cell.y : picked.front();
+    if (row < 1)
+        return;
+    drawPattern(panel, row);
+    DisplayPanel(pattern_panel);
+    patternShown = true;
+}
+
+void hideIsotopePattern() {
+    if (pattern_panel > 0)
+        HidePanel(pattern_panel);
+    patternShown = false;
+}
+
+bool isPatternScoreColumn(int panel, int column) {
+    return panel == search.panel && search.scoreColumn != 0 && column == search.scoreColumn;
+}
+
+void followPickedRow(int panel) {
+    SetTableActiveRowCallback(panel, RESULTS_TABLE, PickedRowChanged, nullptr);
+}
+
+void endRanking() {
+    if (pattern_panel > 0)
+        DiscardPanel(pattern_panel);
+    pattern_panel = 0;
+    patternGraph = 0;
+    patternShown = false;
+    search = {};
+    peaksText.clear();
+}

@@ -1,0 +1,42 @@
+// Which formula is it: the chemical rules applied by Go, the Results
+// table's "Pattern Score" column scored against measured peaks, and the
+// isotope-pattern window of a Results row.
+#pragma once
+
+#include "core/search.h"
+
+#include <vector>
+
+/// The rows of `table` that pass the chemical rules of Kind and Fiehn, in
+/// their order (the columns are the element rows searched).
+molvex::ResultTable rowsPassingRules(const molvex::ResultTable& table,
+                                     const std::vector<molvex::ElementRow>& rows, int charge);
+
+/// What a new Results panel's rows were searched with: the element rows,
+/// the charge and the tolerance, which its scores and patterns need. Forgets
+/// the measured peaks of an earlier panel and hides the pattern window.
+void rememberSearch(int panel, const std::vector<molvex::ElementRow>& rows,
+                    const molvex::SearchSettings& settings);
+
+/// "Score against measured peaks...": asks for the peaks, one "m/z
+/// intensity" per line; scores every row, adds (or refills) the "Pattern
+/// Score" column and sorts the table by it, best first. Bad peaks: a
+/// message, and nothing changes.
+void scoreAgainstMeasuredPeaks(int panel);
+
+/// "Show isotope pattern": the pattern window for the table's picked row.
+void showIsotopePattern(int panel);
+
+/// Hides the isotope-pattern window (the Results panel it belongs to left).
+void hideIsotopePattern();
+
+/// Whether `column` of the panel's table is its "Pattern Score" column.
+bool isPatternScoreColumn(int panel, int column);
+
+/// Makes the Results table tell the pattern window when the user picks
+/// another row.
+void followPickedRow(int panel);
+
+/// At the end of the program: the pattern window discarded, the search and
+/// the peaks typed forgotten.
+void endRanking();
