@@ -18,8 +18,9 @@ namespace toolkit {
 
 class GraphView : public QChartView {
   public:
-    explicit GraphView(QWidget* parent) : QChartView(parent) {
-        chart_ = new QChart();
+    // The chart is given to the view from the start: a chart set later
+    // would leave the view's first one without an owner.
+    explicit GraphView(QWidget* parent) : QChartView(new QChart(), parent), chart_(chart()) {
         chart_->setBackgroundRoundness(0);
         chart_->setMargins(QMargins(4, 4, 4, 4));
         chart_->legend()->setAlignment(Qt::AlignTop);
@@ -27,7 +28,6 @@ class GraphView : public QChartView {
         yAxis_ = new QValueAxis(chart_);
         chart_->addAxis(xAxis_, Qt::AlignBottom);
         chart_->addAxis(yAxis_, Qt::AlignLeft);
-        setChart(chart_);
         setRenderHint(QPainter::Antialiasing);
     }
 
