@@ -263,6 +263,25 @@ void addFormulaColumn(int panel, const std::vector<molvex::ElementRow>& rows, in
     SetTableColumnTextFunction(panel, RESULTS_TABLE, column, formulaCellText, nullptr);
 }
 
+void fillResultsTable(int panel, const molvex::ResultTable& table) {
+    const std::size_t count = table.rowCount();
+    if (count == 0)
+        return;
+    InsertTableRows(panel, RESULTS_TABLE, -1, static_cast<int>(count));
+    std::vector<double> numbers(count);
+    for (int column = 0; column < 4; ++column) {
+        for (std::size_t row = 0; row < count; ++row)
+            numbers[row] = table.numbers[4 * row + static_cast<std::size_t>(column)];
+        SetTableColumnValues(panel, RESULTS_TABLE, column + 1, 1, numbers.data(), count);
+    }
+    std::vector<int> counts(count);
+    for (int element = 0; element < table.elementCount; ++element) {
+        for (std::size_t row = 0; row < count; ++row)
+            counts[row] = table.count(row, element);
+        SetTableColumnValues(panel, RESULTS_TABLE, 5 + element, 1, counts.data(), count);
+    }
+}
+
 int ResultsTable(int panel, int control, int event, void*, int eventData1, int eventData2) {
     if (event != EVENT_LEFT_CLICK)
         return 0;

@@ -15,3 +15,7 @@ void setUpResultsTable(int panel);
 /// ("[C6H13O6]+") when the charge is not 0. Its text is made from the row's
 /// counts whenever it is shown, copied, saved or sorted.
 void addFormulaColumn(int panel, const std::vector<molvex::ElementRow>& rows, int charge);
+
+/// Fills the Results table (its count columns and the Formula column already
+/// added) with the rows of a search, newest first, in one go per column.
+void fillResultsTable(int panel, const molvex::ResultTable& table);

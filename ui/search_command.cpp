@@ -22,26 +22,6 @@ namespace {
 constexpr const char* OUT_OF_MEMORY =
     "The search ran out of memory. Narrow the elements, their maxima or the tolerance and try again.";
 
-// Fills the Results table with the rows, newest first, in one go per column.
-void fillResults(int panel, const molvex::ResultTable& table) {
-    const std::size_t count = table.rowCount();
-    if (count == 0)
-        return;
-    InsertTableRows(panel, RESULTS_TABLE, -1, static_cast<int>(count));
-    std::vector<double> numbers(count);
-    for (int column = 0; column < 4; ++column) {
-        for (std::size_t row = 0; row < count; ++row)
-            numbers[row] = table.numbers[4 * row + static_cast<std::size_t>(column)];
-        SetTableColumnValues(panel, RESULTS_TABLE, column + 1, 1, numbers.data(), count);
-    }
-    std::vector<int> counts(count);
-    for (int element = 0; element < table.elementCount; ++element) {
-        for (std::size_t row = 0; row < count; ++row)
-            counts[row] = table.count(row, element);
-        SetTableColumnValues(panel, RESULTS_TABLE, 5 + element, 1, counts.data(), count);
-    }
-}
-
 // The message for a search that could not be completed.
 std::string failureMessage(const std::exception_ptr& error) {
     try {
@@ -170,7 +150,7 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
             // "Chemical rules (Kind & Fiehn)": only the rows that pass them are shown.
             if (chemicalRules)
                 table = rowsPassingRules(table, rows, settings.charge);
-            fillResults(results_panel, table);
+            fillResultsTable(results_panel, table);
         } catch (const std::bad_alloc&) {
             failure = OUT_OF_MEMORY;
         }
