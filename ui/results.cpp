@@ -30,18 +30,20 @@ struct ResultsFormula {
     int column = 0; ///< 5 + n
     molvex::FormulaLayout layout;
     int charge = 0;
-    std::vector<std::int32_t> counts; ///< one row's, in table order
+    std::size_t elements = 0; ///< n
 };
 ResultsFormula resultsFormula;
 
+// Only reads: a sort of a large table runs it on several threads at once.
 void formulaCellText(int panel, int control, int row, std::string* text, void*) {
-    ResultsFormula& f = resultsFormula;
+    const ResultsFormula& f = resultsFormula;
     text->clear();
     if (panel != f.panel)
         return;
-    for (std::size_t k = 0; k < f.counts.size(); ++k)
-        GetTableCellVal(panel, control, MakePoint(5 + static_cast<int>(k), row), &f.counts[k]);
-    molvex::appendFormula(f.layout, f.counts, f.charge, *text);
+    thread_local std::vector<std::int32_t> counts; // one row's, in table order
+    counts.resize(f.elements);
+    GetTableRowValues(panel, control, row, 5, counts.data(), counts.size());
+    molvex::appendFormula(f.layout, counts, f.charge, *text);
 }
 
 bool isFormulaColumn(int panel, int column) {
@@ -258,8 +260,7 @@ void addFormulaColumn(int panel, const std::vector<molvex::ElementRow>& rows, in
     std::vector<std::string> names;
     for (const molvex::ElementRow& row : rows)
         names.push_back(row.name);
-    resultsFormula = {panel, column, molvex::makeFormulaLayout(names), charge,
-                      std::vector<std::int32_t>(rows.size())};
+    resultsFormula = {panel, column, molvex::makeFormulaLayout(names), charge, rows.size()};
     SetTableColumnTextFunction(panel, RESULTS_TABLE, column, formulaCellText, nullptr);
 }
 

@@ -293,6 +293,60 @@ TEST_F(TableTest, SortsByAMadeTextColumnAsByText) {
     EXPECT_EQ(number(5, 1), 4.0);
 }
 
+TEST_F(TableTest, ALargeMadeTextColumnSortsAsItsTexts) {
+    // Enough rows for the texts to be made and sorted on several threads:
+    // the order of a plain stable sort of the texts, ties in table order.
+    const int n = 300000;
+    ASSERT_EQ(InsertTableRows(panel, 2, -1, n), 0);
+    std::vector<double> key(n), tag(n);
+    for (int i = 0; i < n; ++i) {
+        key[i] = static_cast<double>(i * 7919LL % 5003);
+        tag[i] = i;
+    }
+    ASSERT_EQ(SetTableColumnValues(panel, 2, 2, 1, key.data(), key.size()), 0);
+    ASSERT_EQ(SetTableColumnValues(panel, 2, 1, 1, tag.data(), tag.size()), 0);
+    ASSERT_EQ(InsertTableColumns(panel, 2, -1, 1, VAL_CELL_STRING), 0);
+    char prefix[] = "C";
+    ASSERT_EQ(SetTableColumnTextFunction(panel, 2, 5, keyText, prefix), 0);
+    for (int descending : {0, 1}) {
+        std::vector<int> expected(n);
+        std::vector<std::string> texts(n);
+        for (int row = 1; row <= n; ++row) {
+            expected[row - 1] = static_cast<int>(number(1, row));
+            texts[row - 1] = text(5, row);
+        }
+        std::vector<int> place(n);
+        std::iota(place.begin(), place.end(), 0);
+        std::stable_sort(place.begin(), place.end(), [&](int a, int b) {
+            return descending ? texts[a] > texts[b] : texts[a] < texts[b];
+        });
+        ASSERT_EQ(SortTableCells(panel, 2, MakeRect(1, 1, -1, -1), VAL_SORT_ROWS, 5, descending),
+                  0);
+        for (int row = 1; row <= n; ++row)
+            ASSERT_EQ(number(1, row), expected[static_cast<std::size_t>(place[row - 1])])
+                << "row " << row << ", descending " << descending;
+    }
+}
+
+TEST_F(TableTest, ARowsNumbersReadInOneCall) {
+    fill({2.5, -7.0});
+    ASSERT_EQ(InsertTableColumns(panel, 2, -1, 1, VAL_CELL_NUMERIC), 0);
+    ASSERT_EQ(SetTableColumnAttribute(panel, 2, 5, ATTR_DATA_TYPE, VAL_INTEGER), 0);
+    ASSERT_EQ(SetTableCellVal(panel, 2, MakePoint(5, 2), 42), 0);
+    // As GetTableCellVal reads each into an int: doubles to the nearest.
+    int values[2] = {0, 0};
+    ASSERT_EQ(GetTableRowValues(panel, 2, 2, 1, values, 2), 0);
+    EXPECT_EQ(values[0], 102);
+    EXPECT_EQ(values[1], -7);
+    int last = 0;
+    ASSERT_EQ(GetTableRowValues(panel, 2, 2, 5, &last, 1), 0);
+    EXPECT_EQ(last, 42);
+    EXPECT_EQ(GetTableRowValues(panel, 2, 1, 3, values, 2), UIE_BAD_CONTROL_TYPE); // Name
+    EXPECT_EQ(GetTableRowValues(panel, 2, 3, 1, values, 2), UIE_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(GetTableRowValues(panel, 2, 1, 5, values, 2), UIE_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(GetTableRowValues(panel, 2, 1, 1, nullptr, 2), UIE_BAD_ATTRIBUTE_VALUE);
+}
+
 TEST_F(TableTest, SortedColumnMarkIsVisibleOnTheLabel) {
     fill({1, 2});
     Show(panel);

@@ -2,6 +2,7 @@
 
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/numeric_box.h"
+#include "ui/toolkit/sort_order.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <type_traits>
 
 namespace toolkit {
@@ -25,14 +28,31 @@ static_assert(std::is_same_v<std::int32_t, int>);
 namespace {
 
 template <typename T>
-void permuteSegment(std::deque<T>& cells, int row0, const std::vector<std::uint32_t>& order) {
+void permuteSegment(std::vector<T>& cells, int row0, const std::vector<std::uint32_t>& order) {
     if (cells.empty())
         return;
     std::vector<T> moved;
     moved.reserve(order.size());
     for (std::uint32_t from : order)
         moved.push_back(std::move(cells[static_cast<std::size_t>(row0) + from]));
-    std::move(moved.begin(), moved.end(), cells.begin() + row0);
+    if (row0 == 0 && moved.size() == cells.size())
+        cells.swap(moved); // the whole column: no second copy
+    else
+        std::move(moved.begin(), moved.end(), cells.begin() + row0);
+}
+
+// The same for numbers, through `buffer` (room for order.size() doubles).
+template <typename T>
+void permuteThrough(std::vector<T>& cells, int row0, const std::vector<std::uint32_t>& order,
+                    unsigned char* buffer) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(double));
+    if (cells.empty())
+        return;
+    T* moved = reinterpret_cast<T*>(buffer);
+    const T* from = cells.data() + row0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        moved[i] = from[order[i]];
+    std::memcpy(cells.data() + row0, moved, order.size() * sizeof(T));
 }
 
 } // namespace
@@ -294,9 +314,9 @@ void TableModel::setColumnDataType(int column0, int dataType) {
     if (c.dataType == dataType)
         return;
     const auto n = static_cast<std::size_t>(rows_);
-    std::deque<double> d;
-    std::deque<std::int32_t> in;
-    std::deque<QString> t;
+    std::vector<double> d;
+    std::vector<std::int32_t> in;
+    std::vector<QString> t;
     for (std::size_t r = 0; r < n; ++r) {
         const int row = static_cast<int>(r);
         if (dataType == VAL_DOUBLE)
@@ -336,12 +356,24 @@ void TableModel::permuteRows(int row0, const std::vector<std::uint32_t>& order, 
     std::vector<std::uint32_t> whereNow(order.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         whereNow[order[i]] = static_cast<std::uint32_t>(i);
-    for (int k = column0; k <= column1; ++k) {
-        TableColumn& c = column(k);
-        permuteSegment(c.doubles, row0, order);
-        permuteSegment(c.ints, row0, order);
-        permuteSegment(c.texts, row0, order);
-    }
+    // Several columns at once: the moves are reads all over a column, and
+    // several columns' reads overlap their waits for memory. Number columns
+    // go through one buffer per thread, made here, so that no thread keeps
+    // memory of its own once the sort is over.
+    const int columnCount = column1 - column0 + 1;
+    const unsigned parts = std::min<unsigned>(threadsFor(order.size()), static_cast<unsigned>(columnCount));
+    std::vector<std::unique_ptr<unsigned char[]>> buffers(parts);
+    for (auto& buffer : buffers)
+        buffer = std::make_unique_for_overwrite<unsigned char[]>(order.size() * sizeof(double));
+    inParallel(static_cast<std::size_t>(columnCount), parts,
+               [&](std::size_t part, std::size_t begin, std::size_t end) {
+                   for (std::size_t k = begin; k < end; ++k) {
+                       TableColumn& c = column(column0 + static_cast<int>(k));
+                       permuteThrough(c.doubles, row0, order, buffers[part].get());
+                       permuteThrough(c.ints, row0, order, buffers[part].get());
+                       permuteSegment(c.texts, row0, order);
+                   }
+               });
     const bool wholeRows = column0 == 0 && column1 == columns() - 1;
     QModelIndexList after;
     after.reserve(before.size());

@@ -13,7 +13,6 @@
 #include <QTableView>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,14 +30,18 @@ struct TableColumn {
     bool sortMark = false;
     double minValue = 0.0, maxValue = 0.0;
     bool ranged = false;
-    std::deque<double> doubles;
-    std::deque<std::int32_t> ints;
-    std::deque<QString> texts;
+    std::vector<double> doubles;
+    std::vector<std::int32_t> ints;
+    std::vector<QString> texts;
     // A text column made when needed (SetTableColumnTextFunction): nothing
-    // is stored, `texts` stays empty, and this gives the text (UTF-8) of a
-    // row (0-based) as the row stands.
-    std::function<std::string(int row0)> textOf;
-    QString madeText(int row0) const { return QString::fromStdString(textOf(row0)); }
+    // is stored, `texts` stays empty, and this writes the text (UTF-8) of a
+    // row (0-based) as the row stands into `text` (whose memory it reuses).
+    std::function<void(int row0, std::string& text)> textOf;
+    QString madeText(int row0) const {
+        std::string text;
+        textOf(row0, text);
+        return QString::fromStdString(text);
+    }
 };
 
 class TableModel : public QAbstractTableModel {

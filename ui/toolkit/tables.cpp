@@ -1,6 +1,7 @@
 // Tables and text boxes: the program's operations on their cells and lines,
 // the rows the user picked, a table's context menu, and the clipboard.
 #include "ui/toolkit/internal.h"
+#include "ui/toolkit/sort_order.h"
 #include "ui/toolkit/table.h"
 #include "ui/toolkit/text_box.h"
 
@@ -451,6 +452,28 @@ int GetTableColumnValues(int panel, int control, int column, int firstRow, int* 
     return getColumnValues(panel, control, column, firstRow, values, count);
 }
 
+int GetTableRowValues(int panel, int control, int row, int firstColumn, int* values,
+                      std::size_t count) {
+    return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
+        if (count == 0)
+            return 0;
+        if (!values)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        if (row < 1 || row > m.rows() || firstColumn < 1 ||
+            static_cast<std::size_t>(firstColumn - 1) + count > static_cast<std::size_t>(m.columns()))
+            return UIE_INDEX_OUT_OF_RANGE;
+        for (std::size_t k = 0; k < count; ++k)
+            if (!numericColumn(&m, firstColumn - 1 + static_cast<int>(k)))
+                return UIE_BAD_CONTROL_TYPE;
+        for (std::size_t k = 0; k < count; ++k) {
+            const TableColumn& c = m.column(firstColumn - 1 + static_cast<int>(k));
+            const auto r = static_cast<std::size_t>(row - 1);
+            values[k] = c.dataType == VAL_INTEGER ? c.ints[r] : roundToInt(c.doubles[r]);
+        }
+        return 0;
+    });
+}
+
 int GetActiveTableCell(int panel, int control, Point* cell) {
     return onTable(panel, control, [&](TableControl& t, TableModel& m) -> int {
         if (!cell)
@@ -598,13 +621,48 @@ int SortTableCells(int panel, int control, Rect cellRange, int direction, int ke
         } else if (m.column(key).textOf) {
             // Made texts compare as their UTF-8 bytes, which is the order of
             // their characters, without making a QString of each.
-            std::vector<std::string> keys(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i)
-                keys[static_cast<std::size_t>(i)] = m.column(key).textOf(r.firstRow + i);
-            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-                const int c = keys[a].compare(keys[b]);
-                return down ? c > 0 : c < 0;
+            // The texts of a large table are made on several threads, into
+            // memory taken here: what a helper thread allocates itself its
+            // allocator keeps after the thread has gone. Room is reserved
+            // for twice the longest of a sample of texts; pages never
+            // written cost nothing.
+            const TableColumn& c = m.column(key);
+            const auto count = static_cast<std::size_t>(n);
+            const unsigned parts = threadsFor(count);
+            std::vector<TextKeys> made(parts);
+            std::vector<std::string> scratch(parts);
+            constexpr std::size_t SAMPLE = 64;
+            constexpr std::size_t SCRATCH_BYTES = 256;
+            std::size_t longest = 0;
+            for (std::size_t i = 0; i < std::min(count, SAMPLE); ++i) {
+                c.textOf(r.firstRow + static_cast<int>(i * (count / std::min(count, SAMPLE))), scratch[0]);
+                longest = std::max(longest, scratch[0].size());
+            }
+            const std::size_t perPart = (count + parts - 1) / parts;
+            for (unsigned part = 0; part < parts; ++part) {
+                made[part].bytes.reserve(perPart * (2 * longest + 8));
+                made[part].ends.reserve(perPart);
+                scratch[part].reserve(SCRATCH_BYTES);
+            }
+            inParallel(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+                TextKeys& mine = made[part];
+                std::string& text = scratch[part];
+                for (std::size_t i = begin; i < end; ++i) {
+                    c.textOf(r.firstRow + static_cast<int>(i), text);
+                    mine.bytes += text;
+                    mine.ends.push_back(mine.bytes.size());
+                }
             });
+            TextKeys keys;
+            keys.ends.reserve(count);
+            for (TextKeys& part : made) {
+                const std::size_t offset = keys.bytes.size();
+                keys.bytes += part.bytes;
+                for (std::size_t end : part.ends)
+                    keys.ends.push_back(offset + end);
+                part = {};
+            }
+            order = sortedOrder(keys, down);
         } else if (m.column(key).dataType == VAL_STRING) {
             std::vector<QString> keys(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i)
@@ -617,16 +675,12 @@ int SortTableCells(int panel, int control, Rect cellRange, int direction, int ke
             std::vector<double> keys(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i)
                 keys[static_cast<std::size_t>(i)] = m.number(r.firstRow + i, key);
-            // NaN sorts after every number (ascending), so the order stays strict.
-            auto less = [](double x, double y) {
-                return (!std::isnan(x) && std::isnan(y)) || x < y;
-            };
-            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-                return down ? less(keys[b], keys[a]) : less(keys[a], keys[b]);
-            });
+            // NaN sorts after every number (ascending), 0 and -0 alike.
+            order = sortedOrder(keys, down);
         }
         m.lastSortDescending = down;
         m.permuteRows(r.firstRow, order, r.firstColumn, r.lastColumn);
+
         t.horizontalHeader()->viewport()->update();
         return 0;
     });
@@ -659,10 +713,9 @@ int SetTableColumnTextFunction(int panel, int control, int column,
         c.texts.clear();
         c.textOf = nullptr;
         if (function) {
-            c.textOf = [panel, control, function, callbackData](int row0) {
-                std::string text;
+            c.textOf = [panel, control, function, callbackData](int row0, std::string& text) {
+                text.clear();
                 function(panel, control, row0 + 1, &text, callbackData);
-                return text;
             };
         } else {
             c.texts.assign(static_cast<std::size_t>(m.rows()), QString());

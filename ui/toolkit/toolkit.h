@@ -254,6 +254,12 @@ int SetTableColumnValues(int panel, int control, int column, int firstRow, const
 int SetTableColumnValues(int panel, int control, int column, int firstRow, const int* values,
                          std::size_t count);
 
+// Bulk read of one row's number cells, columns firstColumn .. firstColumn +
+// count - 1 (which must exist and hold numbers), as GetTableCellVal reads
+// them: one call instead of count, for the text of a made column.
+int GetTableRowValues(int panel, int control, int row, int firstColumn, int* values,
+                      std::size_t count);
+
 // A text column whose cells are made when they are needed (shown, read
 // with GetTableCellVal, compared by a sort) from the other cells of their
 // row, so that it stores nothing however many rows the table has. The
@@ -261,7 +267,9 @@ int SetTableColumnValues(int panel, int control, int column, int firstRow, const
 // cell's text (UTF-8). The column becomes a text column that the program
 // cannot write (UIE_BAD_CONTROL_TYPE) and the user cannot edit; a null
 // function makes it an ordinary text column of empty cells. Setting its
-// ATTR_DATA_TYPE stores the texts made last.
+// ATTR_DATA_TYPE stores the texts made last. A sort of a large table calls
+// the function on several threads at once: it is to read the table only
+// (GetTableCellVal, GetTableRowValues) and change nothing that they share.
 using TableCellTextFunction = void (*)(int panel, int control, int row, std::string* text,
                                        void* callbackData);
 int SetTableColumnTextFunction(int panel, int control, int column,
