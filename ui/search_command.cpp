@@ -106,9 +106,10 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
     // closed-form count meaningless: refuse before anything changes.
     const std::string problem = molvex::validateSearch(rows, settings);
     if (!problem.empty()) {
-        MessagePopup(
-            "Error",
-            (sentence(problem) + ". Please correct the element table and try again.").c_str());
+        const char* fix = settings.tolerancePpm > molvex::MAX_TOLERANCE_PPM
+                              ? ". Please enter a smaller Error (ppm) and try again."
+                              : ". Please correct the element table and try again.";
+        MessagePopup("Error", (sentence(problem) + fix).c_str());
         return 0;
     }
     HidePanel(panel);

@@ -255,6 +255,18 @@ TEST_F(Shell, AMeasuredMassOfZeroOrBelowIsRefusedBeforeAnythingIsHidden) {
     }
 }
 
+TEST_F(Shell, AToleranceWiderThanTheMassIsRefusedNamingTheErrorField) {
+    addRows({"Carbon", "Hydrogen"});
+    typeValue(panelHandle, PANEL_ERROR, "1000001");
+    click(panelHandle, PANEL_GO);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "The tolerance must be at most 1000000 ppm (a window as wide as the mass "
+                                "itself). Please enter a smaller Error (ppm) and try again.");
+    EXPECT_EQ(results_panel, 0);
+    EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
+}
+
 TEST_F(Shell, ALongSearchShowsProgressAndCancelReturnsToTheWindow) {
     // Eleven elements, all automatic, at m/z 2500: far longer than a moment.
     addRows({"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Phosphorus", "Sulphur", "Chlorine", "Bromine",
