@@ -39,12 +39,14 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target compare_search >&2
 mkdir -p "$work"
+given=$program
 if [ -z "$program" ]; then
   cmake --build "$build" --target molvex-search >&2
   program="$build/cli/molvex-search"
 fi
 # A copy, so that a rebuild in the shared tree cannot swap it mid-run.
 cp "$program" "$work/molvex-search"
+program=$given
 ours="$work/molvex-search"
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 git -C "$root" diff --quiet HEAD -- cli core files 2>/dev/null || commit="$commit with uncommitted changes"
@@ -104,7 +106,7 @@ done
 
 # --- table -------------------------------------------------------------------
 echo
-echo "Molvex output: $(date -u +%Y-%m-%d), commit $commit, $cores cores, median of $runs runs (ms), resident memory (MB)"
+echo "Molvex output: $(date -u +%Y-%m-%d), commit $commit${program:+ (program $program)}, $cores cores, median of $runs runs (ms), resident memory (MB)"
 peer_note=""
 [ -f "$peer_results" ] && peer_note="$peer_results"
 awk -v peers="$peer_note" -v cores="$cores" '
