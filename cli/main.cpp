@@ -27,6 +27,7 @@
 #include "core/chemical_rules.h"
 #include "core/column_element.h"
 #include "core/element_range.h"
+#include "core/ion_composition.h"
 #include "core/pattern_score.h"
 #include "core/search.h"
 #include "core/worker_pool.h"
@@ -393,29 +394,60 @@ int run(const std::vector<std::string>& arguments) {
         selection.rules = &rules;
         selection.rulesCharge = settings.charge;
     }
-    PatternScorer scorer;
+    // The measured peaks scored against each ion searched: the rows as
+    // they are with the search's charge, or each adduct's ion of them.
+    struct IonScorer {
+        const Adduct* adduct;
+        IonComposition ion;
+        PatternScorer scorer;
+    };
+    std::vector<IonScorer> ionScorers;
     if (!peaks.empty()) {
-        const std::string why =
-            preparePatternScorer(columns, peaks, settings.charge,
-                                 {settings.tolerancePpm, options.toleranceMda.value_or(0.0)}, scorer);
-        if (!why.empty())
-            throw BadInput{plainMessage(why)};
-        selection.sortByScore = options.sortByScore;
-        selection.score = [&](const ResultTable& table, const std::vector<std::size_t>& selected,
-                              std::size_t keepBest) {
+        std::vector<const Adduct*> ions(options.adducts.begin(), options.adducts.end());
+        if (ions.empty())
+            ions.push_back(nullptr);
+        for (const Adduct* adduct : ions) {
+            IonScorer one{adduct, ionComposition(columns, adduct, settings.charge), {}};
+            const std::string why = preparePatternScorer(
+                one.ion.columns, peaks, one.ion.charge,
+                {settings.tolerancePpm, options.toleranceMda.value_or(0.0)}, one.scorer);
+            if (!why.empty())
+                throw BadInput{plainMessage(why)};
+            ionScorers.push_back(std::move(one));
+        }
+    }
+    // The rows of one query to write: with measured peaks, scored against
+    // that query's ion on `scoreThreads` threads.
+    auto selectionFor = [&](const Query& query, unsigned scoreThreads) {
+        RowSelection chosen = selection;
+        const IonScorer* ion = nullptr;
+        for (const IonScorer& candidate : ionScorers)
+            if (candidate.adduct == query.adduct)
+                ion = &candidate;
+        if (ion == nullptr)
+            return chosen;
+        chosen.sortByScore = options.sortByScore;
+        chosen.score = [ion, scoreThreads](const ResultTable& table,
+                                           const std::vector<std::size_t>& rowsToScore,
+                                           std::size_t keepBest) {
             const auto width = static_cast<std::size_t>(table.elementCount);
             ScoreBatchOptions batch;
-            batch.threads = options.threads;
+            batch.threads = scoreThreads;
             batch.keepBest = keepBest;
             return scoreRows(
-                scorer, selected.size(),
-                [&](std::size_t i, std::vector<std::int32_t>&) {
-                    return std::span<const std::int32_t>(table.counts.data() + selected[i] * width,
-                                                         width);
+                ion->scorer, rowsToScore.size(),
+                [&](std::size_t i, std::vector<std::int32_t>& scratch) {
+                    const std::span<const std::int32_t> molecule(
+                        table.counts.data() + rowsToScore[i] * width, width);
+                    if (ion->adduct == nullptr)
+                        return molecule;
+                    ionCounts(ion->ion, molecule, scratch); // none: all 0, no pattern
+                    return std::span<const std::int32_t>(scratch);
                 },
                 batch);
         };
-    }
+        return chosen;
+    };
     const unsigned threads = workerThreads(options.threads);
     OrderedOutput output(STDOUT_FILENO, PIECES_A_THREAD * threads);
     std::size_t nextPiece = 0;
@@ -441,20 +473,21 @@ int run(const std::vector<std::string>& arguments) {
         for (std::size_t i = 0; i < queries.size() && !output.failed(); ++i) {
             searchOptions.progress = [&report, i](double fraction) { report(i, fraction); };
             const RowWriter writer(layout, contextOf(queries[i]));
+            const RowSelection querySelection = selectionFor(queries[i], options.threads);
             try {
-                if (queries[i].adduct == nullptr && selection.everyRowInOrder()) {
+                if (queries[i].adduct == nullptr && querySelection.everyRowInOrder()) {
                     // Every row in the Results table's order: the rows are
                     // written part by part as they become ready, so a search
                     // larger than the budget streams in bounded memory.
                     SearchSettings one = settings;
                     one.massMz = queries[i].mass;
                     streamSearch(rows, one, searchOptions, [&](const ResultTable& part) {
-                        writeRowsInPieces(part, selection, writer, threads, output, nextPiece);
+                        writeRowsInPieces(part, querySelection, writer, threads, output, nextPiece);
                     });
                 } else {
                     // Sorting, limits and adducts need all the rows of the search.
                     const ResultTable table = search(queries[i], searchOptions);
-                    writeRowsInPieces(table, selection, writer, threads, output, nextPiece);
+                    writeRowsInPieces(table, querySelection, writer, threads, output, nextPiece);
                 }
             } catch (const RowBudgetExceeded& stop) {
                 throw SearchStopped{stop.what()}; // the rows before it are written
@@ -499,10 +532,12 @@ int run(const std::vector<std::string>& arguments) {
                     return;
                 }
                 RowWriter writer(layout, contextOf(queries[j]));
-                if (selection.everyRowInOrder()) {
+                // One query a thread: its scores on that thread.
+                const RowSelection querySelection = selectionFor(queries[j], 1);
+                if (querySelection.everyRowInOrder()) {
                     writer.appendRange(table, 0, table.rowCount(), piece.text());
                 } else {
-                    const SelectedRows selected = selectRows(table, selection);
+                    const SelectedRows selected = selectRows(table, querySelection);
                     writer.appendRows(table, selected.rows, selected.scores, piece.text());
                 }
             },

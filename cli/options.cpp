@@ -115,8 +115,9 @@ const char* usageText() {
            "  --pattern FILE    measured isotope peaks of the one query ion, lines\n"
            "                    \"m/z,intensity\" (or blank-separated), monoisotopic\n"
            "                    first; without MASS the query mass is its m/z. Adds a\n"
-           "                    Pattern Score column (0-100, 100 = the row's isotope\n"
-           "                    pattern matches in relative intensity and m/z)\n"
+           "                    Pattern Score column (0-100, 100 = the isotope pattern\n"
+           "                    of the row's ion, with --adduct the adduct's ion of\n"
+           "                    it, matches in relative intensity and m/z)\n"
            "  --sort score      rows of each mass by Pattern Score, best first\n"
            "\n"
            "Output: Measured Mass,Error (ppm),DBE,Formula Mass,<element names>\n"
@@ -282,10 +283,6 @@ std::string parseOptions(const std::vector<std::string>& arguments, Options& opt
     // An adduct fixes the ion's charge itself.
     if (!options.adducts.empty() && options.charge && *options.charge != 0)
         return "--adduct and a non-zero --charge cannot be used together";
-    // The peaks are scored against the pattern of the ion of --charge; an
-    // adduct's ion holds atoms that its rows do not count.
-    if (!options.adducts.empty() && !options.patternFile.empty())
-        return "--pattern scores the ion of --charge and cannot be used with --adduct";
     return "";
 }
 

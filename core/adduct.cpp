@@ -14,34 +14,49 @@
 namespace molvex {
 namespace {
 
-using AtomChange = std::pair<const char*, int>; // symbol, atoms added (negative: removed)
+// One adduct as written: its atoms added (negative: removed), in order.
+struct AdductDefinition {
+    const char* name;
+    int moleculeCount;
+    int charge;
+    std::array<AdductAtoms, 3> atoms; // the first `atomCount`
+    std::size_t atomCount;
+};
+
+const std::array<AdductDefinition, 15> kDefinitions{{
+    {"[M+H]+", 1, 1, {{{"H", 1}}}, 1},
+    {"[M+Na]+", 1, 1, {{{"Na", 1}}}, 1},
+    {"[M+K]+", 1, 1, {{{"K", 1}}}, 1},
+    {"[M+NH4]+", 1, 1, {{{"N", 1}, {"H", 4}}}, 2},
+    {"[M+H-H2O]+", 1, 1, {{{"H", -1}, {"O", -1}}}, 2},
+    {"[M+2H]2+", 1, 2, {{{"H", 2}}}, 1},
+    {"[M]+", 1, 1, {}, 0},
+    {"[M-H]-", 1, -1, {{{"H", -1}}}, 1},
+    {"[M+Cl]-", 1, -1, {{{"Cl", 1}}}, 1},
+    {"[M+HCOO]-", 1, -1, {{{"C", 1}, {"H", 1}, {"O", 2}}}, 3},
+    {"[M+CH3COO]-", 1, -1, {{{"C", 2}, {"H", 3}, {"O", 2}}}, 3},
+    {"[M-2H]2-", 1, -2, {{{"H", -2}}}, 1},
+    {"[M]-", 1, -1, {}, 0},
+    {"[2M+H]+", 2, 1, {{{"H", 1}}}, 1},
+    {"[2M-H]-", 2, -1, {{{"H", -1}}}, 1},
+}};
 
 // The mass of the atoms an ion adds, summed from 0 in the order written.
-double atomsMass(std::initializer_list<AtomChange> changes) {
+double atomsMass(const AdductDefinition& definition) {
     double sum = 0.0;
-    for (const auto& [symbol, count] : changes)
-        sum += static_cast<double>(count) * findCatalogueElement(symbol)->exactMassU;
+    for (std::size_t i = 0; i < definition.atomCount; ++i)
+        sum += static_cast<double>(definition.atoms[i].count) *
+               findCatalogueElement(definition.atoms[i].symbol)->exactMassU;
     return sum;
 }
 
 std::array<Adduct, 15> makeAdducts() {
-    return {{
-        {"[M+H]+", 1, 1, atomsMass({{"H", 1}})},
-        {"[M+Na]+", 1, 1, atomsMass({{"Na", 1}})},
-        {"[M+K]+", 1, 1, atomsMass({{"K", 1}})},
-        {"[M+NH4]+", 1, 1, atomsMass({{"N", 1}, {"H", 4}})},
-        {"[M+H-H2O]+", 1, 1, atomsMass({{"H", -1}, {"O", -1}})},
-        {"[M+2H]2+", 1, 2, atomsMass({{"H", 2}})},
-        {"[M]+", 1, 1, 0.0},
-        {"[M-H]-", 1, -1, atomsMass({{"H", -1}})},
-        {"[M+Cl]-", 1, -1, atomsMass({{"Cl", 1}})},
-        {"[M+HCOO]-", 1, -1, atomsMass({{"C", 1}, {"H", 1}, {"O", 2}})},
-        {"[M+CH3COO]-", 1, -1, atomsMass({{"C", 2}, {"H", 3}, {"O", 2}})},
-        {"[M-2H]2-", 1, -2, atomsMass({{"H", -2}})},
-        {"[M]-", 1, -1, 0.0},
-        {"[2M+H]+", 2, 1, atomsMass({{"H", 1}})},
-        {"[2M-H]-", 2, -1, atomsMass({{"H", -1}})},
-    }};
+    std::array<Adduct, 15> table{};
+    for (std::size_t i = 0; i < kDefinitions.size(); ++i) {
+        const AdductDefinition& d = kDefinitions[i];
+        table[i] = {d.name, d.moleculeCount, d.charge, atomsMass(d)};
+    }
+    return table;
 }
 
 const std::array<Adduct, 15>& adductTable() {
@@ -62,6 +77,13 @@ const Adduct* findAdduct(std::string_view name) {
         if (name == adduct.name)
             return &adduct;
     return nullptr;
+}
+
+std::span<const AdductAtoms> adductAtoms(const Adduct& adduct) {
+    for (const AdductDefinition& d : kDefinitions)
+        if (std::string_view(d.name) == adduct.name)
+            return std::span(d.atoms).first(d.atomCount);
+    return {};
 }
 
 double ionMz(const Adduct& adduct, double neutralMassU) {

@@ -24,6 +24,17 @@ struct Adduct {
     double atomsMassU; ///< u, the atoms added to the molecules (negative: removed)
 };
 
+/// Atoms of one element that an adduct adds to its molecules (a negative
+/// count: removes).
+struct AdductAtoms {
+    const char* symbol; ///< "H", "Na"
+    int count;
+};
+
+/// The net change of atoms the adduct makes to its molecules: [M+NH4]+ adds
+/// N 1, H 4; [M+H-H2O]+ adds H -1, O -1 (it removes them).
+std::span<const AdductAtoms> adductAtoms(const Adduct& adduct);
+
 /// The known adducts, positive ions first:
 /// [M+H]+ [M+Na]+ [M+K]+ [M+NH4]+ [M+H-H2O]+ [M+2H]2+ [M]+
 /// [M-H]- [M+Cl]- [M+HCOO]- [M+CH3COO]- [M-2H]2- [M]- [2M+H]+ [2M-H]-
