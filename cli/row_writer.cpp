@@ -21,6 +21,7 @@ constexpr std::size_t NUMBER_COLUMNS = 4;
 constexpr std::size_t COUNT_CHARACTERS = 11; ///< "-2147483648"
 
 constexpr std::size_t SMALLEST_GROWTH = std::size_t{64} << 10;
+constexpr std::size_t SHORT_COPY = 32; ///< below every number's room (fixedTextCapacity)
 
 char* copy(char* out, const std::string& text) {
     std::memcpy(out, text.data(), text.size());
@@ -103,12 +104,19 @@ char* RowWriter::writeMeasuredMass(char* at, double value) {
     // The same for every row of a search: written once, then copied. The
     // bits are compared, so that 0 and -0 stay apart.
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    if (measuredMassText_.empty() || bits != measuredMassBits_) {
-        char text[fixedTextCapacity(MEASURED_MASS_DECIMALS)];
-        measuredMassText_.assign(text, writeFixed(text, value, MEASURED_MASS_DECIMALS));
+    if (measuredMassLength_ == 0 || bits != measuredMassBits_) {
+        measuredMassLength_ = static_cast<std::size_t>(
+            writeFixed(measuredMassText_.data(), value, MEASURED_MASS_DECIMALS) -
+            measuredMassText_.data());
         measuredMassBits_ = bits;
     }
-    return copy(at, measuredMassText_);
+    // A copy of a fixed size is a few moves, not a call; the line has room
+    // for a number's most characters here.
+    if (measuredMassLength_ <= SHORT_COPY)
+        std::memcpy(at, measuredMassText_.data(), SHORT_COPY);
+    else
+        std::memcpy(at, measuredMassText_.data(), measuredMassLength_);
+    return at + measuredMassLength_;
 }
 
 template <bool ONE_CHARACTER>
@@ -174,16 +182,35 @@ void RowWriter::append(const ResultTable& table, std::size_t row, TextBuffer& ou
     out.append(lineEnd_);
 }
 
+namespace {
+
+/// After the first of `count` lines: room for all of them at about its
+/// length, so that the buffer does not grow line by line.
+void reserveLike(TextBuffer& out, std::size_t startSize, std::size_t count) {
+    const std::size_t first = out.size() - startSize;
+    out.reserve((count - 1) * (first + first / 4 + 8));
+}
+
+} // namespace
+
 void RowWriter::appendRange(const ResultTable& table, std::size_t first, std::size_t last,
                             TextBuffer& out) {
-    for (std::size_t row = first; row < last; ++row)
+    const std::size_t start = out.size();
+    for (std::size_t row = first; row < last; ++row) {
         append(table, row, out);
+        if (row == first)
+            reserveLike(out, start, last - first);
+    }
 }
 
 void RowWriter::appendRows(const ResultTable& table, std::span<const std::size_t> rows,
                            std::span<const double> scores, TextBuffer& out) {
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    const std::size_t start = out.size();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         append(table, rows[i], out, scores.empty() ? 0.0 : scores[i]);
+        if (i == 0)
+            reserveLike(out, start, rows.size());
+    }
 }
 
 } // namespace molvex::cli

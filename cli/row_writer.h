@@ -4,6 +4,7 @@
 // and friends in the "C" locale, byte for byte, in every format.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "cli/output.h"
 #include "core/search.h"
+#include "files/numeric_text.h"
 
 namespace molvex::cli {
 
@@ -76,9 +78,10 @@ class RowWriter {
     char separator_ = '\0';              ///< CSV's or TSV's; none for JSON lines
     std::size_t numbersBound_ = 0;       ///< the most characters up to the last count
     std::uint64_t measuredMassBits_ = 0; ///< the bits of the last measured mass written
-    std::string measuredMassText_;       ///< its text
-    std::string value_;                  ///< scratch: a text column's value
-    std::string field_;                  ///< scratch: that value quoted or escaped
+    std::array<char, fixedTextCapacity(6)> measuredMassText_; ///< its text
+    std::size_t measuredMassLength_ = 0;                      ///< 0: none yet
+    std::string value_;                                       ///< scratch: a text column's value
+    std::string field_; ///< scratch: that value quoted or escaped
 };
 
 } // namespace molvex::cli
