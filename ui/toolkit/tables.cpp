@@ -645,13 +645,17 @@ int SortTableCells(int panel, int control, Rect cellRange, int direction, int ke
                 scratch[part].reserve(SCRATCH_BYTES);
             }
             inParallel(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-                TextKeys& mine = made[part];
-                std::string& text = scratch[part];
+                // Filled as this thread's own, not in place: the parts lie
+                // side by side, and writing them there would make the
+                // threads fight over their cache lines.
+                TextKeys mine = std::move(made[part]);
+                std::string text = std::move(scratch[part]);
                 for (std::size_t i = begin; i < end; ++i) {
                     c.textOf(r.firstRow + static_cast<int>(i), text);
                     mine.bytes += text;
                     mine.ends.push_back(mine.bytes.size());
                 }
+                made[part] = std::move(mine);
             });
             TextKeys keys;
             keys.ends.reserve(count);
