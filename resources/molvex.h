@@ -224,6 +224,7 @@
 #define  MENUBAR_MENU1_REF                   10      /* callback function: SwitchToRefBuild */
 #define  MENUBAR_SEARCH                      11
 #define  MENUBAR_SEARCH_RULES                12      /* callback function: ChemicalRulesMenu */
+#define  MENUBAR_SEARCH_FORMULA              13      /* callback function: FormulaColumnMenu */
 
 #define  MENUBAR_2                           2
 #define  MENUBAR_2_MENU1                     2
@@ -233,6 +234,7 @@
 #define  MENUBAR_2_MENU1_2_ITEM2_2           6       /* callback function: SwitchToNorm */
 #define  MENUBAR_2_SEARCH                    7
 #define  MENUBAR_2_SEARCH_RULES              8       /* callback function: ChemicalRulesMenu */
+#define  MENUBAR_2_SEARCH_FORMULA            9       /* callback function: FormulaColumnMenu */
 
 #define  RES_MENU                            3
 #define  RES_MENU_MENU2                      2
@@ -248,10 +250,12 @@
 #define  MENUBAR_MINI                        9
 #define  MENUBAR_REF                         10
 #define  MENUBAR_RULES                       12
+#define  MENUBAR_FORMULA                     13
 #define  MENUBAR_2_ITEM1                     3
 #define  MENUBAR_2_ITEM2                     4
 #define  MENUBAR_2_ITEM2_2                   6
 #define  MENUBAR_2_RULES                     8
+#define  MENUBAR_2_FORMULA                   9
 #define  RES_MENU_ITEM1_2                    3
 #define  RES_MENU_ITEM1                      5
 #define  RES_MENU_ITEM2                      6
@@ -288,6 +292,7 @@ int TableEditMini(int panel, int control, int event, void* callbackData, int eve
 void BackCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void ChemicalRulesMenu(int menuBar, int menuItem, void* callbackData, int panel);
 void CloseProg(int menuBar, int menuItem, void* callbackData, int panel);
+void FormulaColumnMenu(int menuBar, int menuItem, void* callbackData, int panel);
 void GoMini(int menuBar, int menuItem, void* callbackData, int panel);
 void LOAD(int menuBar, int menuItem, void* callbackData, int panel);
 void SAVE(int menuBar, int menuItem, void* callbackData, int panel);
@@ -331,6 +336,7 @@ void SwitchToRefBuild(int menuBar, int menuItem, void* callbackData, int panel);
     menu(BackCallback) \
     menu(ChemicalRulesMenu) \
     menu(CloseProg) \
+    menu(FormulaColumnMenu) \
     menu(GoMini) \
     menu(LOAD) \
     menu(SAVE) \

@@ -197,12 +197,16 @@ void sortByLabel(int panel, int control, int column) {
     sortBy(panel, control, column);
 }
 
-// Whether a click on the column's label sorts: columns 1 to colnum, the
-// Formula column right after them and the Pattern Score column after that.
+// Whether a click on the column's label sorts: columns 1 to colnum, and
+// after them the Formula column (when the user asked for it) and the
+// Pattern Score column (once peaks were scored).
 bool sortsByLabel(int panel, int column) {
-    const bool formula = colnum > 0 && column == colnum + 1 && isFormulaColumn(panel, column);
-    const bool score = colnum > 0 && column == colnum + 2 && isPatternScoreColumn(panel, column);
-    return column > 0 && (column <= colnum || formula || score);
+    if (column <= 0 || colnum <= 0)
+        return false;
+    const bool formula = column == colnum + 1 && isFormulaColumn(panel, column);
+    const int scoreColumn = colnum + (isFormulaColumn(panel, colnum + 1) ? 2 : 1);
+    const bool score = column == scoreColumn && isPatternScoreColumn(panel, column);
+    return column <= colnum || formula || score;
 }
 
 // ---------------------------------------------------------------------------
@@ -243,11 +247,22 @@ void ResultsTableMenu(int panel, int control, int item, void*) {
 } // namespace
 
 void setUpResultsTable(int panel) {
+    resultsFormula = {}; // a new panel has no Formula column until one is added
     // Rows are picked with clicks on cells or row labels, Shift and Ctrl
     // extending the choice; the clicked cell stays the active cell.
     SetCtrlAttribute(panel, RESULTS_TABLE, ATTR_TABLE_ROW_SELECTION, 1);
     SetTableContextMenu(panel, RESULTS_TABLE, resultsTableMenu, ResultsTableMenu, nullptr);
     followPickedRow(panel);
+}
+
+void FormulaColumnMenu(int menuBar, int menuItem, void*, int) {
+    int checked = 0;
+    GetMenuBarAttribute(menuBar, menuItem, ATTR_CHECKED, &checked);
+    formulaColumn = checked != 0 ? 1 : 0;
+    // The main and the mini window show the same setting.
+    SetMenuBarAttribute(GetPanelMenuBar(panelHandle), MENUBAR_SEARCH_FORMULA, ATTR_CHECKED, formulaColumn);
+    SetMenuBarAttribute(GetPanelMenuBar(mini_panel), MENUBAR_2_SEARCH_FORMULA, ATTR_CHECKED,
+                        formulaColumn);
 }
 
 void addFormulaColumn(int panel, const std::vector<molvex::ElementRow>& rows, int charge) {

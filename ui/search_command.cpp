@@ -140,7 +140,10 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_DATA_TYPE, VAL_INTEGER);
     }
 
-    addFormulaColumn(results_panel, rows, settings.charge);
+    // The Formula column only on the user's choice: by default the table
+    // holds the four value columns and the counts, nothing else.
+    if (formulaColumn)
+        addFormulaColumn(results_panel, rows, settings.charge);
     rememberSearch(results_panel, rows, settings);
 
     molvex::ResultTable table;

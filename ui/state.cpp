@@ -20,6 +20,7 @@ int chons = 0;
 int pfas = 0;
 int status = 0;
 int chemicalRules = 0;
+int formulaColumn = 0;
 
 void buildLL() {
     using namespace molvex;
@@ -109,6 +110,7 @@ void resetProgramState() {
     panelHandle = elementPanel = xelemPanel = isotope = mini_panel = ref_panel = results_panel = 0;
     pattern_panel = 0;
     chemicalRules = 0;
+    formulaColumn = 0;
     currCell = {0, 0};
     colnum = 0;
     lastSortColumn = 0;

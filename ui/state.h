@@ -43,6 +43,7 @@ extern int status; // result of the last file dialog
 /// the memory); a search that finds more says so and shows no results.
 extern std::size_t searchRowBudget;
 extern int chemicalRules; // 1 while "Chemical rules (Kind & Fiehn)" is checked: Go applies them
+extern int formulaColumn; // 1 while "Formula column in Results" is checked: Go adds the column
 
 /// Rebuilds the element list L from the rows of the main element table.
 void buildLL();

@@ -134,6 +134,7 @@ TEST_F(ProgramResourceTest, MenuBarsAsCatalogued) {
         {PANEL, 10, "&Reference Builder", "SwitchToRefBuild"},
         {PANEL, 11, "&Search", ""},
         {PANEL, 12, "Chemical rules (Kind && Fiehn)", "ChemicalRulesMenu"},
+        {PANEL, 13, "&Formula column in Results", "FormulaColumnMenu"},
         {MINI_PANEL, 2, "&File", ""},
         {MINI_PANEL, 3, "&Save", "SAVE"},
         {MINI_PANEL, 4, "&Load", "LOAD"},
@@ -141,6 +142,7 @@ TEST_F(ProgramResourceTest, MenuBarsAsCatalogued) {
         {MINI_PANEL, 6, "&Normal", "SwitchToNorm"},
         {MINI_PANEL, 7, "&Search", ""},
         {MINI_PANEL, 8, "Chemical rules (Kind && Fiehn)", "ChemicalRulesMenu"},
+        {MINI_PANEL, 9, "&Formula column in Results", "FormulaColumnMenu"},
         {RESULTS, 2, "&File", ""},
         {RESULTS, 3, "&Exit", "CloseProg"},
         {RESULTS, 4, "&Back", ""},
@@ -171,19 +173,25 @@ TEST_F(ProgramResourceTest, MenuBarsAsCatalogued) {
         EXPECT_EQ(GetMenuItemIds(p).size(), count[id]) << "no items besides the catalogued ones";
 }
 
-// Only "Chemical rules (Kind & Fiehn)" carries a check mark, off when loaded.
-TEST_F(ProgramResourceTest, TheChemicalRulesItemsAreCheckableAndOff) {
-    for (const auto& [panelId, rules] :
-         {std::pair{PANEL, MENUBAR_RULES}, std::pair{MINI_PANEL, MENUBAR_2_RULES}}) {
-        const int p = load(panelId);
+// Only "Chemical rules (Kind & Fiehn)" and "Formula column in Results" carry
+// a check mark, off when loaded.
+TEST_F(ProgramResourceTest, TheSearchMenuItemsAreCheckableAndOff) {
+    struct Case {
+        int panelId, rules, formula;
+    };
+    for (const Case& c : {Case{PANEL, MENUBAR_RULES, MENUBAR_FORMULA},
+                          Case{MINI_PANEL, MENUBAR_2_RULES, MENUBAR_2_FORMULA}}) {
+        const int p = load(c.panelId);
         for (int item : GetMenuItemIds(p)) {
             QAction* a = FindMenuItemAction(p, item);
             ASSERT_NE(a, nullptr);
-            EXPECT_EQ(a->isCheckable(), item == rules) << item;
+            EXPECT_EQ(a->isCheckable(), item == c.rules || item == c.formula) << item;
         }
-        int checked = -1;
-        EXPECT_EQ(GetMenuBarAttribute(GetPanelMenuBar(p), rules, ATTR_CHECKED, &checked), 0);
-        EXPECT_EQ(checked, 0);
+        for (int item : {c.rules, c.formula}) {
+            int checked = -1;
+            EXPECT_EQ(GetMenuBarAttribute(GetPanelMenuBar(p), item, ATTR_CHECKED, &checked), 0);
+            EXPECT_EQ(checked, 0) << item;
+        }
     }
 }
 

@@ -350,7 +350,7 @@ TEST_F(ElementEntry, AfterASearchAnyDeletedRowCanBeAddedAgain) {
         // The next search still sees all three.
         click(panelHandle, PANEL_GO);
         ASSERT_GT(results_panel, 0);
-        EXPECT_EQ(columnCount(results_panel, RESULTS_TABLE), 8); // and the Formula column
+        EXPECT_EQ(columnCount(results_panel, RESULTS_TABLE), 7);
         click(results_panel, RESULTS_BACK);
     }
     EXPECT_TRUE(messages.empty());

@@ -27,6 +27,7 @@ class Ranking : public ResultsPanelTest {
   public:
     void SetUp() override {
         ResultsPanelTest::SetUp();
+        chooseMenuItem(panelHandle, MENUBAR_FORMULA); // the rows are read by their formulas
         previousTextHandler = SetTextEntryPopupHandler([this](const TextEntryRequest& request) {
             textRequests.push_back(request);
             if (textAnswers.empty())
@@ -124,6 +125,27 @@ TEST_F(Ranking, GoAndRecalculateShowOnlyTheRowsThatPassTheRules) {
 }
 
 // The same rows and scores, best first, as molvex-search --pattern
+// Without the Formula column the Pattern Score column comes right after the
+// counts, and its label still sorts.
+TEST_F(Ranking, TheScoreColumnSortsWithoutTheFormulaColumn) {
+    chooseMenuItem(panelHandle, MENUBAR_FORMULA); // off again
+    ASSERT_NO_FATAL_FAILURE(searchDiclofenac("5"));
+    const int scoreColumn = kFormulaColumn; // 4 value columns, 7 counts, then the score
+    ASSERT_NO_FATAL_FAILURE(score(kDiclofenacPeaks));
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(columnCount(results_panel, RESULTS_TABLE), scoreColumn);
+    EXPECT_EQ(columnLabel(results_panel, RESULTS_TABLE, scoreColumn), "Pattern Score");
+    EXPECT_EQ(lastSortColumn, scoreColumn);
+    clickColumnLabel(kError);
+    EXPECT_EQ(lastSortColumn, kError);
+    QScrollBar* bar = resultsView()->horizontalScrollBar(); // the last label into view
+    bar->setValue(bar->maximum());
+    processEvents();
+    clickColumnLabel(scoreColumn);
+    EXPECT_EQ(lastSortColumn, scoreColumn);
+    EXPECT_EQ(markedColumns(), std::vector<int>{scoreColumn});
+}
+
 // pattern_diclofenac_mh.txt --sort score --rules golden --formula --limit 10.
 TEST_F(Ranking, ScoresRankTheRowsAsTheCommandLineDoes) {
     chooseMenuItem(panelHandle, MENUBAR_RULES);

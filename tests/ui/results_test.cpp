@@ -50,8 +50,8 @@ TEST_F(Results, LabelClicksSortMarkAndReverse) {
     // Whole rows move together: every row still is one of the search's.
     clickColumnLabel(kCarbon);
     EXPECT_TRUE(descending(columnValues(kCarbon)));
-    EXPECT_EQ(shownRows().front(), "300.120000\t16.56086\t14.00\t300.115030\t21\t16\t0\t2\tC21H16O2");
-    EXPECT_EQ(shownRows().back(), "300.120000\t-9.13946\t3.00\t300.122743\t0\t12\t16\t4\tH12N16O4");
+    EXPECT_EQ(shownRows().front(), "300.120000\t16.56086\t14.00\t300.115030\t21\t16\t0\t2");
+    EXPECT_EQ(shownRows().back(), "300.120000\t-9.13946\t3.00\t300.122743\t0\t12\t16\t4");
 }
 
 TEST_F(Results, RowsWithEqualKeysKeepTheirOrder) {
@@ -100,6 +100,7 @@ TEST_F(Results, ClicksOutsideTheLabelsDoNotSort) {
 }
 
 TEST_F(Results, TheHitTestFindsLabelsOnlyAndTheLeftColumnOnABorder) {
+    chooseMenuItem(panelHandle, MENUBAR_FORMULA);
     ASSERT_NO_FATAL_FAILURE(searchChnoRows());
     Rect cells = {};
     ASSERT_EQ(GetTableCellRangeRect(results_panel, RESULTS_TABLE, MakeRect(1, 1, -1, -1), &cells), 0);
@@ -168,6 +169,7 @@ TEST_F(Results, ATableScrolledSidewaysSortsByTheColumnUnderThePointer) {
 }
 
 TEST_F(Results, NoSortWithoutAColumnCountOrBeyondIt) {
+    chooseMenuItem(panelHandle, MENUBAR_FORMULA);
     // No search has produced a row yet: colnum is 0.
     addRows({"Carbon", "Hydrogen"});
     ASSERT_NO_FATAL_FAILURE(search("16.5", "10"));
@@ -216,7 +218,38 @@ TEST_F(Results, TheDirectionCarriesOverToTheNextResultsPanel) {
     EXPECT_EQ(markedColumns(), std::vector<int>{kFormula});
 }
 
+TEST_F(Results, TheFormulaColumnIsShownOnlyWhileItsMenuItemIsChecked) {
+    auto checked = [](int panel, int item) {
+        int on = -1;
+        GetMenuBarAttribute(GetPanelMenuBar(panel), item, ATTR_CHECKED, &on);
+        return on;
+    };
+    EXPECT_EQ(checked(panelHandle, MENUBAR_FORMULA), 0);
+    EXPECT_EQ(checked(mini_panel, MENUBAR_2_FORMULA), 0);
+    // Off at start: the value columns and one count column per element only.
+    ASSERT_NO_FATAL_FAILURE(searchChnoRows());
+    EXPECT_EQ(columnCount(results_panel, RESULTS_TABLE), 8);
+    EXPECT_EQ(columnLabel(results_panel, RESULTS_TABLE, 8), "Oxygen");
+
+    // Checked in the mini window: both windows show it, the next search has it.
+    click(results_panel, RESULTS_BACK);
+    chooseMenuItem(mini_panel, MENUBAR_2_FORMULA);
+    EXPECT_EQ(checked(panelHandle, MENUBAR_FORMULA), 1);
+    EXPECT_EQ(checked(mini_panel, MENUBAR_2_FORMULA), 1);
+    click(panelHandle, PANEL_GO);
+    ASSERT_GT(results_panel, 0);
+    EXPECT_EQ(columnCount(results_panel, RESULTS_TABLE), kFormulaText);
+    EXPECT_EQ(columnLabel(results_panel, RESULTS_TABLE, kFormulaText), "Formula");
+
+    // Unchecked again: a later panel has none, whatever handle it gets.
+    click(results_panel, RESULTS_BACK);
+    chooseMenuItem(panelHandle, MENUBAR_FORMULA);
+    click(panelHandle, PANEL_GO);
+    EXPECT_EQ(columnCount(results_panel, RESULTS_TABLE), 8);
+}
+
 TEST_F(Results, TheFormulaColumnSortsAlphabeticallyLikeAnyOther) {
+    chooseMenuItem(panelHandle, MENUBAR_FORMULA);
     ASSERT_NO_FATAL_FAILURE(searchChnoRows());
     ASSERT_EQ(columnCount(results_panel, RESULTS_TABLE), kFormulaText);
     EXPECT_EQ(columnLabel(results_panel, RESULTS_TABLE, kFormulaText), "Formula");
@@ -247,6 +280,7 @@ TEST_F(Results, TheFormulaColumnSortsAlphabeticallyLikeAnyOther) {
 }
 
 TEST_F(Results, TheFormulaColumnWritesIonsWithTheirChargeAndIsotopes) {
+    chooseMenuItem(panelHandle, MENUBAR_FORMULA);
     struct Case {
         const char* charge;
         const char* mass;
@@ -272,6 +306,7 @@ TEST_F(Results, TheFormulaColumnWritesIonsWithTheirChargeAndIsotopes) {
 // Run by hand (--gtest_also_run_disabled_tests); pictures go to
 // $MOLVEX_SCREENSHOTS or /tmp.
 TEST_F(Results, DISABLED_ScreenshotOfTheFormulaColumn) {
+    chooseMenuItem(panelHandle, MENUBAR_FORMULA);
     const char* folder = std::getenv("MOLVEX_SCREENSHOTS");
     const std::string dir = folder != nullptr ? folder : "/tmp";
     click(panelHandle, PANEL_COMMANDBUTTON); // CHONS
@@ -309,14 +344,14 @@ TEST_F(Results, RecalculateIsDimmedUntilANewMassIsCommitted) {
     EXPECT_EQ(number(results_panel, RESULTS_NEWMASS), 222.11);
     EXPECT_TRUE(dimmed(results_panel, RESULTS_RECAL));
     EXPECT_EQ(shownRows(), (std::vector<std::string>{
-                               "222.110000\t24.91977\t10.00\t222.104465\t16\t14\t0\t1\tC16H14O",
-                               "222.110000\t-25.65603\t10.00\t222.115698\t15\t14\t2\t0\tC15H14N2",
-                               "222.110000\t-7.54450\t6.00\t222.111676\t10\t14\t4\t2\tC10H14N4O2",
-                               "222.110000\t-1.52311\t1.00\t222.110338\t9\t18\t0\t6\tC9H18O6",
-                               "222.110000\t4.54565\t7.00\t222.108990\t6\t10\t10\t0\tC6H10N10",
-                               "222.110000\t10.56703\t2.00\t222.107653\t5\t14\t6\t4\tC5H14N6O4",
-                               "222.110000\t22.65718\t3.00\t222.104968\t1\t10\t12\t2\tCH10N12O2",
-                               "222.110000\t-27.91862\t3.00\t222.116201\t0\t10\t14\t1\tH10N14O",
+                               "222.110000\t24.91977\t10.00\t222.104465\t16\t14\t0\t1",
+                               "222.110000\t-25.65603\t10.00\t222.115698\t15\t14\t2\t0",
+                               "222.110000\t-7.54450\t6.00\t222.111676\t10\t14\t4\t2",
+                               "222.110000\t-1.52311\t1.00\t222.110338\t9\t18\t0\t6",
+                               "222.110000\t4.54565\t7.00\t222.108990\t6\t10\t10\t0",
+                               "222.110000\t10.56703\t2.00\t222.107653\t5\t14\t6\t4",
+                               "222.110000\t22.65718\t3.00\t222.104968\t1\t10\t12\t2",
+                               "222.110000\t-27.91862\t3.00\t222.116201\t0\t10\t14\t1",
                            }));
     EXPECT_EQ(integer(results_panel, RESULTS_TOTAL), 8);
     // Every other parameter stays as it was.
@@ -412,9 +447,9 @@ TEST_F(Results, CtrlCCopiesTheSelectedRowsWithTheLabels) {
     QApplication::clipboard()->setText("untouched");
     pressCtrlC();
     const std::string header =
-        "Measured Mass\tError (ppm)\tDBE\tFormula Mass\tCarbon\tHydrogen\tNitrogen\tOxygen\tFormula\n";
+        "Measured Mass\tError (ppm)\tDBE\tFormula Mass\tCarbon\tHydrogen\tNitrogen\tOxygen\n";
     EXPECT_EQ(clipboardText(), header + rows[1] + "\n" + rows[2] + "\n" + rows[3] + "\n" + rows[8] + "\n");
-    EXPECT_EQ(rows[0], "300.120000\t-35.94709\t11.00\t300.130788\t10\t12\t12\t0\tC10H12N12");
+    EXPECT_EQ(rows[0], "300.120000\t-35.94709\t11.00\t300.130788\t10\t12\t12\t0");
 
     // A click in a cell picks its whole row.
     clickCell(kDbe, 6);
@@ -431,7 +466,7 @@ TEST_F(Results, TheRightClickMenuCopiesAndSavesAsCsv) {
     QApplication::clipboard()->setText("untouched");
     chooseFromMenu(menu, "Copy");
     const std::string header =
-        "Measured Mass\tError (ppm)\tDBE\tFormula Mass\tCarbon\tHydrogen\tNitrogen\tOxygen\tFormula\n";
+        "Measured Mass\tError (ppm)\tDBE\tFormula Mass\tCarbon\tHydrogen\tNitrogen\tOxygen\n";
     EXPECT_EQ(clipboardText(), header + shownRows()[2] + "\n");
 
     // Save as CSV: every row, in the order shown, with the labels first.
@@ -448,13 +483,13 @@ TEST_F(Results, TheRightClickMenuCopiesAndSavesAsCsv) {
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     std::string expected =
-        "Measured Mass,Error (ppm),DBE,Formula Mass,Carbon,Hydrogen,Nitrogen,Oxygen,Formula\n";
+        "Measured Mass,Error (ppm),DBE,Formula Mass,Carbon,Hydrogen,Nitrogen,Oxygen\n";
     for (std::string row : shownRows()) {
         std::replace(row.begin(), row.end(), '\t', ',');
         expected += row + "\n";
     }
     EXPECT_EQ(file.readAll().toStdString(), expected);
-    EXPECT_NE(expected.find("\n300.120000,-35.94709,11.00,300.130788,10,12,12,0,C10H12N12\n"),
+    EXPECT_NE(expected.find("\n300.120000,-35.94709,11.00,300.130788,10,12,12,0\n"),
               std::string::npos);
 
     // Cancelling the dialog writes nothing; a folder that does not exist is reported.
@@ -486,7 +521,7 @@ TEST_F(Results, SaveAsCsvTakesPathsAsLongAsTheSystemDoes) {
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readLine().toStdString(),
-              "Measured Mass,Error (ppm),DBE,Formula Mass,Carbon,Hydrogen,Nitrogen,Oxygen,Formula\n");
+              "Measured Mass,Error (ppm),DBE,Formula Mass,Carbon,Hydrogen,Nitrogen,Oxygen\n");
 
     // A path longer than any the system takes is refused with its reason.
     fileAnswers.push_back({VAL_NEW_FILE_SELECTED, folder.path().toStdString() + "/" + std::string(5000, 'x')});

@@ -169,11 +169,10 @@ TEST_F(Shell, GoShowsTheResultsInPlaceOfTheInvokingPanel) {
     EXPECT_EQ(position(results_panel), std::make_pair(120, 140));
     const ResultsContent fromMain = results();
     EXPECT_EQ(fromMain.labels, (std::vector<std::string>{"Measured Mass", "Error (ppm)", "DBE", "Formula Mass",
-                                                         "Oxygen", "Carbon", "Hydrogen", "Nitrogen",
-                                                         "Formula"}));
+                                                         "Oxygen", "Carbon", "Hydrogen", "Nitrogen"}));
     ASSERT_EQ(fromMain.cells.size(), 1u);
     EXPECT_EQ(fromMain.cells[0], (std::vector<std::string>{"180.063400", "0.06606", "1.00", "180.063388", "6",
-                                                           "6", "12", "0", "C6H12O6"}));
+                                                           "6", "12", "0"}));
     EXPECT_EQ(fromMain.hits, 1);
     EXPECT_EQ(fromMain.newMass, 180.0634);
     EXPECT_EQ(colnum, 8);
@@ -194,7 +193,7 @@ TEST_F(Shell, ASearchWithoutHitsStillShowsTheEmptyTable) {
     click(panelHandle, PANEL_GO);
     ASSERT_GT(results_panel, 0);
     EXPECT_EQ(rowCount(results_panel, RESULTS_TABLE), 0);
-    EXPECT_EQ(columnCount(results_panel, RESULTS_TABLE), 7); // and the Formula column
+    EXPECT_EQ(columnCount(results_panel, RESULTS_TABLE), 6);
     EXPECT_EQ(integer(results_panel, RESULTS_TOTAL), 0);
     EXPECT_EQ(number(results_panel, RESULTS_NEWMASS), 16.5);
     EXPECT_EQ(colnum, 0);
