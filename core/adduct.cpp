@@ -102,25 +102,35 @@ double neutralHalfWidth(const Adduct& adduct, double mzHalfWidthU) {
     return mzHalfWidthU * chargeSize(adduct) / static_cast<double>(adduct.moleculeCount);
 }
 
-ResultTable runAdductSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
-                            const Adduct& adduct, const SearchOptions& options) {
-    const double mz = settings.massMz;
-    const double mzHalfWidth = windowHalfWidthU(settings);
+SearchSettings adductNeutralSettings(const SearchSettings& settings, const Adduct& adduct) {
     // The neutral search runs on a window a little wider than the m/z
     // window maps to, so that no composition is lost to the rounding of the
-    // conversion; the m/z test below then decides exactly. The margin is far
-    // above that rounding (a few units in the 16th digit of M).
+    // conversion; the m/z test of runAdductSearch then decides exactly. The
+    // margin is far above that rounding (a few units in the 16th digit of M).
     SearchSettings neutral = settings;
     neutral.charge = 0;
-    neutral.massMz = neutralMass(adduct, mz);
+    neutral.massMz = neutralMass(adduct, settings.massMz);
     neutral.tolerancePpm = 0.0;
-    neutral.toleranceU = neutralHalfWidth(adduct, mzHalfWidth) + 1e-9 * (1.0 + neutral.massMz);
+    neutral.toleranceU =
+        neutralHalfWidth(adduct, windowHalfWidthU(settings)) + 1e-9 * (1.0 + neutral.massMz);
+    return neutral;
+}
+
+namespace {
+
+// The adduct search with `search` as the neutral search.
+template <class NeutralSearch>
+ResultTable adductSearch(const SearchSettings& settings, const Adduct& adduct,
+                         std::size_t elementCount, NeutralSearch&& search) {
+    const double mz = settings.massMz;
+    const double mzHalfWidth = windowHalfWidthU(settings);
+    const SearchSettings neutral = adductNeutralSettings(settings, adduct);
     if (!(neutral.massMz > 0)) { // an m/z too small for the ion: no molecule weighs zero or less
         ResultTable none;
-        none.elementCount = static_cast<int>(rows.size());
+        none.elementCount = static_cast<int>(elementCount);
         return none;
     }
-    ResultTable table = runSearch(rows, neutral, options);
+    ResultTable table = search(neutral);
 
     // The rows whose ion lies inside the m/z window, as ions, in place.
     const auto width = static_cast<std::size_t>(table.elementCount);
@@ -138,6 +148,22 @@ ResultTable runAdductSearch(const std::vector<ElementRow>& rows, const SearchSet
     table.numbers.resize(4 * kept);
     table.counts.resize(kept * width);
     return table;
+}
+
+} // namespace
+
+ResultTable runAdductSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                            const Adduct& adduct, const SearchOptions& options) {
+    return adductSearch(settings, adduct, rows.size(), [&](const SearchSettings& neutral) {
+        return runSearch(rows, neutral, options);
+    });
+}
+
+ResultTable runAdductSearch(const SearchBatch& batch, const SearchSettings& settings,
+                            const Adduct& adduct, const SearchOptions& options) {
+    return adductSearch(settings, adduct, batch.rows().size(), [&](const SearchSettings& neutral) {
+        return batch.search(neutral, options);
+    });
 }
 
 } // namespace molvex

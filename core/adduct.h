@@ -64,4 +64,14 @@ double neutralHalfWidth(const Adduct& adduct, double mzHalfWidthU);
 ResultTable runAdductSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                             const Adduct& adduct, const SearchOptions& options = {});
 
+/// runAdductSearch over the rows of `batch`, its neutral searches run by
+/// the batch (made for adductNeutralSettings() of the batch's largest m/z).
+ResultTable runAdductSearch(const SearchBatch& batch, const SearchSettings& settings,
+                            const Adduct& adduct, const SearchOptions& options = {});
+
+/// The settings of the neutral search behind an m/z of ion `adduct`
+/// (settings.massMz): M and its window in u, a little wider than the m/z
+/// window maps to, at charge 0.
+SearchSettings adductNeutralSettings(const SearchSettings& settings, const Adduct& adduct);
+
 } // namespace molvex

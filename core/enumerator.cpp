@@ -189,13 +189,16 @@ void Enumerator::innerLevels(Branch& branch) {
             branch.count[static_cast<std::size_t>(k)] = c;
         }
         branch.sums.rowSum = row;
-        // The plain enumeration reaches this combination only when the
-        // bound test passes at every inner level.
+        // The plain enumeration reaches this combination only when every
+        // count lies within its level's limits (a table shared by a batch
+        // also holds counts beyond them) and the bound test passes at every
+        // inner level.
         auto reached = [&] {
             double check = checkBefore;
             for (int k = s; k < r.n; ++k) {
                 const std::int64_t c = counts[k - s];
-                if (!checkMass(r, k, check, c))
+                const auto uk = static_cast<std::size_t>(k);
+                if (c < r.minCount[uk] || c > r.maxCount[uk] || !checkMass(r, k, check, c))
                     return false;
                 check = check + r.mass[static_cast<std::size_t>(k)] * static_cast<double>(c);
             }

@@ -10,14 +10,30 @@
 namespace molvex::detail {
 namespace {
 
+// R + c_0 m_0 must stay below the window's top, with c_0 >= min_0, and the
+// outer levels 1 to start-1 weigh at least their minima.
+double heaviestInner(const SearchRun& r, int start) {
+    const double top = r.windowLow + r.windowWidth + 2 * r.massMargin - r.c0MassLow;
+    double outerLightest = 0.0;
+    for (int k = 1; k < start; ++k)
+        outerLightest =
+            outerLightest + r.mass[static_cast<std::size_t>(k)] *
+                                static_cast<double>(r.minCount[static_cast<std::size_t>(k)]);
+    const double heaviest = top - outerLightest;
+    return std::isnan(heaviest) ? std::numeric_limits<double>::infinity() : heaviest;
+}
+
 // listInner: lists, in enumeration order, the count combinations of levels
 // [start, n) whose mass sum is at most `heaviest` (no lighter outer branch
-// could use a heavier one), as flat rows of counts. False when there are
-// more than `most`, or when their counts would pass `mostCounts`.
+// could use a heavier one), as flat rows of counts in `rows`, or only counts
+// them where `rows` is null. False when there are more than `most`, or when
+// their counts would pass `mostCounts`.
 bool listInner(const SearchRun& r, int start, double heaviest, std::size_t most,
-               std::size_t mostCounts, std::vector<std::int32_t>& rows) {
+               std::size_t mostCounts, std::vector<std::int32_t>* rows) {
     const auto width = static_cast<std::size_t>(r.n - start);
-    rows.clear();
+    if (rows != nullptr)
+        rows->clear();
+    std::size_t listed = 0;
     std::vector<std::int32_t> counts(width);
     // Lightest completion of the levels after k.
     std::vector<double> restMin(width + 1, 0.0);
@@ -35,10 +51,12 @@ bool listInner(const SearchRun& r, int start, double heaviest, std::size_t most,
             counts[i] = static_cast<std::int32_t>(c);
             if (i + 1 < width) {
                 self(self, i + 1, mass);
-            } else if (rows.size() / width >= most || rows.size() + width > mostCounts) {
+            } else if (listed >= most || (listed + 1) * width > mostCounts) {
                 fits = false;
             } else {
-                rows.insert(rows.end(), counts.begin(), counts.end());
+                ++listed;
+                if (rows != nullptr)
+                    rows->insert(rows->end(), counts.begin(), counts.end());
             }
         }
     };
@@ -53,59 +71,46 @@ bool listInner(const SearchRun& r, int start, double heaviest, std::size_t most,
 // The combinations only grow as start goes down. The last eight levels are
 // tried one by one, as every search of a few elements needs; beyond them the
 // start is found by galloping and bisection, so that a table of thousands of
-// elements is listed a few dozen times rather than once per level (which
-// grew with the cube of the element count). The counts listed are bounded too (eight per
-// combination allowed, which only tables over more than eight levels can
-// reach), so the table's memory stays within a few MiB of counts.
+// elements is counted a few dozen times rather than once per level (which
+// grew with the cube of the element count). Each try only counts; the
+// chosen levels are listed once. The counts listed are bounded too (eight
+// per combination allowed, which only tables over more than eight levels
+// can reach), so the table's memory stays within a few MiB of counts.
 int chooseLevels(const SearchRun& r, std::size_t most, std::vector<std::int32_t>& best) {
     for (int k = 1; k < r.n; ++k)
         if (r.minCount[static_cast<std::size_t>(k)] > r.maxCount[static_cast<std::size_t>(k)])
             return r.n;
-    // R + c_0 m_0 must stay below the window's top, with c_0 >= min_0.
-    const double top = r.windowLow + r.windowWidth + 2 * r.massMargin - r.c0MassLow;
-    // outerLightest[start]: the lightest outer branch, levels 1 to start-1.
-    std::vector<double> outerLightest(static_cast<std::size_t>(r.n) + 1, 0.0);
-    for (int k = 1; k < r.n; ++k) {
-        const auto uk = static_cast<std::size_t>(k);
-        outerLightest[uk + 1] =
-            outerLightest[uk] + r.mass[uk] * static_cast<double>(r.minCount[uk]);
-    }
     const std::size_t mostCounts = 8 * most;
-    std::vector<std::int32_t> rows;
-    auto fits = [&](int start) {
-        double heaviest = top - outerLightest[static_cast<std::size_t>(start)];
-        if (std::isnan(heaviest))
-            heaviest = std::numeric_limits<double>::infinity();
-        return listInner(r, start, heaviest, most, mostCounts, rows);
+    auto list = [&](int start, std::vector<std::int32_t>* rows) {
+        return listInner(r, start, heaviestInner(r, start), most, mostCounts, rows);
     };
+    auto fits = [&](int start) { return list(start, nullptr); };
     int chosen = r.n;
     int start = r.n - 1;
-    for (; start >= 1 && r.n - start <= 8; --start) {
-        if (!fits(start))
-            return chosen;
-        best.swap(rows);
+    for (; start >= 1 && r.n - start <= 8 && fits(start); --start)
         chosen = start;
-    }
-    // Galloping down (one level more, then two, four...) to the first start
-    // that does not fit, then bisection between it and the last that did.
-    int below = 0;
-    for (int step = 1; chosen - step >= 1; step *= 2) {
-        if (!fits(chosen - step)) {
-            below = chosen - step;
-            break;
+    if (start >= 1 && r.n - start > 8) {
+        // Galloping down (one level more, then two, four...) to the first
+        // start that does not fit, then bisection between it and the last
+        // that did.
+        int below = 0;
+        for (int step = 1; chosen - step >= 1; step *= 2) {
+            if (!fits(chosen - step)) {
+                below = chosen - step;
+                break;
+            }
+            chosen -= step;
         }
-        best.swap(rows);
-        chosen -= step;
-    }
-    while (chosen - below > 1) {
-        const int middle = below + (chosen - below) / 2;
-        if (fits(middle)) {
-            best.swap(rows);
-            chosen = middle;
-        } else {
-            below = middle;
+        while (chosen - below > 1) {
+            const int middle = below + (chosen - below) / 2;
+            if (fits(middle))
+                chosen = middle;
+            else
+                below = middle;
         }
     }
+    if (chosen < r.n)
+        list(chosen, &best);
     return chosen;
 }
 
@@ -130,18 +135,20 @@ inline std::size_t InnerTable::bucketOf(double residue) const {
     return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bucketCount_ - 1)));
 }
 
-void InnerTable::build(const SearchRun& r, double limit) {
+void InnerTable::build(const SearchRun& r, double limit, double searches) {
     start_ = r.n;
-    // Balance building the table against searching it once per outer
-    // branch: about the square root of all level combinations, and at least
+    // Balance building the table once against searching it once per outer
+    // branch of each search: building costs about the table's size, each
+    // search about all level combinations over it, so the best size is the
+    // square root of all level combinations times the searches; at least
     // 256, below which a table costs next to nothing.
     double product = 1;
     for (int k = 1; k < r.n; ++k)
         product *=
             std::max(1.0, static_cast<double>(r.maxCount[static_cast<std::size_t>(k)]) -
                               static_cast<double>(r.minCount[static_cast<std::size_t>(k)]) + 1);
-    const auto most =
-        static_cast<std::size_t>(std::min(limit, std::max(256.0, std::sqrt(product))));
+    const auto most = static_cast<std::size_t>(
+        std::min(limit, std::max(256.0, std::sqrt(product * std::max(1.0, searches)))));
     if (most == 0)
         return;
     std::vector<std::int32_t> listed;
@@ -149,12 +156,34 @@ void InnerTable::build(const SearchRun& r, double limit) {
     if (r.n - chosen < 2)
         return; // one level gains nothing over walking it
     start_ = chosen;
+    mass_ = r.mass;
+    valence_ = r.valence;
+    minCount_ = r.minCount;
+    maxCount_ = r.maxCount;
+    heaviest_ = heaviestInner(r, chosen);
     width_ = static_cast<std::size_t>(r.n - chosen);
     m0_ = r.mass[0];
     std::vector<Combination> combinations;
     describe(r, listed, combinations);
     chooseGrid(r, combinations);
     sortIntoCells(combinations, listed);
+}
+
+bool InnerTable::serves(const SearchRun& r) const {
+    if (start_ >= r.n || r.n != static_cast<int>(mass_.size()))
+        return false;
+    for (int k = 0; k < r.n; ++k) {
+        const auto uk = static_cast<std::size_t>(k);
+        // The same rows in the same order (so the same slopes and parities),
+        // the same minima, and no count allowed that the table lacks.
+        if (r.mass[uk] != mass_[uk] || r.valence[uk] != valence_[uk] ||
+            r.minCount[uk] != minCount_[uk])
+            return false;
+        if (k >= start_ && r.maxCount[uk] > maxCount_[uk])
+            return false;
+    }
+    // Every combination light enough for this search is listed.
+    return heaviestInner(r, start_) <= heaviest_;
 }
 
 // The residue, mass sum, slope sum and parity of every listed combination.
@@ -221,51 +250,62 @@ void InnerTable::chooseGrid(const SearchRun& r, const std::vector<Combination>& 
 }
 
 // Sorts the combinations into their half cells, by mass within each, and
-// lays the table out in that order.
+// lays the table out in that order: counted into their cells first, then
+// each cell sorted by mass (ties in listing order, so the table never
+// depends on the sort routine).
 void InnerTable::sortIntoCells(const std::vector<Combination>& combinations,
                                const std::vector<std::int32_t>& listed) {
-    // Sort keys: the half cell, then the mass, then the position (ties keep
-    // their order, so the table never depends on the sort routine).
-    struct Key {
-        std::uint32_t cell;
-        std::uint32_t position;
-        double mass;
-    };
     const std::size_t total = combinations.size();
-    std::vector<Key> order(total);
+    const std::size_t cells = 2 * bandCount_ * bucketCount_;
+    std::vector<std::uint32_t> cellOf(total);
+    cellStart_.assign(cells + 1, 0);
     for (std::size_t i = 0; i < total; ++i) {
         const Combination& c = combinations[i];
-        order[i] = {static_cast<std::uint32_t>(
-                        2 * (bandOf(c.dbeSum) * bucketCount_ + bucketOf(c.residue)) + c.parity),
-                    static_cast<std::uint32_t>(i), c.massSum};
+        cellOf[i] = static_cast<std::uint32_t>(
+            2 * (bandOf(c.dbeSum) * bucketCount_ + bucketOf(c.residue)) + c.parity);
+        ++cellStart_[cellOf[i] + 1];
     }
-    std::sort(order.begin(), order.end(), [](const Key& x, const Key& y) {
-        if (x.cell != y.cell)
-            return x.cell < y.cell;
-        if (x.mass != y.mass)
-            return x.mass < y.mass;
-        return x.position < y.position;
-    });
-    const std::size_t cells = 2 * bandCount_ * bucketCount_;
-    cellStart_.assign(cells + 1, static_cast<std::uint32_t>(total));
+    for (std::size_t c = 0; c < cells; ++c)
+        cellStart_[c + 1] += cellStart_[c];
+    // Positions in cell order, each cell's in listing order.
+    std::vector<std::uint32_t> order(total);
+    {
+        std::vector<std::uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
+        for (std::size_t i = 0; i < total; ++i)
+            order[next[cellOf[i]]++] = static_cast<std::uint32_t>(i);
+    }
+    for (std::size_t c = 0; c < cells; ++c) {
+        const auto first = order.begin() + static_cast<std::ptrdiff_t>(cellStart_[c]);
+        const auto last = order.begin() + static_cast<std::ptrdiff_t>(cellStart_[c + 1]);
+        if (last - first > 1)
+            std::sort(first, last, [&](std::uint32_t x, std::uint32_t y) {
+                const double mx = combinations[x].massSum, my = combinations[y].massSum;
+                return mx != my ? mx < my : x < y;
+            });
+    }
     residues_.resize(total);
     massSums_.resize(total);
     dbeSums_.resize(total);
     ranks_.resize(total);
     counts_.resize(listed.size());
-    for (std::size_t i = total; i-- > 0;) {
-        const Combination& c = combinations[order[i].position];
-        std::copy_n(listed.begin() + static_cast<std::ptrdiff_t>(c.rank * width_), width_,
-                    counts_.begin() + static_cast<std::ptrdiff_t>(i * width_));
-        residues_[i] = c.residue;
-        massSums_[i] = c.massSum;
-        dbeSums_[i] = c.dbeSum;
-        ranks_[i] = c.rank;
-        cellStart_[order[i].cell] = static_cast<std::uint32_t>(i);
+    // Each combination written to its place, read in listing order: the
+    // writes need not wait for one another, as reads from scattered places
+    // would.
+    std::vector<std::uint32_t>& place = cellOf; // no longer needed as such
+    for (std::size_t i = 0; i < total; ++i)
+        place[order[i]] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < total; ++i) {
+        const Combination& c = combinations[i];
+        const std::size_t at = place[i];
+        const std::int32_t* from = listed.data() + i * width_;
+        std::int32_t* to = counts_.data() + at * width_;
+        for (std::size_t j = 0; j < width_; ++j)
+            to[j] = from[j];
+        residues_[at] = c.residue;
+        massSums_[at] = c.massSum;
+        dbeSums_[at] = c.dbeSum;
+        ranks_[at] = c.rank;
     }
-    // An empty half cell starts where the next one does.
-    for (std::size_t c = cells; c-- > 0;)
-        cellStart_[c] = std::min(cellStart_[c], cellStart_[c + 1]);
 }
 
 // The residue windows of a branch: the residues modulo m_0 that bring its

@@ -21,6 +21,13 @@
 // level (so it is a combination the enumeration visits) and `OUT`. The rows
 // found are put back in rank order, the enumeration's order.
 //
+// Shared by a batch. A table built for the largest mass of a batch serves
+// its other masses (`serves`): their automatic maxima and window tops are
+// at most the largest's, so the table lists a superset of what their own
+// tables would, and the enumerator tests each candidate's counts against
+// the search's own limits. A batch affords a larger table than one search:
+// its size balances one build against the searches of every mass.
+//
 // Its limits. At least two levels and at most SearchOptions::innerTableLimit
 // combinations (fewer when the levels' ranges are small: building costs about
 // what one scan per outer branch saves at the square root of all their
@@ -42,11 +49,22 @@ class InnerTable {
   public:
     /// buildInnerTable: chooses the inner levels (as many of the last levels
     /// as give a table of at most `limit` usable combinations, at least two)
-    /// and builds the table. Without one, start() is n.
-    void build(const SearchRun& run, double limit);
+    /// and builds the table, sized for `searches` searches that share it.
+    /// Without one, start() is n.
+    void build(const SearchRun& run, double limit, double searches = 1);
 
     /// The first inner level; n when there is no table.
     int start() const { return start_; }
+
+    /// Whether the table, built for another run, serves `run` too: the same
+    /// rows in the same order with the same minima, maxima of the inner
+    /// levels at most the table's, and a window whose top leaves room for
+    /// no heavier inner combination than the table's did. It then lists
+    /// every combination that `run`'s own table would, and every candidate
+    /// still goes through the enumerator's exact tests (the levels' limits,
+    /// `checkMass`, `OUT`), so the rows are the same. False when there is
+    /// no table.
+    bool serves(const SearchRun& run) const;
 
     /// searchInner: appends to `candidates` the table positions of every
     /// combination that may complete `branch` (whose levels before start()
@@ -87,6 +105,11 @@ class InnerTable {
     std::size_t bucketOf(double residue) const;
 
     int start_ = 0;
+    // What the table was built for (see serves).
+    std::vector<double> mass_;
+    std::vector<int> valence_, minCount_, maxCount_;
+    double heaviest_ = 0; ///< the heaviest inner combination listed could weigh, u
+
     std::size_t width_ = 0; ///< inner levels
     double m0_ = 1;         ///< m_0, u
     /// Every mass sum below 1e15, so that K is exact and the parity halves mean what they say.

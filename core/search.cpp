@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 #include "core/enumerator.h"
@@ -398,15 +399,61 @@ std::string validateSearch(const std::vector<ElementRow>& rows, const SearchSett
     return "";
 }
 
-PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings) {
-    PreparedSearch prepared;
-    for (std::size_t i : massOrder(rows)) {
-        const ElementRow& row = rows[i];
+namespace {
+
+// The limits of the settings in the sorted arrays: each row's minimum, its
+// maximum or automatic maximum, and the charge.
+void applyLimits(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                 PreparedSearch& prepared) {
+    for (std::size_t k = 0; k < prepared.out.size(); ++k) {
+        const ElementRow& row = rows[static_cast<std::size_t>(prepared.out[k].tableRow - 1)];
         const int max = row.max < 0 ? automaticMaximum(settings.massMz, settings.tolerancePpm,
                                                        settings.charge, row.exactMassU,
                                                        settings.toleranceU)
                                     : row.max;
-        prepared.in.push_back({row.exactMassU, row.min, max, settings.charge});
+        prepared.in[k] = {row.exactMassU, row.min, max, settings.charge};
+    }
+}
+
+// The inner table of one search, built for it.
+void buildOwnTable(const SearchRun& run, const SearchOptions& options, InnerTable& table) {
+    table.build(run, static_cast<double>(options.innerTableLimit));
+}
+
+// runSearch on a run and an inner table that serves it.
+ResultTable searchRun(const SearchRun& run, const InnerTable& table, const SearchOptions& options) {
+    std::vector<RowBuffer> buffers = enumerate(run, table, options);
+    return joinRows(buffers, run.n);
+}
+
+// streamSearch on a run and an inner table that serves it. A search larger
+// than its budget is streamed on the run's own table (built
+// here unless `table` is one), whose levels decide where parts can be cut.
+void streamRun(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
+               const SearchOptions& options, const std::function<void(const ResultTable&)>& sink) {
+    const std::size_t budget = options.maxRows != 0 ? options.maxRows : defaultRowBudget(run.n);
+    // Most searches fit the budget whole: then on every thread allowed, as
+    // runSearch, in one part.
+    ResultTable whole;
+    try {
+        whole = searchRun(run, table, options);
+    } catch (const RowBudgetExceeded&) {
+        InnerTable own;
+        if (!tableIsOwn)
+            buildOwnTable(run, options, own);
+        Branch root = detail::rootBranch(run);
+        Streamer(run, tableIsOwn ? table : own, options, budget, sink).part(1, root);
+        return;
+    }
+    sink(whole);
+}
+
+} // namespace
+
+PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings) {
+    PreparedSearch prepared;
+    for (std::size_t i : massOrder(rows)) {
+        const ElementRow& row = rows[i];
         OutEntry out{};
         copyNameWhole(out.name, row.name);
         out.valence = row.valence;
@@ -415,6 +462,8 @@ PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSe
         out.tableRow = static_cast<int>(i) + 1;
         prepared.out.push_back(out);
     }
+    prepared.in.resize(prepared.out.size());
+    applyLimits(rows, settings, prepared);
     return prepared;
 }
 
@@ -423,14 +472,9 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
     const PreparedSearch prepared = prepareSearch(rows, settings);
     const SearchRun run = detail::makeRun(prepared, settings);
     InnerTable table;
-    table.build(run, static_cast<double>(options.innerTableLimit));
-    std::vector<RowBuffer> buffers = enumerate(run, table, options);
-    return joinRows(buffers, run.n);
+    buildOwnTable(run, options, table);
+    return searchRun(run, table, options);
 }
-
-} // namespace molvex
-
-namespace molvex {
 
 void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                   const SearchOptions& options,
@@ -438,20 +482,64 @@ void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& set
     const PreparedSearch prepared = prepareSearch(rows, settings);
     const SearchRun run = detail::makeRun(prepared, settings);
     InnerTable table;
-    table.build(run, static_cast<double>(options.innerTableLimit));
-    const std::size_t budget = options.maxRows != 0 ? options.maxRows : defaultRowBudget(run.n);
-    // Most searches fit the budget whole: then on every thread allowed, as
-    // runSearch, in one part.
-    ResultTable whole;
-    try {
-        std::vector<RowBuffer> buffers = enumerate(run, table, options);
-        whole = joinRows(buffers, run.n);
-    } catch (const RowBudgetExceeded&) {
-        Branch root = detail::rootBranch(run);
-        Streamer(run, table, options, budget, sink).part(1, root);
+    buildOwnTable(run, options, table);
+    streamRun(run, table, true, options, sink);
+}
+
+// The batch: the rows, their sorted arrays and the inner table of the
+// largest search, kept for every search of the batch.
+struct SearchBatch::Shared {
+    std::vector<ElementRow> rows;
+    PreparedSearch prepared; ///< sorted once; each search sets its own limits
+    InnerTable table;
+};
+
+SearchBatch::SearchBatch(const std::vector<ElementRow>& rows, const SearchSettings& largest,
+                         std::size_t searches, const SearchOptions& options) {
+    auto shared = std::make_shared<Shared>();
+    shared->rows = rows;
+    shared->prepared = prepareSearch(rows, largest);
+    if (largest.massMz > 0) { // otherwise no search is served: each builds its own table
+        const SearchRun run = detail::makeRun(shared->prepared, largest);
+        shared->table.build(run, static_cast<double>(options.innerTableLimit),
+                            static_cast<double>(std::max<std::size_t>(1, searches)));
+    }
+    shared_ = std::move(shared);
+}
+
+const std::vector<ElementRow>& SearchBatch::rows() const { return shared_->rows; }
+
+// Runs `body` with the run of `settings` and an inner table that serves it:
+// the batch's, or else one built for this search alone.
+template <class Body>
+void withRun(const SearchBatch::Shared& shared, const SearchSettings& settings,
+             const SearchOptions& options, Body&& body) {
+    PreparedSearch prepared = shared.prepared;
+    applyLimits(shared.rows, settings, prepared);
+    const SearchRun run = detail::makeRun(prepared, settings);
+    if (shared.table.serves(run)) {
+        body(run, shared.table, false);
         return;
     }
-    sink(whole);
+    InnerTable own;
+    buildOwnTable(run, options, own);
+    body(run, own, true);
+}
+
+ResultTable SearchBatch::search(const SearchSettings& settings, const SearchOptions& options) const {
+    ResultTable result;
+    withRun(*shared_, settings, options, [&](const SearchRun& run, const InnerTable& table, bool) {
+        result = searchRun(run, table, options);
+    });
+    return result;
+}
+
+void SearchBatch::stream(const SearchSettings& settings, const SearchOptions& options,
+                         const std::function<void(const ResultTable&)>& sink) const {
+    withRun(*shared_, settings, options,
+            [&](const SearchRun& run, const InnerTable& table, bool tableIsOwn) {
+                streamRun(run, table, tableIsOwn, options, sink);
+            });
 }
 
 } // namespace molvex

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <memory_resource>
 #include <stdexcept>
 #include <string>
@@ -166,5 +167,41 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
 /// went to the sink.
 void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                   const SearchOptions& options, const std::function<void(const ResultTable&)>& sink);
+
+/// Searches of many masses over the same element rows (a batch, such as a
+/// peak list): the rows sorted by mass and the inner table of their
+/// innermost count combinations are prepared once, for the batch's largest
+/// search, and shared by all its searches. Each search gives exactly the
+/// rows of runSearch (or streamSearch) with the batch's rows and its own
+/// settings; a search that the shared table cannot serve (a larger
+/// automatic maximum or window than the largest's, other minima) builds its
+/// own table first, as runSearch does. A batch is immutable: its searches
+/// may run on several threads at once, and copies share what is prepared.
+class SearchBatch {
+  public:
+    /// Prepares the searches of `rows` whose largest (highest window top)
+    /// has `largest` as settings; `searches` of them are expected, which
+    /// sizes the shared table (each search then walks fewer outer counts),
+    /// at most options.innerTableLimit combinations. Requires
+    /// validateSearch(rows, largest) == "".
+    SearchBatch(const std::vector<ElementRow>& rows, const SearchSettings& largest,
+                std::size_t searches, const SearchOptions& options = {});
+
+    const std::vector<ElementRow>& rows() const;
+
+    /// runSearch(rows(), settings, options). Requires validateSearch() == "".
+    ResultTable search(const SearchSettings& settings, const SearchOptions& options = {}) const;
+
+    /// streamSearch(rows(), settings, options, sink): the same parts. A
+    /// search larger than its budget is cut into parts as streamSearch cuts
+    /// it, on a table of its own.
+    void stream(const SearchSettings& settings, const SearchOptions& options,
+                const std::function<void(const ResultTable&)>& sink) const;
+
+    struct Shared; ///< what is prepared (private to the search)
+
+  private:
+    std::shared_ptr<const Shared> shared_;
+};
 
 } // namespace molvex

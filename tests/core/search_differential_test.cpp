@@ -214,5 +214,142 @@ TEST(SearchDifferential, OutputDoesNotDependOnTheThreadCount) {
         expectSameRows(runSearch(rows, s, {threads, nullptr, {}}), one, std::to_string(threads) + " threads");
 }
 
+// The parts streamSearch (or a batch's stream) hands its sink, and whether
+// it stopped at the budget.
+struct StreamedParts {
+    std::vector<ResultTable> parts;
+    bool budgetExceeded = false;
+};
+
+template <class Stream> StreamedParts collectParts(Stream&& stream) {
+    StreamedParts streamed;
+    try {
+        stream([&](const ResultTable& part) { streamed.parts.push_back(part); });
+    } catch (const RowBudgetExceeded&) {
+        streamed.budgetExceeded = true;
+    }
+    return streamed;
+}
+
+void expectSameParts(const StreamedParts& batch, const StreamedParts& own, const std::string& context) {
+    ASSERT_EQ(batch.budgetExceeded, own.budgetExceeded) << context;
+    ASSERT_EQ(batch.parts.size(), own.parts.size()) << context;
+    for (std::size_t i = 0; i < own.parts.size(); ++i)
+        expectSameRows(batch.parts[i], own.parts[i], context + " part " + std::to_string(i));
+}
+
+// A batch of masses over one random element set, sized for its largest mass
+// (the case's own) and for many searches, so that its shared table spans
+// more levels than each search's own would, with automatic maxima up to
+// the largest mass's: every mass gets the rows of its own search, in
+// order. Masses above the largest, and settings the batch was not made
+// for, take the fallback of a table of their own, with the same result.
+TEST(SearchDifferential, BatchGivesEveryMassTheRowsOfItsOwnSearch) {
+    const std::vector<ElementRow> pool = elementPool();
+    std::size_t totalRows = 0, casesWithRows = 0;
+    for (unsigned seed = 1; seed <= 600; ++seed) {
+        std::mt19937 random(seed);
+        RandomCase c = randomCase(random, pool);
+        if (seed % 4 == 0) // automatic maxima above a minimum
+            for (ElementRow& row : c.rows)
+                if (row.max < 0 && row.min == 0)
+                    row.min = std::uniform_int_distribution<int>(1, 2)(random);
+        const SearchSettings& largest = c.settings;
+        SearchOptions batchOptions;
+        batchOptions.innerTableLimit = seed % 5 == 4 ? 64 : seed % 7 == 6 ? 0 : 262144;
+        const std::size_t searches = seed % 3 == 0 ? 2 : 100000;
+        const SearchBatch batch(c.rows, largest, searches, batchOptions);
+        std::vector<SearchSettings> queries;
+        queries.push_back(largest);
+        auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+        for (int i = 0; i < 6; ++i) {
+            SearchSettings s = largest;
+            s.massMz = largest.massMz * uniform(0.25, 1.0);
+            queries.push_back(s);
+        }
+        SearchSettings heavier = largest; // beyond the batch: its own table
+        heavier.massMz = largest.massMz * uniform(1.0, 1.3);
+        queries.push_back(heavier);
+        SearchSettings wider = largest;
+        wider.massMz = largest.massMz * uniform(0.5, 1.0);
+        wider.tolerancePpm = largest.tolerancePpm * 2;
+        queries.push_back(wider);
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            RandomCase one = c;
+            one.settings = queries[q];
+            const std::string context = "seed " + std::to_string(seed) + " query " + std::to_string(q) +
+                                        ": " + one.describe();
+            ASSERT_EQ(validateSearch(c.rows, queries[q]), "") << context;
+            const ResultTable own = runSearch(c.rows, queries[q], {1, nullptr, {}});
+            expectSameRows(batch.search(queries[q], {1, nullptr, {}}), own, context);
+            if (seed % 5 == 0 && q == 1)
+                expectSameRows(batch.search(queries[q], {3, nullptr, {}}), own, context + " (3 threads)");
+            if (q == 2 && own.rowCount() > 1) {
+                // A budget below the rows: the same parts, or the same stop.
+                SearchOptions budget{1, nullptr, {}};
+                budget.maxRows = std::max<std::size_t>(1, own.rowCount() / 3);
+                expectSameParts(collectParts([&](const auto& sink) { batch.stream(queries[q], budget, sink); }),
+                                collectParts([&](const auto& sink) {
+                                    streamSearch(c.rows, queries[q], budget, sink);
+                                }),
+                                context + " (streamed, budget " + std::to_string(budget.maxRows) + ")");
+            }
+            totalRows += own.rowCount();
+            casesWithRows += own.rowCount() != 0;
+        }
+    }
+    EXPECT_GT(casesWithRows, 1000u);
+    EXPECT_GT(totalRows, 300000u);
+}
+
+std::vector<double> spreadMasses(double from, double to, int count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<double> masses;
+    for (int i = 0; i < count; ++i)
+        masses.push_back(std::round(std::uniform_real_distribution<double>(from, to)(random) * 1e4) / 1e4);
+    return masses;
+}
+
+// Realistic batches: the PFAS Extended preset at its own settings (C and H
+// automatic, the other levels fixed) and CHNOPS with every maximum
+// automatic, inner levels included.
+TEST(SearchDifferential, BatchesOfPresetAndAutomaticElementsGiveEachMassItsRows) {
+    std::vector<ElementRow> pfas;
+    for (const PresetEntry& entry : presetPfasExtended().entries)
+        pfas.push_back({entry.name, entry.valence, entry.exactMassU, entry.min, entry.max});
+    SearchSettings pfasSettings;
+    pfasSettings.tolerancePpm = presetPfasExtended().settings.tolerancePpm;
+    pfasSettings.maxDbe = presetPfasExtended().settings.maxDbe;
+    pfasSettings.charge = presetPfasExtended().settings.charge;
+    std::vector<ElementRow> chnops;
+    for (const char* symbol : {"C", "H", "N", "O", "P", "S"})
+        if (const PeriodicEntry* entry = findCatalogueElement(symbol))
+            chnops.push_back({entry->name, entry->valence, entry->exactMassU, 0, -1});
+    SearchSettings chnopsSettings;
+    chnopsSettings.tolerancePpm = 3;
+    struct Batch {
+        const char* name;
+        const std::vector<ElementRow>& rows;
+        SearchSettings settings;
+        std::vector<double> masses;
+    };
+    const Batch batches[] = {{"PFAS Extended", pfas, pfasSettings, spreadMasses(300, 1000, 40, 7)},
+                             {"CHNOPS automatic", chnops, chnopsSettings, spreadMasses(200, 700, 30, 8)}};
+    for (const Batch& b : batches) {
+        SearchSettings largest = b.settings;
+        largest.massMz = *std::max_element(b.masses.begin(), b.masses.end());
+        const SearchBatch batch(b.rows, largest, 1000);
+        std::size_t rows = 0;
+        for (double mass : b.masses) {
+            SearchSettings s = b.settings;
+            s.massMz = mass;
+            const ResultTable own = runSearch(b.rows, s, {1, nullptr, {}});
+            expectSameRows(batch.search(s, {1, nullptr, {}}), own, std::string(b.name) + " at " + std::to_string(mass));
+            rows += own.rowCount();
+        }
+        EXPECT_GT(rows, 200u) << b.name;
+    }
+}
+
 } // namespace
 } // namespace molvex
