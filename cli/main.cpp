@@ -185,11 +185,12 @@ std::string shortest(double value) {
     return std::string(text, end.ptr);
 }
 
-/// One search of the run: a query mass, and the ion it is read as (none:
-/// the plain search at --charge).
+/// One search of the run: a query mass, the ion it is read as (none: the
+/// plain search at --charge), and the batch that runs it.
 struct Query {
     double mass;
     const Adduct* adduct;
+    const SearchBatch* batch;
 };
 
 /// "mass 3 of 40" on a terminal's standard error, only once a batch has run
@@ -362,20 +363,38 @@ int run(const std::vector<std::string>& arguments) {
                            " mDa is wider than the mass " + shortest(mass)};
     }
 
+    // What the searches of all masses share, prepared once for the largest
+    // mass: one batch for the plain search, or one per adduct (whose
+    // neutral searches differ). A batch running one search per thread
+    // sizes its table for the searches each thread runs.
+    const unsigned threads = workerThreads(options.threads);
+    const std::size_t perMass = std::max<std::size_t>(1, options.adducts.size());
+    const bool searchPerThread = masses.size() * perMass > 1 && threads > 1;
+    const std::size_t searchesEach = searchPerThread ? (masses.size() + threads - 1) / threads
+                                                     : masses.size();
+    SearchSettings largest = settings;
+    largest.massMz = *std::max_element(masses.begin(), masses.end());
+    std::vector<SearchBatch> batches;
+    batches.reserve(perMass);
+    if (options.adducts.empty())
+        batches.emplace_back(rows, largest, searchesEach);
+    for (const Adduct* adduct : options.adducts)
+        batches.emplace_back(rows, adductNeutralSettings(largest, *adduct), searchesEach);
+
     // One search per mass, or per mass and adduct in option order.
     std::vector<Query> queries;
     for (double mass : masses) {
         if (options.adducts.empty())
-            queries.push_back({mass, nullptr});
-        for (const Adduct* adduct : options.adducts)
-            queries.push_back({mass, adduct});
+            queries.push_back({mass, nullptr, &batches.front()});
+        for (std::size_t a = 0; a < options.adducts.size(); ++a)
+            queries.push_back({mass, options.adducts[a], &batches[a]});
     }
-    const std::size_t perMass = std::max<std::size_t>(1, options.adducts.size());
     auto search = [&](const Query& query, const SearchOptions& searchOptions) {
         SearchSettings one = settings;
         one.massMz = query.mass;
-        return query.adduct != nullptr ? runAdductSearch(rows, one, *query.adduct, searchOptions)
-                                       : runSearch(rows, one, searchOptions);
+        return query.adduct != nullptr
+                   ? runAdductSearch(*query.batch, one, *query.adduct, searchOptions)
+                   : query.batch->search(one, searchOptions);
     };
     // With an adduct the formula is the neutral molecule's.
     auto contextOf = [&](const Query& query) {
@@ -448,7 +467,6 @@ int run(const std::vector<std::string>& arguments) {
         };
         return chosen;
     };
-    const unsigned threads = workerThreads(options.threads);
     OrderedOutput output(STDOUT_FILENO, PIECES_A_THREAD * threads);
     std::size_t nextPiece = 0;
     if (options.header) {
@@ -464,7 +482,7 @@ int run(const std::vector<std::string>& arguments) {
         progress.update(query / perMass,
                         (static_cast<double>(query % perMass) + fraction) / static_cast<double>(perMass));
     };
-    if (queries.size() == 1 || threads == 1) {
+    if (!searchPerThread) {
         // One search at a time, each on every thread allowed; its rows
         // formatted in pieces on every thread too.
         SearchOptions searchOptions;
@@ -481,7 +499,7 @@ int run(const std::vector<std::string>& arguments) {
                     // larger than the budget streams in bounded memory.
                     SearchSettings one = settings;
                     one.massMz = queries[i].mass;
-                    streamSearch(rows, one, searchOptions, [&](const ResultTable& part) {
+                    queries[i].batch->stream(one, searchOptions, [&](const ResultTable& part) {
                         writeRowsInPieces(part, querySelection, writer, threads, output, nextPiece);
                     });
                 } else {
