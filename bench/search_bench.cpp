@@ -1,9 +1,15 @@
 // Search speed on the workloads chemists meet. Run: build/bench/search_bench
 #include "core/catalogue.h"
 #include "core/search.h"
+#include "core/worker_pool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +93,56 @@ void BM_TwoThousandRows(benchmark::State& state) {
     run(state, rows, settings(1000, 5));
 }
 
+// A batch of 1000 masses between 300 and 1000 u (mt19937_64 from a fixed
+// seed, rounded to 0.1 mDa, as a measured list would be).
+std::vector<double> batchMasses() {
+    std::mt19937_64 generator(20240611);
+    std::vector<double> masses;
+    for (int i = 0; i < 1000; ++i) {
+        const double unit = static_cast<double>(generator() >> 11) * 0x1.0p-53;
+        masses.push_back(std::round((300.0 + 700.0 * unit) * 1e4) / 1e4);
+    }
+    return masses;
+}
+
+// The PFAS Extended preset at its own settings over the batch, as
+// molvex-search runs it: on one thread one mass after another, on all
+// cores one search per thread. `shared`: one SearchBatch for all masses,
+// made for the largest and sized for the searches of each thread;
+// otherwise runSearch per mass, which builds its inner table every time.
+// Counters: rows, and ms per mass (wall time over the batch's masses).
+void runPfasBatch(benchmark::State& state, bool shared) {
+    const unsigned threads = molvex::workerThreads(static_cast<unsigned>(state.range(0)));
+    const molvex::Preset& preset = molvex::presetPfasExtended();
+    const std::vector<ElementRow> rows = presetRows(preset);
+    const SearchSettings base =
+        settings(0, preset.settings.tolerancePpm, preset.settings.charge, preset.settings.maxDbe);
+    const std::vector<double> masses = batchMasses();
+    std::atomic<std::size_t> hits{0};
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        hits = 0;
+        SearchSettings largest = base;
+        largest.massMz = *std::max_element(masses.begin(), masses.end());
+        const std::size_t each = (masses.size() + threads - 1) / threads;
+        const molvex::SearchBatch batch(rows, largest, shared ? each : 1);
+        molvex::runTasks(masses.size(), threads, [&](std::size_t i) {
+            SearchSettings one = base;
+            one.massMz = masses[i];
+            const molvex::ResultTable table =
+                shared ? batch.search(one, {1, nullptr, {}}) : molvex::runSearch(rows, one, {1, nullptr, {}});
+            hits += table.rowCount();
+        });
+    }
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+    state.counters["rows"] = static_cast<double>(hits.load());
+    state.counters["ms_per_mass"] =
+        elapsed.count() / static_cast<double>(state.iterations()) / static_cast<double>(masses.size());
+}
+
+void BM_PfasBatch1000PerMass(benchmark::State& state) { runPfasBatch(state, false); }
+void BM_PfasBatch1000Shared(benchmark::State& state) { runPfasBatch(state, true); }
+
 } // namespace
 
 BENCHMARK(BM_Chnops500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -94,5 +150,8 @@ BENCHMARK(BM_PfasExtended800)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Eight1500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Eight1500Automatic)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TwoThousandRows)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK(BM_PfasBatch1000PerMass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PfasBatch1000Shared)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
