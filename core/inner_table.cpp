@@ -23,16 +23,17 @@ double heaviestInner(const SearchRun& r, int start) {
     return std::isnan(heaviest) ? std::numeric_limits<double>::infinity() : heaviest;
 }
 
+constexpr std::size_t TOO_MANY = static_cast<std::size_t>(-1);
+
 // listInner: lists, in enumeration order, the count combinations of levels
 // [start, n) whose mass sum is at most `heaviest` (no lighter outer branch
-// could use a heavier one), as flat rows of counts in `rows`, or only counts
-// them where `rows` is null. False when there are more than `most`, or when
-// their counts would pass `mostCounts`.
-bool listInner(const SearchRun& r, int start, double heaviest, std::size_t most,
-               std::size_t mostCounts, std::vector<std::int32_t>* rows) {
+// could use a heavier one), as flat rows of counts appended to `rows`, or
+// only counts them where `rows` is null. Returns how many there are, or
+// TOO_MANY when there are more than `most`, or when their counts would pass
+// `mostCounts`.
+std::size_t listInner(const SearchRun& r, int start, double heaviest, std::size_t most,
+                      std::size_t mostCounts, std::vector<std::int32_t>* rows) {
     const auto width = static_cast<std::size_t>(r.n - start);
-    if (rows != nullptr)
-        rows->clear();
     std::size_t listed = 0;
     std::vector<std::int32_t> counts(width);
     // Lightest completion of the levels after k.
@@ -61,7 +62,7 @@ bool listInner(const SearchRun& r, int start, double heaviest, std::size_t most,
         }
     };
     walk(walk, 0, 0.0);
-    return fits;
+    return fits ? listed : TOO_MANY;
 }
 
 // The first inner level: the lowest start whose levels [start, n) still list
@@ -84,7 +85,14 @@ int chooseLevels(const SearchRun& r, std::size_t most, std::vector<std::int32_t>
     auto list = [&](int start, std::vector<std::int32_t>* rows) {
         return listInner(r, start, heaviestInner(r, start), most, mostCounts, rows);
     };
-    auto fits = [&](int start) { return list(start, nullptr); };
+    std::size_t chosenCount = 0;
+    auto fits = [&](int start) {
+        const std::size_t count = list(start, nullptr);
+        if (count == TOO_MANY)
+            return false;
+        chosenCount = count; // the start is taken whenever it fits
+        return true;
+    };
     int chosen = r.n;
     int start = r.n - 1;
     for (; start >= 1 && r.n - start <= 8 && fits(start); --start)
@@ -109,8 +117,11 @@ int chooseLevels(const SearchRun& r, std::size_t most, std::vector<std::int32_t>
                 below = middle;
         }
     }
-    if (chosen < r.n)
+    if (chosen < r.n) {
+        best.clear();
+        best.reserve(chosenCount * static_cast<std::size_t>(r.n - chosen));
         list(chosen, &best);
+    }
     return chosen;
 }
 

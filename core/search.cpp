@@ -23,6 +23,11 @@
 //   (core/worker_pool.h); each task fills its own row buffer, and the
 //   buffers are joined in task order, which is enumeration order, then
 //   turned around (newest first).
+// - here too: `SearchBatch`, the searches of many masses over the same rows.
+//   The sorted arrays and the inner table are made once, for the largest
+//   search, and shared; each search sets its own limits and window, and
+//   takes the shared table only where it serves it (InnerTable::serves),
+//   else builds its own as runSearch does.
 // - core/large_buffer.{h,cpp}: the memory behind row buffers and ResultTables
 //   (huge pages for large blocks).
 //
