@@ -16,8 +16,10 @@
 //   result <workload> <tool> <compositions> <median ms> <runs>
 #include "core/catalogue.h"
 #include "core/search.h"
+#include "core/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -237,10 +239,20 @@ void dumpCompositions(const Workload& w, const std::string& directory) {
 }
 
 /// One pass over the workload's masses; returns the number of compositions.
+/// Several masses are searched as molvex-search searches a mass list: one
+/// SearchBatch made for the largest (the rows sorted and the inner table
+/// built once), then on one thread one search after another, on more one
+/// search per thread.
 std::size_t searchAll(const Workload& w, const std::vector<ElementRow>& rows, unsigned threads) {
-    std::size_t found = 0;
-    for (double m : w.massesU)
-        found += molvex::runSearch(rows, settingsFor(w, m), {threads, nullptr, {}}).rowCount();
+    if (w.massesU.size() == 1)
+        return molvex::runSearch(rows, settingsFor(w, w.massesU[0]), {threads, nullptr, {}}).rowCount();
+    const unsigned used = molvex::workerThreads(threads);
+    const double largest = *std::max_element(w.massesU.begin(), w.massesU.end());
+    const molvex::SearchBatch batch(rows, settingsFor(w, largest), (w.massesU.size() + used - 1) / used);
+    std::atomic<std::size_t> found{0};
+    molvex::runTasks(w.massesU.size(), used, [&](std::size_t i) {
+        found += batch.search(settingsFor(w, w.massesU[i]), {1, nullptr, {}}).rowCount();
+    });
     return found;
 }
 

@@ -140,6 +140,21 @@ void runPfasBatch(benchmark::State& state, bool shared) {
         elapsed.count() / static_cast<double>(state.iterations()) / static_cast<double>(masses.size());
 }
 
+// Preparing the shared batch alone (its inner table), as the one-thread
+// batch sizes it.
+void BM_PfasBatch1000Prepare(benchmark::State& state) {
+    const molvex::Preset& preset = molvex::presetPfasExtended();
+    const std::vector<ElementRow> rows = presetRows(preset);
+    const std::vector<double> masses = batchMasses();
+    const SearchSettings largest = settings(*std::max_element(masses.begin(), masses.end()),
+                                            preset.settings.tolerancePpm, preset.settings.charge,
+                                            preset.settings.maxDbe);
+    for (auto _ : state) {
+        const molvex::SearchBatch batch(rows, largest, masses.size());
+        benchmark::DoNotOptimize(&batch);
+    }
+}
+
 void BM_PfasBatch1000PerMass(benchmark::State& state) { runPfasBatch(state, false); }
 void BM_PfasBatch1000Shared(benchmark::State& state) { runPfasBatch(state, true); }
 
@@ -151,6 +166,7 @@ BENCHMARK(BM_Eight1500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Eight1500Automatic)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TwoThousandRows)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+BENCHMARK(BM_PfasBatch1000Prepare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PfasBatch1000PerMass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PfasBatch1000Shared)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
