@@ -177,8 +177,7 @@ void InnerTable::build(const SearchRun& r, double limit, double searches) {
     std::vector<Combination> combinations;
     describe(r, listed, combinations);
     chooseGrid(r, combinations);
-    sortIntoCells(combinations);
-    counts_ = std::move(listed); // in listing order, found by rank
+    sortIntoCells(combinations, listed);
 }
 
 bool InnerTable::serves(const SearchRun& r) const {
@@ -265,7 +264,8 @@ void InnerTable::chooseGrid(const SearchRun& r, const std::vector<Combination>& 
 // lays the table out in that order: counted into their cells first, then
 // each cell sorted by mass (ties in listing order, so the table never
 // depends on the sort routine).
-void InnerTable::sortIntoCells(const std::vector<Combination>& combinations) {
+void InnerTable::sortIntoCells(const std::vector<Combination>& combinations,
+                               const std::vector<std::int32_t>& listed) {
     const std::size_t total = combinations.size();
     const std::size_t cells = 2 * bandCount_ * bucketCount_;
     std::vector<std::uint32_t> cellOf(total);
@@ -298,6 +298,7 @@ void InnerTable::sortIntoCells(const std::vector<Combination>& combinations) {
     massSums_.resize(total);
     dbeSums_.resize(total);
     ranks_.resize(total);
+    counts_.resize(listed.size());
     // Each combination written to its place, read in listing order: the
     // writes need not wait for one another, as reads from scattered places
     // would.
@@ -307,6 +308,10 @@ void InnerTable::sortIntoCells(const std::vector<Combination>& combinations) {
     for (std::size_t i = 0; i < total; ++i) {
         const Combination& c = combinations[i];
         const std::size_t at = place[i];
+        const std::int32_t* from = listed.data() + i * width_;
+        std::int32_t* to = counts_.data() + at * width_;
+        for (std::size_t j = 0; j < width_; ++j)
+            to[j] = from[j];
         residues_[at] = c.residue;
         massSums_[at] = c.massSum;
         dbeSums_[at] = c.dbeSum;

@@ -74,9 +74,7 @@ class InnerTable {
                      std::vector<std::uint32_t>& candidates) const;
 
     /// The counts of levels [start(), n) of the combination at `position`.
-    const std::int32_t* counts(std::uint32_t position) const {
-        return &counts_[static_cast<std::size_t>(ranks_[position]) * width_];
-    }
+    const std::int32_t* counts(std::uint32_t position) const { return &counts_[position * width_]; }
     /// Its rank in enumeration order (lexicographic in the counts).
     std::uint32_t rank(std::uint32_t position) const { return ranks_[position]; }
 
@@ -85,7 +83,8 @@ class InnerTable {
     void describe(const SearchRun& run, std::vector<std::int32_t>& listed,
                   std::vector<Combination>& combinations);
     void chooseGrid(const SearchRun& run, const std::vector<Combination>& combinations);
-    void sortIntoCells(const std::vector<Combination>& combinations);
+    void sortIntoCells(const std::vector<Combination>& combinations,
+                       const std::vector<std::int32_t>& listed);
 
     struct ResidueWindow {
         double from = 0, to = -1; ///< residues in [from, to], u; empty when to < from
@@ -119,14 +118,14 @@ class InnerTable {
     double bandLow_ = 0, bandWidth_ = 1;
 
     // The table, in cell order: each cell's two halves (even parity first),
-    // each sorted by mass sum; the counts in rank order, as listed. Columns
-    // kept apart so that a scan reads only what it tests.
+    // each sorted by mass sum. Columns kept apart so that a scan reads only
+    // what it tests.
     std::vector<std::uint32_t> cellStart_; ///< first position of each half cell, and the end
     std::vector<double> residues_;         ///< massSum - K m_0, in [0, m_0), u
     std::vector<double> massSums_;         ///< sum of m_k c_k over the inner levels, u
     std::vector<double> dbeSums_;          ///< sum of beta_k c_k over the inner levels
     std::vector<std::uint32_t> ranks_;
-    std::vector<std::int32_t> counts_; ///< width_ counts per combination, in rank order
+    std::vector<std::int32_t> counts_; ///< width_ counts per position
 };
 
 } // namespace molvex::detail
