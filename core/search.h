@@ -190,6 +190,8 @@ class SearchBatch {
     const std::vector<ElementRow>& rows() const;
 
     /// runSearch(rows(), settings, options). Requires validateSearch() == "".
+    /// options.innerTableLimit counts only where the search builds its own
+    /// table.
     ResultTable search(const SearchSettings& settings, const SearchOptions& options = {}) const;
 
     /// streamSearch(rows(), settings, options, sink): the same parts. A
