@@ -499,7 +499,7 @@ int run(const std::vector<std::string>& arguments) {
                     // larger than the budget streams in bounded memory.
                     SearchSettings one = settings;
                     one.massMz = queries[i].mass;
-                    queries[i].batch->stream(one, searchOptions, [&](const ResultTable& part) {
+                    queries[i].batch->streamAsFound(one, searchOptions, [&](const ResultTable& part) {
                         writeRowsInPieces(part, querySelection, writer, threads, output, nextPiece);
                     });
                 } else {

@@ -39,11 +39,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "core/enumerator.h"
 #include "core/inner_table.h"
@@ -158,9 +163,9 @@ std::vector<Branch> warmStart(const SearchRun& run, const InnerTable& table, Sea
 // there are at least 16 tasks per thread (or no level is left above the
 // inner table): a thread that draws a long task is then balanced by the
 // others' many short ones, while the tasks and their buffers stay few.
-void shareTasks(const SearchRun& run, const InnerTable& table, SearchControl& control,
-                std::vector<Branch> tasks, int deepest, unsigned threads, double walkedShare,
-                ProgressReport& report, std::vector<RowBuffer>& buffers) {
+// The split itself: `tasks` (branches of level 1, in order) become the
+// branches of the returned level, still in enumeration order.
+int splitTasks(const SearchRun& run, std::vector<Branch>& tasks, int deepest, unsigned threads) {
     int depth = 1;
     while (depth < deepest && tasks.size() < 16u * threads) {
         std::vector<Branch> deeper;
@@ -169,6 +174,13 @@ void shareTasks(const SearchRun& run, const InnerTable& table, SearchControl& co
         tasks = std::move(deeper);
         ++depth;
     }
+    return depth;
+}
+
+void shareTasks(const SearchRun& run, const InnerTable& table, SearchControl& control,
+                std::vector<Branch> tasks, int deepest, unsigned threads, double walkedShare,
+                ProgressReport& report, std::vector<RowBuffer>& buffers) {
+    const int depth = splitTasks(run, tasks, deepest, threads);
     const std::size_t base = buffers.size();
     buffers.resize(base + tasks.size());
     runTasks(
@@ -453,6 +465,200 @@ void streamRun(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
     sink(whole);
 }
 
+// The rows of one buffer, turned around, as a part for the sink.
+ResultTable partOf(RowBuffer& buffer, int n) {
+    std::vector<RowBuffer> one(1);
+    one[0] = std::move(buffer);
+    return joinRows(one, n);
+}
+
+// streamSearchAsFound on a run and an inner table that serves it. The
+// search is split into tasks in enumeration order as the parallel walk
+// splits it; the tasks are walked from the last to the first on the worker
+// pool, at most `window` of them ahead of the sink, and the calling thread
+// hands each one's rows, turned around, to the sink in that order: the
+// Results table's. A task whose rows pass its share of the budget is walked
+// again here, on the run's own table, in the parts the single-threaded
+// streamer cuts, which stop at the budget where it stops.
+StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
+                              const SearchOptions& options,
+                              const std::function<void(const ResultTable&)>& sink) {
+    StreamReport report;
+    for (int k = 1; k < run.n; ++k)
+        if (run.minCount[static_cast<std::size_t>(k)] > run.maxCount[static_cast<std::size_t>(k)])
+            return report; // no combination at all
+    const int deepest = std::min(run.n - 2, table.start() - 1);
+    if (run.n == 1 || deepest < 1) {
+        // One level above the inner table at most: few rows, held whole.
+        report.tasks = report.window = report.mostTasksHeld = 1;
+        streamRun(run, table, tableIsOwn, options, [&](const ResultTable& part) {
+            report.mostRowsHeld = std::max(report.mostRowsHeld, part.rowCount());
+            if (part.rowCount() != 0)
+                sink(part);
+        });
+        return report;
+    }
+    const unsigned threads = workerThreads(options.threads);
+    const std::size_t budget = options.maxRows != 0 ? options.maxRows : defaultRowBudget(run.n);
+    Branch root = detail::rootBranch(run);
+    std::vector<Branch> tasks;
+    collectTasks(run, 1, 1, root, tasks);
+    const int depth = splitTasks(run, tasks, deepest, threads);
+    const std::size_t count = tasks.size();
+    if (count == 0)
+        return report;
+    const std::size_t window = std::min<std::size_t>(count, 4 * std::size_t{threads});
+    // The window's tasks together stay within the budget.
+    const std::size_t taskBudget = std::max<std::size_t>(1, budget / window);
+    report.tasks = count;
+    report.window = window;
+    auto cancelled = [&] { return options.cancel != nullptr && options.cancel->load(); };
+
+    struct Slot {
+        RowBuffer rows;
+        bool ready = false;
+        bool over = false; ///< passed the task's budget: walked again on its turn
+    };
+    std::vector<Slot> slots(window);
+    std::mutex mutex;
+    std::condition_variable readyChanged, roomChanged;
+    std::size_t handed = 0;    // tasks handed to the sink, in walking order
+    std::size_t inFlight = 0;  // tasks started and not yet handed
+    std::size_t rowsHeld = 0;  // rows of finished tasks not yet handed
+    bool stop = false;         // the sink's side has ended (done, failed or cancelled)
+    bool walkersDone = false;
+    std::exception_ptr walkError;
+
+    // Task i in walking order is task count - 1 - i in enumeration order.
+    auto walk = [&](std::size_t i) {
+        {
+            std::unique_lock lock(mutex);
+            roomChanged.wait(lock, [&] { return stop || i < handed + window; });
+            if (stop)
+                return;
+            ++inFlight;
+            report.mostTasksHeld = std::max(report.mostTasksHeld, inFlight);
+        }
+        RowBuffer rows;
+        bool over = false;
+        try {
+            SearchControl control(options.cancel, taskBudget, 1);
+            Branch branch = tasks[count - 1 - i];
+            detail::Enumerator enumerator(run, table, rows, control);
+            enumerator.recurse(depth + 1, branch);
+            enumerator.countRows();
+        } catch (const RowBudgetExceeded&) {
+            rows = RowBuffer();
+            over = true;
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            stop = true; // the tasks waiting for room give up
+            roomChanged.notify_all();
+            throw;
+        }
+        const std::lock_guard lock(mutex);
+        Slot& slot = slots[i % window];
+        rowsHeld += rows.rowCount();
+        report.mostRowsHeld = std::max(report.mostRowsHeld, rowsHeld);
+        slot.rows = std::move(rows);
+        slot.over = over;
+        slot.ready = true;
+        readyChanged.notify_all();
+    };
+
+    InnerTable own;
+    const InnerTable* streamTable = tableIsOwn ? &table : nullptr;
+    ProgressReport progress(options.progress);
+    // Hands task i (walked, in its slot) to the sink; false once cancelled.
+    auto handOver = [&](std::size_t i) {
+        Slot& slot = slots[i % window];
+        RowBuffer rows;
+        bool over = false;
+        {
+            std::unique_lock lock(mutex);
+            readyChanged.wait(lock, [&] { return slot.ready || walkersDone; });
+            if (!slot.ready)
+                return false; // the walkers failed: their error is rethrown below
+            rows = std::move(slot.rows);
+            over = slot.over;
+            slot.ready = false;
+        }
+        const std::size_t found = rows.rowCount();
+        if (cancelled())
+            return false;
+        if (over) {
+            if (streamTable == nullptr) {
+                buildOwnTable(run, options, own);
+                streamTable = &own;
+            }
+            Branch branch = tasks[count - 1 - i];
+            Streamer(run, *streamTable, options, budget, sink).part(depth + 1, branch);
+        } else if (found != 0) {
+            sink(partOf(rows, run.n));
+        }
+        {
+            const std::lock_guard lock(mutex);
+            ++handed;
+            --inFlight;
+            rowsHeld -= found;
+            roomChanged.notify_all();
+        }
+        progress(static_cast<double>(i + 1) / static_cast<double>(count));
+        return !cancelled();
+    };
+
+    std::thread walkers;
+    if (threads > 1) {
+        try {
+            walkers = std::thread([&] {
+                std::exception_ptr error;
+                try {
+                    runTasks(count, threads, walk);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                const std::lock_guard lock(mutex);
+                walkError = error;
+                walkersDone = true;
+                readyChanged.notify_all();
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: this one walks each task on its turn.
+        }
+    }
+    // Ends the walkers however the hand-over ends, a throwing sink included.
+    struct Join {
+        std::thread& thread;
+        std::mutex& mutex;
+        std::condition_variable& room;
+        bool& stop;
+        ~Join() {
+            {
+                const std::lock_guard lock(mutex);
+                stop = true;
+                room.notify_all();
+            }
+            if (thread.joinable())
+                thread.join();
+        }
+    };
+    {
+        const Join join{walkers, mutex, roomChanged, stop};
+        const bool parallel = walkers.joinable();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!parallel)
+                walk(i);
+            if (!handOver(i))
+                break;
+        }
+    }
+    if (walkError)
+        std::rethrow_exception(walkError);
+    if (options.progress && !cancelled())
+        options.progress(1.0);
+    return report;
+}
+
 } // namespace
 
 PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings) {
@@ -489,6 +695,16 @@ void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& set
     InnerTable table;
     buildOwnTable(run, options, table);
     streamRun(run, table, true, options, sink);
+}
+
+StreamReport streamSearchAsFound(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                                 const SearchOptions& options,
+                                 const std::function<void(const ResultTable&)>& sink) {
+    const PreparedSearch prepared = prepareSearch(rows, settings);
+    const SearchRun run = detail::makeRun(prepared, settings);
+    InnerTable table;
+    buildOwnTable(run, options, table);
+    return streamRunAsFound(run, table, true, options, sink);
 }
 
 // The batch: the rows, their sorted arrays and the inner table of the
@@ -545,6 +761,16 @@ void SearchBatch::stream(const SearchSettings& settings, const SearchOptions& op
             [&](const SearchRun& run, const InnerTable& table, bool tableIsOwn) {
                 streamRun(run, table, tableIsOwn, options, sink);
             });
+}
+
+StreamReport SearchBatch::streamAsFound(const SearchSettings& settings, const SearchOptions& options,
+                                        const std::function<void(const ResultTable&)>& sink) const {
+    StreamReport report;
+    withRun(*shared_, settings, options,
+            [&](const SearchRun& run, const InnerTable& table, bool tableIsOwn) {
+                report = streamRunAsFound(run, table, tableIsOwn, options, sink);
+            });
+    return report;
 }
 
 } // namespace molvex

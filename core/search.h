@@ -168,6 +168,33 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
 void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                   const SearchOptions& options, const std::function<void(const ResultTable&)>& sink);
 
+/// What streamSearchAsFound did, for tests and benchmarks: the tasks the
+/// search was split into, the most walked ahead of the sink at a time (the
+/// window), and the most tasks and rows it held at once.
+struct StreamReport {
+    std::size_t tasks = 0;
+    std::size_t window = 0;
+    std::size_t mostTasksHeld = 0; ///< being walked or waiting for the sink
+    std::size_t mostRowsHeld = 0;  ///< found and not yet handed to the sink
+};
+
+/// Runs the search on every thread allowed and hands its rows to `sink` as
+/// they become ready, in parts, in the Results table's order: the parts
+/// joined are runSearch's table, row for row, for any thread count. The
+/// search is split into tasks in enumeration order; they are walked from the
+/// last to the first, at most a few per thread ahead of the sink, and each
+/// task's rows (turned around) are one part, so that only the rows of the
+/// tasks in that window are held. Where the parts fall depends on the
+/// threads and the inner table; empty parts are left out. `sink` is called
+/// on the calling thread. A task whose rows pass its share of
+/// options.maxRows is walked again in smaller parts, as streamSearch cuts a
+/// search larger than its budget, and a part that cannot be cut below the
+/// budget throws RowBudgetExceeded after the parts before it went to the
+/// sink. Once options.cancel is set no further part is handed over.
+StreamReport streamSearchAsFound(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                                 const SearchOptions& options,
+                                 const std::function<void(const ResultTable&)>& sink);
+
 /// Searches of many masses over the same element rows (a batch, such as a
 /// peak list): the rows sorted by mass and the inner table of their
 /// innermost count combinations are prepared once, for the batch's largest
@@ -199,6 +226,12 @@ class SearchBatch {
     /// it, on a table of its own.
     void stream(const SearchSettings& settings, const SearchOptions& options,
                 const std::function<void(const ResultTable&)>& sink) const;
+
+    /// streamSearchAsFound(rows(), settings, options, sink): the same rows,
+    /// walked on the shared table where it serves the search (the parts
+    /// may then fall elsewhere than streamSearchAsFound's).
+    StreamReport streamAsFound(const SearchSettings& settings, const SearchOptions& options,
+                               const std::function<void(const ResultTable&)>& sink) const;
 
     struct Shared; ///< what is prepared (private to the search)
 

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 namespace molvex {
 namespace {
@@ -300,6 +302,151 @@ TEST(SearchDifferential, BatchGivesEveryMassTheRowsOfItsOwnSearch) {
     }
     EXPECT_GT(casesWithRows, 1000u);
     EXPECT_GT(totalRows, 300000u);
+}
+
+
+// The parts joined, and whether the stream stopped at the budget.
+struct JoinedStream {
+    ResultTable rows;
+    std::vector<std::size_t> partRows;
+    bool budgetExceeded = false;
+    StreamReport report;
+};
+
+template <class Stream> JoinedStream joinStream(int elementCount, Stream&& stream) {
+    JoinedStream joined;
+    joined.rows.elementCount = elementCount;
+    try {
+        joined.report = stream([&](const ResultTable& part) {
+            EXPECT_EQ(part.elementCount, elementCount);
+            joined.partRows.push_back(part.rowCount());
+            joined.rows.numbers.insert(joined.rows.numbers.end(), part.numbers.begin(), part.numbers.end());
+            joined.rows.counts.insert(joined.rows.counts.end(), part.counts.begin(), part.counts.end());
+        });
+    } catch (const RowBudgetExceeded&) {
+        joined.budgetExceeded = true;
+    }
+    return joined;
+}
+
+// Streamed as found, on one thread or many, with the run's own table or a
+// batch's shared one, with small tables or none: the parts joined are
+// runSearch's rows, row for row. Under a budget below the rows the stream
+// writes the same rows as streamSearch before it stops, or all of them.
+TEST(SearchDifferential, PartsStreamedAsFoundJoinToTheSearchsRows) {
+    const std::vector<ElementRow> pool = elementPool();
+    std::size_t totalRows = 0, casesWithRows = 0, stopped = 0, manyParts = 0;
+    for (unsigned seed = 1; seed <= 500; ++seed) {
+        std::mt19937 random(seed);
+        const RandomCase c = randomCase(random, pool);
+        const std::string context = "seed " + std::to_string(seed) + ": " + c.describe();
+        ASSERT_EQ(validateSearch(c.rows, c.settings), "") << context;
+        const ResultTable whole = runSearch(c.rows, c.settings, {1, nullptr, {}});
+        const int width = whole.elementCount == 0 ? static_cast<int>(c.rows.size()) : whole.elementCount;
+        const unsigned threadChoices[] = {1, 2, 3, 8, 16};
+        const unsigned threads = threadChoices[seed % 5];
+        SearchOptions options{threads, nullptr, {}};
+        options.innerTableLimit = seed % 7 == 3 ? 0 : seed % 7 == 5 ? 64 : 262144;
+        const std::string with = context + " (" + std::to_string(threads) + " threads, table limit " +
+                                 std::to_string(options.innerTableLimit) + ")";
+        const JoinedStream own = joinStream(width, [&](const auto& sink) {
+            return streamSearchAsFound(c.rows, c.settings, options, sink);
+        });
+        ASSERT_FALSE(own.budgetExceeded) << with;
+        expectSameRows(own.rows, whole, with);
+        for (std::size_t rows : own.partRows)
+            EXPECT_GT(rows, 0u) << with;
+        manyParts += own.partRows.size() > 1;
+        if (seed % 3 == 0) {
+            const SearchBatch batch(c.rows, c.settings, 1000, options);
+            SearchSettings lighter = c.settings;
+            lighter.massMz *= 0.8;
+            for (const SearchSettings& s : {c.settings, lighter}) {
+                const ResultTable expected = runSearch(c.rows, s, {1, nullptr, {}});
+                const JoinedStream shared = joinStream(width, [&](const auto& sink) {
+                    return batch.streamAsFound(s, options, sink);
+                });
+                ASSERT_FALSE(shared.budgetExceeded) << with << " (batch)";
+                expectSameRows(shared.rows, expected, with + " (batch)");
+            }
+        }
+        if (whole.rowCount() > 1) {
+            SearchOptions budget = options;
+            budget.maxRows = std::max<std::size_t>(1, whole.rowCount() / (seed % 2 == 0 ? 3 : 40));
+            const JoinedStream found = joinStream(width, [&](const auto& sink) {
+                return streamSearchAsFound(c.rows, c.settings, budget, sink);
+            });
+            const JoinedStream cut = joinStream(width, [&](const auto& sink) {
+                streamSearch(c.rows, c.settings, budget, sink);
+                return StreamReport{};
+            });
+            const std::string limited = with + " (budget " + std::to_string(budget.maxRows) + ")";
+            ASSERT_EQ(found.budgetExceeded, cut.budgetExceeded) << limited;
+            expectSameRows(found.rows, cut.rows, limited);
+            for (std::size_t rows : found.partRows)
+                EXPECT_LE(rows, budget.maxRows) << limited;
+            stopped += found.budgetExceeded;
+        }
+        totalRows += whole.rowCount();
+        casesWithRows += whole.rowCount() != 0;
+    }
+    EXPECT_GT(casesWithRows, 100u);
+    EXPECT_GT(totalRows, 50000u);
+    EXPECT_GT(manyParts, 50u);
+    EXPECT_GT(stopped, 0u);
+}
+
+// A search of many tasks streamed as found holds at most its window of
+// tasks (a few per thread) at a time, and at most the rows of that many
+// parts, far fewer than the whole search's; a sink that throws ends it.
+TEST(SearchDifferential, StreamAsFoundHoldsNoMoreThanItsWindow) {
+    std::vector<ElementRow> rows;
+    for (const char* symbol : {"C", "H", "N", "O", "P", "S"})
+        if (const PeriodicEntry* entry = findCatalogueElement(symbol))
+            rows.push_back({entry->name, entry->valence, entry->exactMassU, 0, -1});
+    SearchSettings s;
+    s.massMz = 2500;
+    s.tolerancePpm = 2;
+    s.showAll = true;
+    s.maxDbe = 10000;
+    const ResultTable whole = runSearch(rows, s, {1, nullptr, {}});
+    ASSERT_GT(whole.rowCount(), 100000u);
+    for (unsigned threads : {1u, 2u, 4u, 16u}) {
+        const std::string context = std::to_string(threads) + " threads";
+        const JoinedStream streamed = joinStream(whole.elementCount, [&](const auto& sink) {
+            return streamSearchAsFound(rows, s, {threads, nullptr, {}}, sink);
+        });
+        expectSameRows(streamed.rows, whole, context);
+        const StreamReport& report = streamed.report;
+        EXPECT_LE(report.window, 4u * threads) << context;
+        EXPECT_GT(report.tasks, report.window) << context;
+        EXPECT_GE(report.mostTasksHeld, 1u) << context;
+        EXPECT_LE(report.mostTasksHeld, report.window) << context;
+        std::vector<std::size_t> largest = streamed.partRows;
+        std::sort(largest.rbegin(), largest.rend());
+        largest.resize(std::min(largest.size(), report.window));
+        std::size_t windowRows = 0;
+        for (std::size_t r : largest)
+            windowRows += r;
+        EXPECT_LE(report.mostRowsHeld, windowRows) << context;
+        EXPECT_LT(report.mostRowsHeld, whole.rowCount() / 2) << context;
+    }
+    std::size_t parts = 0;
+    EXPECT_THROW(streamSearchAsFound(rows, s, {8, nullptr, {}},
+                                     [&](const ResultTable&) {
+                                         if (++parts == 3)
+                                             throw std::runtime_error("sink failed");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(parts, 3u);
+    // Cancelled from the sink: no part after it.
+    std::atomic<bool> cancel{false};
+    parts = 0;
+    streamSearchAsFound(rows, s, {8, &cancel, {}}, [&](const ResultTable&) {
+        ++parts;
+        cancel = true;
+    });
+    EXPECT_EQ(parts, 1u);
 }
 
 std::vector<double> spreadMasses(double from, double to, int count, unsigned seed) {
