@@ -321,8 +321,8 @@ void InnerTable::sortIntoCells(const std::vector<Combination>& combinations,
 
 // The residue windows of a branch: the residues modulo m_0 that bring its
 // row sum onto the neutral window with a whole c_0. [start, start + span]
-// wraps at m_0: part 0 is [start, min(start + span, m_0)], part 1 the part
-// past the wrap, [0, start + span - m_0] (empty when to < from). A window as
+// wraps at m_0: the first segment is [start, min(start + span, m_0)], the
+// second the stretch past the wrap, [0, start + span - m_0] (empty when to < from). A window as
 // wide as m_0 tests nothing.
 inline InnerTable::ResidueWindows InnerTable::residueWindows(const SearchRun& r,
                                                              double rowBefore) const {
@@ -331,20 +331,21 @@ inline InnerTable::ResidueWindows InnerTable::residueWindows(const SearchRun& r,
     w.span = r.windowWidth + 2 * r.massMargin;
     w.shifted = r.windowLow - rowBefore - r.massMargin;
     const double start = w.shifted - m0 * std::floor(w.shifted / m0);
-    w.part[0] = {start, start + w.span};
-    w.part[1] = {0, -1};
+    w.segment[0] = {start, start + w.span};
+    w.segment[1] = {0, -1};
     if (w.span >= m0) {
-        w.part[0] = {0, m0};
+        w.segment[0] = {0, m0};
     } else if (start + w.span >= m0) {
-        w.part[0].to = m0;
-        w.part[1].to = start + w.span - m0;
+        w.segment[0].to = m0;
+        w.segment[1].to = start + w.span - m0;
     }
     return w;
 }
 
 // The parity halves. Where only whole DBE values are accepted, the parity of
-// 2D is known per residue window part: a combination in part 0 can only be
-// accepted with c_0 = q - K, q = floor(shifted / m_0), and in part 1 with
+// 2D is known per residue window segment: a combination in the first segment
+// can only be accepted with c_0 = q - K, q = floor(shifted / m_0), and in the
+// second with
 // c_0 = q + 1 - K (K its mass sum's multiple of m_0), because (c_0 + K - q)
 // m_0 then lies within span of 0 (or of m_0), and span < m_0 leaves one
 // multiple there. 2D = 2 + z + sum (v_k - 2) c_k is even exactly when the
@@ -397,12 +398,12 @@ void InnerTable::searchInner(const SearchRun& r, const Branch& branch,
     wantedParities(r, branch, windows, wanted);
     std::size_t buckets[2][2];
     for (int w = 0; w < 2; ++w) {
-        buckets[w][0] = bucketOf(windows.part[w].from);
-        buckets[w][1] = bucketOf(windows.part[w].to);
+        buckets[w][0] = bucketOf(windows.segment[w].from);
+        buckets[w][1] = bucketOf(windows.segment[w].to);
     }
     for (std::size_t band = bandFirst; band <= bandLast; ++band) {
         for (int w = 0; w < 2; ++w) {
-            const double from = windows.part[w].from, to = windows.part[w].to;
+            const double from = windows.segment[w].from, to = windows.segment[w].to;
             if (to < from)
                 continue;
             for (std::size_t cell = band * bucketCount_ + buckets[w][0];

@@ -90,7 +90,7 @@ class InnerTable {
         double from = 0, to = -1; ///< residues in [from, to], u; empty when to < from
     };
     struct ResidueWindows {
-        ResidueWindow part[2];
+        ResidueWindow segment[2];
         double span = 0;    ///< the window's width with its margins, u
         double shifted = 0; ///< its bottom less the branch's row sum, before the wrap, u
     };

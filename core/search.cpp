@@ -678,33 +678,43 @@ PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSe
     return prepared;
 }
 
-ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
-                      const SearchOptions& options) {
+namespace {
+
+// A single search on a table of its own: the sorted arrays and the inner
+// table made for these settings, handed to `use`.
+template <class Use>
+auto onOwnTable(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                const SearchOptions& options, Use use) {
     const PreparedSearch prepared = prepareSearch(rows, settings);
     const SearchRun run = detail::makeRun(prepared, settings);
     InnerTable table;
     buildOwnTable(run, options, table);
-    return searchRun(run, table, options);
+    return use(run, table);
+}
+
+} // namespace
+
+ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                      const SearchOptions& options) {
+    return onOwnTable(rows, settings, options, [&](const SearchRun& run, const InnerTable& table) {
+        return searchRun(run, table, options);
+    });
 }
 
 void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                   const SearchOptions& options,
                   const std::function<void(const ResultTable&)>& sink) {
-    const PreparedSearch prepared = prepareSearch(rows, settings);
-    const SearchRun run = detail::makeRun(prepared, settings);
-    InnerTable table;
-    buildOwnTable(run, options, table);
-    streamRun(run, table, true, options, sink);
+    onOwnTable(rows, settings, options, [&](const SearchRun& run, const InnerTable& table) {
+        streamRun(run, table, true, options, sink);
+    });
 }
 
 StreamReport streamSearchAsFound(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                                  const SearchOptions& options,
                                  const std::function<void(const ResultTable&)>& sink) {
-    const PreparedSearch prepared = prepareSearch(rows, settings);
-    const SearchRun run = detail::makeRun(prepared, settings);
-    InnerTable table;
-    buildOwnTable(run, options, table);
-    return streamRunAsFound(run, table, true, options, sink);
+    return onOwnTable(rows, settings, options, [&](const SearchRun& run, const InnerTable& table) {
+        return streamRunAsFound(run, table, true, options, sink);
+    });
 }
 
 // The batch: the rows, their sorted arrays and the inner table of the
