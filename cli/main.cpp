@@ -4,6 +4,7 @@
 // input gives exit status 2, one line on standard error and no output.
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <charconv>
@@ -300,6 +301,49 @@ void writeRowsInPieces(const ResultTable& table, const RowSelection& selection,
     });
 }
 
+/// Text of one piece written as it grows past this, once it is due: a task
+/// walked again in parts (larger than its share of the row budget) could
+/// otherwise hold its whole text.
+constexpr std::size_t WRITE_AS_IT_GROWS_BYTES = std::size_t{8} << 20;
+
+/// The rows of one search streamed as found (every row, in the Results
+/// table's order), written in order after the pieces before `firstPiece`:
+/// each task of the search is one piece, formatted by the thread that
+/// walked it. Once the output fails the search is cancelled.
+class StreamedRows final : public StreamSink {
+  public:
+    StreamedRows(OrderedOutput& output, std::size_t firstPiece, const RowWriter& writer,
+                 std::atomic<bool>& cancel)
+        : output_(output), firstPiece_(firstPiece), writer_(writer), cancel_(cancel) {}
+
+    void begin(std::size_t task) override { output_.start(firstPiece_ + task); }
+
+    void rows(std::size_t task, const ResultTable& part) override {
+        const std::size_t piece = firstPiece_ + task;
+        if (output_.dropped(piece)) {
+            cancel_ = true;
+            return;
+        }
+        RowWriter writer = writer_; // its scratch text is this thread's own
+        TextBuffer& text = output_.text(piece);
+        writer.appendRange(part, 0, part.rowCount(), text);
+        if (text.size() >= WRITE_AS_IT_GROWS_BYTES)
+            output_.writeWhenDue(piece);
+    }
+
+    void end(std::size_t task, bool complete) override {
+        if (!complete)
+            output_.dropFrom(firstPiece_ + task);
+        output_.finish(firstPiece_ + task);
+    }
+
+  private:
+    OrderedOutput& output_;
+    std::size_t firstPiece_;
+    const RowWriter& writer_;
+    std::atomic<bool>& cancel_;
+};
+
 int run(const std::vector<std::string>& arguments) {
     Options options;
     const std::string problem = parseOptions(arguments, options);
@@ -499,9 +543,11 @@ int run(const std::vector<std::string>& arguments) {
                     // larger than the budget streams in bounded memory.
                     SearchSettings one = settings;
                     one.massMz = queries[i].mass;
-                    queries[i].batch->streamAsFound(one, searchOptions, [&](const ResultTable& part) {
-                        writeRowsInPieces(part, querySelection, writer, threads, output, nextPiece);
-                    });
+                    std::atomic<bool> outputFailed{false};
+                    SearchOptions streamOptions = searchOptions;
+                    streamOptions.cancel = &outputFailed;
+                    StreamedRows sink(output, nextPiece, writer, outputFailed);
+                    nextPiece += queries[i].batch->streamAsFound(one, streamOptions, sink).tasks;
                 } else {
                     // Sorting, limits and adducts need all the rows of the search.
                     const ResultTable table = search(queries[i], searchOptions);

@@ -73,6 +73,35 @@ void OrderedOutput::finish(std::size_t piece) {
         pieceWritten_.notify_all();
     }
     writing_ = false;
+    pieceWritten_.notify_all(); // a writeWhenDue may wait for the writing to end
+}
+
+TextBuffer& OrderedOutput::text(std::size_t piece) {
+    return slots_[piece % slots_.size()].text;
+}
+
+void OrderedOutput::writeWhenDue(std::size_t piece) {
+    std::unique_lock lock(mutex_);
+    // Due, and no thread writing: the pieces after it wait for it, so this
+    // thread alone writes until it finishes the piece.
+    pieceWritten_.wait(lock, [&] { return written_ == piece && !writing_; });
+    Slot& slot = slots_[piece % slots_.size()];
+    if (failed_ || dropFrom_ <= piece) {
+        slot.text.clear();
+        return;
+    }
+    writing_ = true;
+    lock.unlock();
+    const bool wrote = writeSlots(piece % slots_.size(), 1);
+    const int why = errno;
+    lock.lock();
+    if (!wrote) {
+        failed_ = true;
+        error_ = why;
+    }
+    slot.text.clear();
+    writing_ = false;
+    pieceWritten_.notify_all();
 }
 
 bool OrderedOutput::writeSlots(std::size_t first, std::size_t count) {

@@ -32,6 +32,13 @@ class OrderedOutput {
     /// the filled pieces after it, on this thread.
     void finish(std::size_t piece);
 
+    /// The text of piece `piece`, started and not yet finished.
+    TextBuffer& text(std::size_t piece);
+    /// Writes the text of piece `piece` so far, once every piece before it
+    /// has been written (waiting for them), and empties it: a piece far
+    /// larger than the others is written as it grows. The piece stays open.
+    void writeWhenDue(std::size_t piece);
+
     /// Pieces from `piece` on are dropped unwritten (those before it are
     /// still written): the run stops there.
     void dropFrom(std::size_t piece);

@@ -39,7 +39,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -48,7 +47,6 @@
 #include <mutex>
 #include <numeric>
 #include <system_error>
-#include <thread>
 
 #include "core/enumerator.h"
 #include "core/inner_table.h"
@@ -474,28 +472,43 @@ ResultTable partOf(RowBuffer& buffer, int n) {
 
 // streamSearchAsFound on a run and an inner table that serves it. The
 // search is split into tasks in enumeration order as the parallel walk
-// splits it; the tasks are walked from the last to the first on the worker
-// pool, at most `window` of them ahead of the sink, and the calling thread
-// hands each one's rows, turned around, to the sink in that order: the
-// Results table's. A task whose rows pass its share of the budget is walked
-// again here, on the run's own table, in the parts the single-threaded
-// streamer cuts, which stop at the budget where it stops.
+// splits it, and numbered the other way round: task 0 is the last branch,
+// so that the tasks in number order, each one's rows turned around, are the
+// Results table's order. Every thread walks the lowest task not yet taken
+// and hands its rows to the sink itself, so the threads never wait for one
+// another here; the sink puts the tasks in order (and may bound how far
+// ahead they run, in begin()). Each thread holds one task's rows at a time:
+// a task that passes its share of the budget is walked again on that
+// thread, on the run's own table, in the parts the single-threaded streamer
+// cuts, which stop at the budget where it stops.
+//
+// The warm start: the calling thread walks the first tasks alone for 3 ms,
+// so that a search that ends by then never starts a thread.
 StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
-                              const SearchOptions& options,
-                              const std::function<void(const ResultTable&)>& sink) {
+                              const SearchOptions& options, StreamSink& sink) {
     StreamReport report;
     for (int k = 1; k < run.n; ++k)
         if (run.minCount[static_cast<std::size_t>(k)] > run.maxCount[static_cast<std::size_t>(k)])
             return report; // no combination at all
+    auto cancelled = [&] { return options.cancel != nullptr && options.cancel->load(); };
     const int deepest = std::min(run.n - 2, table.start() - 1);
     if (run.n == 1 || deepest < 1) {
-        // One level above the inner table at most: few rows, held whole.
-        report.tasks = report.window = report.mostTasksHeld = 1;
-        streamRun(run, table, tableIsOwn, options, [&](const ResultTable& part) {
-            report.mostRowsHeld = std::max(report.mostRowsHeld, part.rowCount());
-            if (part.rowCount() != 0)
-                sink(part);
-        });
+        // One level above the inner table at most: few rows, one task.
+        report.tasks = report.threads = report.mostTasksHeld = 1;
+        sink.begin(0);
+        bool complete = false;
+        try {
+            streamRun(run, table, tableIsOwn, options, [&](const ResultTable& part) {
+                report.mostRowsHeld = std::max(report.mostRowsHeld, part.rowCount());
+                if (part.rowCount() != 0 && !cancelled())
+                    sink.rows(0, part);
+            });
+            complete = !cancelled();
+        } catch (...) {
+            sink.end(0, false);
+            throw;
+        }
+        sink.end(0, complete);
         return report;
     }
     const unsigned threads = workerThreads(options.threads);
@@ -505,155 +518,92 @@ StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, boo
     collectTasks(run, 1, 1, root, tasks);
     const int depth = splitTasks(run, tasks, deepest, threads);
     const std::size_t count = tasks.size();
+    report.tasks = count;
+    report.threads = threads;
     if (count == 0)
         return report;
-    const std::size_t window = std::min<std::size_t>(count, 4 * std::size_t{threads});
-    // The window's tasks together stay within the budget.
-    const std::size_t taskBudget = std::max<std::size_t>(1, budget / window);
-    report.tasks = count;
-    report.window = window;
-    auto cancelled = [&] { return options.cancel != nullptr && options.cancel->load(); };
+    // The tasks walked at once together stay within the budget.
+    const std::size_t taskBudget = std::max<std::size_t>(1, budget / threads);
 
-    struct Slot {
-        RowBuffer rows;
-        bool ready = false;
-        bool over = false; ///< passed the task's budget: walked again on its turn
-    };
-    std::vector<Slot> slots(window);
-    std::mutex mutex;
-    std::condition_variable readyChanged, roomChanged;
-    std::size_t handed = 0;    // tasks handed to the sink, in walking order
-    std::size_t inFlight = 0;  // tasks started and not yet handed
-    std::size_t rowsHeld = 0;  // rows of finished tasks not yet handed
-    bool stop = false;         // the sink's side has ended (done, failed or cancelled)
-    bool walkersDone = false;
-    std::exception_ptr walkError;
-
-    // Task i in walking order is task count - 1 - i in enumeration order.
-    auto walk = [&](std::size_t i) {
-        {
-            std::unique_lock lock(mutex);
-            roomChanged.wait(lock, [&] { return stop || i < handed + window; });
-            if (stop)
-                return;
-            ++inFlight;
-            report.mostTasksHeld = std::max(report.mostTasksHeld, inFlight);
+    std::mutex ownTableMutex;
+    InnerTable own;
+    bool ownBuilt = false;
+    // The table a task over its share is walked again on: the run's own.
+    auto streamTable = [&]() -> const InnerTable& {
+        if (tableIsOwn)
+            return table;
+        const std::lock_guard lock(ownTableMutex);
+        if (!ownBuilt) {
+            buildOwnTable(run, options, own);
+            ownBuilt = true;
         }
-        RowBuffer rows;
-        bool over = false;
+        return own;
+    };
+    std::atomic<std::size_t> tasksHeld{0}, rowsHeld{0};
+    std::mutex reportMutex;
+    auto held = [&](std::size_t tasksNow, std::size_t rowsNow) {
+        const std::lock_guard lock(reportMutex);
+        report.mostTasksHeld = std::max(report.mostTasksHeld, tasksNow);
+        report.mostRowsHeld = std::max(report.mostRowsHeld, rowsNow);
+    };
+
+    // Task t (0: the last branch in enumeration order), begun, walked, its
+    // rows handed over and ended on this thread.
+    auto walk = [&](std::size_t t) {
+        if (cancelled())
+            return;
+        sink.begin(t);
+        held(tasksHeld.fetch_add(1) + 1, rowsHeld.load());
+        bool complete = false;
         try {
-            SearchControl control(options.cancel, taskBudget, 1);
-            Branch branch = tasks[count - 1 - i];
-            detail::Enumerator enumerator(run, table, rows, control);
-            enumerator.recurse(depth + 1, branch);
-            enumerator.countRows();
-        } catch (const RowBudgetExceeded&) {
-            rows = RowBuffer();
-            over = true;
+            RowBuffer rows;
+            bool over = false;
+            try {
+                SearchControl control(options.cancel, taskBudget, 1);
+                Branch branch = tasks[count - 1 - t];
+                detail::Enumerator enumerator(run, table, rows, control);
+                enumerator.recurse(depth + 1, branch);
+                enumerator.countRows();
+            } catch (const RowBudgetExceeded&) {
+                rows = RowBuffer();
+                over = true;
+            }
+            const std::size_t found = rows.rowCount();
+            held(tasksHeld.load(), rowsHeld.fetch_add(found) + found);
+            if (over) {
+                Branch branch = tasks[count - 1 - t];
+                Streamer(run, streamTable(), options, budget, [&](const ResultTable& part) {
+                    if (part.rowCount() != 0 && !cancelled())
+                        sink.rows(t, part);
+                }).part(depth + 1, branch);
+            } else if (found != 0 && !cancelled()) {
+                sink.rows(t, partOf(rows, run.n));
+            }
+            rowsHeld.fetch_sub(found);
+            complete = !cancelled();
         } catch (...) {
-            const std::lock_guard lock(mutex);
-            stop = true; // the tasks waiting for room give up
-            roomChanged.notify_all();
+            tasksHeld.fetch_sub(1);
+            sink.end(t, false);
             throw;
         }
-        const std::lock_guard lock(mutex);
-        Slot& slot = slots[i % window];
-        rowsHeld += rows.rowCount();
-        report.mostRowsHeld = std::max(report.mostRowsHeld, rowsHeld);
-        slot.rows = std::move(rows);
-        slot.over = over;
-        slot.ready = true;
-        readyChanged.notify_all();
+        tasksHeld.fetch_sub(1);
+        sink.end(t, complete);
     };
 
-    InnerTable own;
-    const InnerTable* streamTable = tableIsOwn ? &table : nullptr;
     ProgressReport progress(options.progress);
-    // Hands task i (walked, in its slot) to the sink; false once cancelled.
-    auto handOver = [&](std::size_t i) {
-        Slot& slot = slots[i % window];
-        RowBuffer rows;
-        bool over = false;
-        {
-            std::unique_lock lock(mutex);
-            readyChanged.wait(lock, [&] { return slot.ready || walkersDone; });
-            if (!slot.ready)
-                return false; // the walkers failed: their error is rethrown below
-            rows = std::move(slot.rows);
-            over = slot.over;
-            slot.ready = false;
-        }
-        const std::size_t found = rows.rowCount();
-        if (cancelled())
-            return false;
-        if (over) {
-            if (streamTable == nullptr) {
-                buildOwnTable(run, options, own);
-                streamTable = &own;
-            }
-            Branch branch = tasks[count - 1 - i];
-            Streamer(run, *streamTable, options, budget, sink).part(depth + 1, branch);
-        } else if (found != 0) {
-            sink(partOf(rows, run.n));
-        }
-        {
-            const std::lock_guard lock(mutex);
-            ++handed;
-            --inFlight;
-            rowsHeld -= found;
-            roomChanged.notify_all();
-        }
-        progress(static_cast<double>(i + 1) / static_cast<double>(count));
-        return !cancelled();
-    };
-
-    std::thread walkers;
-    if (threads > 1) {
-        try {
-            walkers = std::thread([&] {
-                std::exception_ptr error;
-                try {
-                    runTasks(count, threads, walk);
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                const std::lock_guard lock(mutex);
-                walkError = error;
-                walkersDone = true;
-                readyChanged.notify_all();
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t first = 0;
+    while (first < count && !cancelled() &&
+           (threads == 1 || std::chrono::steady_clock::now() - started < std::chrono::milliseconds(3))) {
+        walk(first++);
+        progress(static_cast<double>(first) / static_cast<double>(count));
+    }
+    if (first < count && !cancelled())
+        runTasks(
+            count - first, threads, [&](std::size_t i) { walk(first + i); },
+            [&](std::size_t done) {
+                progress(static_cast<double>(first + done) / static_cast<double>(count));
             });
-        } catch (const std::system_error&) {
-            // No thread to be had: this one walks each task on its turn.
-        }
-    }
-    // Ends the walkers however the hand-over ends, a throwing sink included.
-    struct Join {
-        std::thread& thread;
-        std::mutex& mutex;
-        std::condition_variable& room;
-        bool& stop;
-        ~Join() {
-            {
-                const std::lock_guard lock(mutex);
-                stop = true;
-                room.notify_all();
-            }
-            if (thread.joinable())
-                thread.join();
-        }
-    };
-    {
-        const Join join{walkers, mutex, roomChanged, stop};
-        const bool parallel = walkers.joinable();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!parallel)
-                walk(i);
-            if (!handOver(i))
-                break;
-        }
-    }
-    if (walkError)
-        std::rethrow_exception(walkError);
     if (options.progress && !cancelled())
         options.progress(1.0);
     return report;
@@ -710,8 +660,7 @@ void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& set
 }
 
 StreamReport streamSearchAsFound(const std::vector<ElementRow>& rows, const SearchSettings& settings,
-                                 const SearchOptions& options,
-                                 const std::function<void(const ResultTable&)>& sink) {
+                                 const SearchOptions& options, StreamSink& sink) {
     return onOwnTable(rows, settings, options, [&](const SearchRun& run, const InnerTable& table) {
         return streamRunAsFound(run, table, true, options, sink);
     });
@@ -774,7 +723,7 @@ void SearchBatch::stream(const SearchSettings& settings, const SearchOptions& op
 }
 
 StreamReport SearchBatch::streamAsFound(const SearchSettings& settings, const SearchOptions& options,
-                                        const std::function<void(const ResultTable&)>& sink) const {
+                                        StreamSink& sink) const {
     StreamReport report;
     withRun(*shared_, settings, options,
             [&](const SearchRun& run, const InnerTable& table, bool tableIsOwn) {

@@ -168,32 +168,55 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
 void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                   const SearchOptions& options, const std::function<void(const ResultTable&)>& sink);
 
-/// What streamSearchAsFound did, for tests and benchmarks: the tasks the
-/// search was split into, the most walked ahead of the sink at a time (the
-/// window), and the most tasks and rows it held at once.
-struct StreamReport {
-    std::size_t tasks = 0;
-    std::size_t window = 0;
-    std::size_t mostTasksHeld = 0; ///< being walked or waiting for the sink
-    std::size_t mostRowsHeld = 0;  ///< found and not yet handed to the sink
+/// Receives the rows of a search streamed as found (streamSearchAsFound).
+/// The search is split into tasks, numbered from 0 in the Results table's
+/// order: the rows of tasks 0, 1, 2 ... joined in that order are runSearch's
+/// table, row for row. Tasks are walked on several threads at once, and a
+/// task's calls all come on the thread that walks it, in the order begin,
+/// rows (none, once, or several times), end; a task begins only after every
+/// task before it has begun. The sink puts the tasks in order itself and
+/// must be safe to call from several threads at once.
+class StreamSink {
+  public:
+    virtual ~StreamSink() = default;
+    /// Task `task` is about to be walked. The sink may wait here (until
+    /// earlier tasks are written, say) to bound what is held.
+    virtual void begin(std::size_t task) = 0;
+    /// Rows of task `task`, in the Results table's order, never empty. A
+    /// task whose rows pass its share of the row budget comes in several
+    /// parts, in order.
+    virtual void rows(std::size_t task, const ResultTable& part) = 0;
+    /// Task `task` has ended: all its rows were given (`complete`), or the
+    /// search stops within it (cancelled, or an exception follows from the
+    /// stream call, after the parts of the task before the stop).
+    virtual void end(std::size_t task, bool complete) = 0;
 };
 
-/// Runs the search on every thread allowed and hands its rows to `sink` as
-/// they become ready, in parts, in the Results table's order: the parts
-/// joined are runSearch's table, row for row, for any thread count. The
-/// search is split into tasks in enumeration order; they are walked from the
-/// last to the first, at most a few per thread ahead of the sink, and each
-/// task's rows (turned around) are one part, so that only the rows of the
-/// tasks in that window are held. Where the parts fall depends on the
-/// threads and the inner table; empty parts are left out. `sink` is called
-/// on the calling thread. A task whose rows pass its share of
-/// options.maxRows is walked again in smaller parts, as streamSearch cuts a
-/// search larger than its budget, and a part that cannot be cut below the
-/// budget throws RowBudgetExceeded after the parts before it went to the
-/// sink. Once options.cancel is set no further part is handed over.
+/// What streamSearchAsFound did, for tests and benchmarks: the tasks the
+/// search was split into, the threads it walked them on, and the most tasks
+/// and rows held at once (walked and not yet handed to the sink).
+struct StreamReport {
+    std::size_t tasks = 0;
+    std::size_t threads = 0;
+    std::size_t mostTasksHeld = 0;
+    std::size_t mostRowsHeld = 0;
+};
+
+/// Runs the search on every thread allowed and hands its rows to `sink`
+/// task by task as each is walked (see StreamSink), so that only the rows
+/// of the tasks being walked are held: one task per thread. The tasks are
+/// the branches of the first levels, in the reverse of enumeration order;
+/// how many there are depends on the threads and the inner table. A search
+/// that ends within a few milliseconds is walked on the calling thread
+/// alone. A task whose rows pass its share of options.maxRows is walked
+/// again in smaller parts, as streamSearch cuts a search larger than its
+/// budget, and a part that cannot be cut below the budget ends its task
+/// incomplete and throws RowBudgetExceeded: every task before it has then
+/// ended complete. Once options.cancel is set no further rows are handed
+/// over and no task begins. An exception from the sink ends its task
+/// incomplete and reaches the caller.
 StreamReport streamSearchAsFound(const std::vector<ElementRow>& rows, const SearchSettings& settings,
-                                 const SearchOptions& options,
-                                 const std::function<void(const ResultTable&)>& sink);
+                                 const SearchOptions& options, StreamSink& sink);
 
 /// Searches of many masses over the same element rows (a batch, such as a
 /// peak list): the rows sorted by mass and the inner table of their
@@ -231,7 +254,7 @@ class SearchBatch {
     /// walked on the shared table where it serves the search (the parts
     /// may then fall elsewhere than streamSearchAsFound's).
     StreamReport streamAsFound(const SearchSettings& settings, const SearchOptions& options,
-                               const std::function<void(const ResultTable&)>& sink) const;
+                               StreamSink& sink) const;
 
     struct Shared; ///< what is prepared (private to the search)
 

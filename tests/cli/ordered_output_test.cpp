@@ -28,7 +28,8 @@ std::string pieceText(std::size_t piece) {
 
 /// Fills `count` pieces on `threads` threads, each taking the lowest piece
 /// not yet taken (as the worker pool does), finishing them in whatever order
-/// the threads get to it.
+/// the threads get to it. Every fifth piece is written as it grows, in three
+/// parts, the first two once it is due.
 void fillPieces(OrderedOutput& output, std::size_t count, unsigned threads) {
     std::atomic<std::size_t> next{0};
     auto work = [&](unsigned seed) {
@@ -37,7 +38,18 @@ void fillPieces(OrderedOutput& output, std::size_t count, unsigned threads) {
             TextBuffer& text = output.start(piece);
             for (unsigned wait = random() % 200; wait > 0; --wait)
                 std::this_thread::yield();
-            text.append(pieceText(piece));
+            const std::string whole = pieceText(piece);
+            if (piece % 5 == 3) {
+                const std::size_t third = whole.size() / 3;
+                text.append(std::string_view(whole).substr(0, third));
+                output.writeWhenDue(piece);
+                EXPECT_EQ(output.text(piece).size(), 0u);
+                output.text(piece).append(std::string_view(whole).substr(third, third));
+                output.writeWhenDue(piece);
+                output.text(piece).append(std::string_view(whole).substr(2 * third));
+            } else {
+                text.append(whole);
+            }
             output.finish(piece);
         }
     };

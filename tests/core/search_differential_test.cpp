@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -313,12 +315,83 @@ struct JoinedStream {
     StreamReport report;
 };
 
+// Takes a streamed search's calls from any thread, checks their order per
+// task and joins the tasks' parts in task order: up to the first task that
+// ended incomplete (its parts before the stop included), or all of them.
+class JoiningSink final : public StreamSink {
+  public:
+    explicit JoiningSink(int elementCount) : elementCount_(elementCount) {}
+    void begin(std::size_t task) override {
+        const std::lock_guard lock(mutex_);
+        EXPECT_TRUE(tasks_.emplace(task, Task{}).second) << "task " << task << " begun twice";
+    }
+    void rows(std::size_t task, const ResultTable& part) override {
+        const std::lock_guard lock(mutex_);
+        EXPECT_EQ(part.elementCount, elementCount_);
+        EXPECT_GT(part.rowCount(), 0u) << "an empty part";
+        const auto at = tasks_.find(task);
+        ASSERT_TRUE(at != tasks_.end() && !at->second.ended) << "rows of task " << task << " outside it";
+        at->second.parts.push_back(part);
+    }
+    void end(std::size_t task, bool complete) override {
+        const std::lock_guard lock(mutex_);
+        const auto at = tasks_.find(task);
+        ASSERT_TRUE(at != tasks_.end() && !at->second.ended) << "task " << task << " ended twice";
+        at->second.ended = true;
+        at->second.complete = complete;
+    }
+    // Every task begun was ended; the tasks before the first incomplete one
+    // are all there.
+    void joinInto(JoinedStream& joined) const {
+        joined.rows.elementCount = elementCount_;
+        std::size_t expected = 0;
+        for (const auto& [task, state] : tasks_) {
+            EXPECT_TRUE(state.ended) << "task " << task << " never ended";
+            if (task != expected)
+                break; // after an incomplete task: tasks that began while it stopped
+            for (const ResultTable& part : state.parts) {
+                joined.partRows.push_back(part.rowCount());
+                joined.rows.numbers.insert(joined.rows.numbers.end(), part.numbers.begin(), part.numbers.end());
+                joined.rows.counts.insert(joined.rows.counts.end(), part.counts.begin(), part.counts.end());
+            }
+            if (!state.complete)
+                break;
+            ++expected;
+        }
+        if (!joined.budgetExceeded && joined.report.tasks != 0) {
+            EXPECT_EQ(expected, joined.report.tasks) << "tasks missing from a whole stream";
+        }
+    }
+
+  private:
+    struct Task {
+        std::vector<ResultTable> parts;
+        bool ended = false;
+        bool complete = false;
+    };
+    int elementCount_;
+    std::mutex mutex_;
+    std::map<std::size_t, Task> tasks_;
+};
+
 template <class Stream> JoinedStream joinStream(int elementCount, Stream&& stream) {
+    JoinedStream joined;
+    JoiningSink sink(elementCount);
+    try {
+        joined.report = stream(sink);
+    } catch (const RowBudgetExceeded&) {
+        joined.budgetExceeded = true;
+    }
+    sink.joinInto(joined);
+    return joined;
+}
+
+// The parts of streamSearch joined, for comparison.
+JoinedStream joinCut(int elementCount, const RandomCase& c, const SearchOptions& options) {
     JoinedStream joined;
     joined.rows.elementCount = elementCount;
     try {
-        joined.report = stream([&](const ResultTable& part) {
-            EXPECT_EQ(part.elementCount, elementCount);
+        streamSearch(c.rows, c.settings, options, [&](const ResultTable& part) {
             joined.partRows.push_back(part.rowCount());
             joined.rows.numbers.insert(joined.rows.numbers.end(), part.numbers.begin(), part.numbers.end());
             joined.rows.counts.insert(joined.rows.counts.end(), part.counts.begin(), part.counts.end());
@@ -349,13 +422,11 @@ TEST(SearchDifferential, PartsStreamedAsFoundJoinToTheSearchsRows) {
         options.innerTableLimit = seed % 7 == 3 ? 0 : seed % 7 == 5 ? 64 : 262144;
         const std::string with = context + " (" + std::to_string(threads) + " threads, table limit " +
                                  std::to_string(options.innerTableLimit) + ")";
-        const JoinedStream own = joinStream(width, [&](const auto& sink) {
+        const JoinedStream own = joinStream(width, [&](StreamSink& sink) {
             return streamSearchAsFound(c.rows, c.settings, options, sink);
         });
         ASSERT_FALSE(own.budgetExceeded) << with;
         expectSameRows(own.rows, whole, with);
-        for (std::size_t rows : own.partRows)
-            EXPECT_GT(rows, 0u) << with;
         manyParts += own.partRows.size() > 1;
         if (seed % 3 == 0) {
             const SearchBatch batch(c.rows, c.settings, 1000, options);
@@ -363,7 +434,7 @@ TEST(SearchDifferential, PartsStreamedAsFoundJoinToTheSearchsRows) {
             lighter.massMz *= 0.8;
             for (const SearchSettings& s : {c.settings, lighter}) {
                 const ResultTable expected = runSearch(c.rows, s, {1, nullptr, {}});
-                const JoinedStream shared = joinStream(width, [&](const auto& sink) {
+                const JoinedStream shared = joinStream(width, [&](StreamSink& sink) {
                     return batch.streamAsFound(s, options, sink);
                 });
                 ASSERT_FALSE(shared.budgetExceeded) << with << " (batch)";
@@ -373,13 +444,10 @@ TEST(SearchDifferential, PartsStreamedAsFoundJoinToTheSearchsRows) {
         if (whole.rowCount() > 1) {
             SearchOptions budget = options;
             budget.maxRows = std::max<std::size_t>(1, whole.rowCount() / (seed % 2 == 0 ? 3 : 40));
-            const JoinedStream found = joinStream(width, [&](const auto& sink) {
+            const JoinedStream found = joinStream(width, [&](StreamSink& sink) {
                 return streamSearchAsFound(c.rows, c.settings, budget, sink);
             });
-            const JoinedStream cut = joinStream(width, [&](const auto& sink) {
-                streamSearch(c.rows, c.settings, budget, sink);
-                return StreamReport{};
-            });
+            const JoinedStream cut = joinCut(width, c, budget);
             const std::string limited = with + " (budget " + std::to_string(budget.maxRows) + ")";
             ASSERT_EQ(found.budgetExceeded, cut.budgetExceeded) << limited;
             expectSameRows(found.rows, cut.rows, limited);
@@ -396,10 +464,11 @@ TEST(SearchDifferential, PartsStreamedAsFoundJoinToTheSearchsRows) {
     EXPECT_GT(stopped, 0u);
 }
 
-// A search of many tasks streamed as found holds at most its window of
-// tasks (a few per thread) at a time, and at most the rows of that many
-// parts, far fewer than the whole search's; a sink that throws ends it.
-TEST(SearchDifferential, StreamAsFoundHoldsNoMoreThanItsWindow) {
+// A search of many tasks streamed as found holds at most one task per
+// thread at a time, and at most the rows of that many parts, far fewer than
+// the whole search's; a sink that throws ends the stream, and so does a
+// cancel from the sink.
+TEST(SearchDifferential, StreamAsFoundHoldsOneTaskPerThread) {
     std::vector<ElementRow> rows;
     for (const char* symbol : {"C", "H", "N", "O", "P", "S"})
         if (const PeriodicEntry* entry = findCatalogueElement(symbol))
@@ -413,40 +482,64 @@ TEST(SearchDifferential, StreamAsFoundHoldsNoMoreThanItsWindow) {
     ASSERT_GT(whole.rowCount(), 100000u);
     for (unsigned threads : {1u, 2u, 4u, 16u}) {
         const std::string context = std::to_string(threads) + " threads";
-        const JoinedStream streamed = joinStream(whole.elementCount, [&](const auto& sink) {
+        const JoinedStream streamed = joinStream(whole.elementCount, [&](StreamSink& sink) {
             return streamSearchAsFound(rows, s, {threads, nullptr, {}}, sink);
         });
         expectSameRows(streamed.rows, whole, context);
         const StreamReport& report = streamed.report;
-        EXPECT_LE(report.window, 4u * threads) << context;
-        EXPECT_GT(report.tasks, report.window) << context;
+        EXPECT_EQ(report.threads, threads) << context;
+        EXPECT_GT(report.tasks, 4u * threads) << context;
         EXPECT_GE(report.mostTasksHeld, 1u) << context;
-        EXPECT_LE(report.mostTasksHeld, report.window) << context;
+        EXPECT_LE(report.mostTasksHeld, threads) << context;
         std::vector<std::size_t> largest = streamed.partRows;
         std::sort(largest.rbegin(), largest.rend());
-        largest.resize(std::min(largest.size(), report.window));
-        std::size_t windowRows = 0;
+        largest.resize(std::min<std::size_t>(largest.size(), threads));
+        std::size_t heldRows = 0;
         for (std::size_t r : largest)
-            windowRows += r;
-        EXPECT_LE(report.mostRowsHeld, windowRows) << context;
+            heldRows += r;
+        EXPECT_LE(report.mostRowsHeld, heldRows) << context;
         EXPECT_LT(report.mostRowsHeld, whole.rowCount() / 2) << context;
     }
-    std::size_t parts = 0;
-    EXPECT_THROW(streamSearchAsFound(rows, s, {8, nullptr, {}},
-                                     [&](const ResultTable&) {
-                                         if (++parts == 3)
-                                             throw std::runtime_error("sink failed");
-                                     }),
-                 std::runtime_error);
-    EXPECT_EQ(parts, 3u);
-    // Cancelled from the sink: no part after it.
-    std::atomic<bool> cancel{false};
-    parts = 0;
-    streamSearchAsFound(rows, s, {8, &cancel, {}}, [&](const ResultTable&) {
-        ++parts;
-        cancel = true;
-    });
-    EXPECT_EQ(parts, 1u);
+
+    // A sink whose third part throws: the exception reaches the caller, and
+    // every task begun has ended (the failing one incomplete).
+    struct Failing final : StreamSink {
+        std::mutex mutex;
+        std::size_t parts = 0, begun = 0, ended = 0, incomplete = 0;
+        void begin(std::size_t) override { const std::lock_guard lock(mutex); ++begun; }
+        void rows(std::size_t, const ResultTable&) override {
+            const std::lock_guard lock(mutex);
+            if (++parts == 3)
+                throw std::runtime_error("sink failed");
+        }
+        void end(std::size_t, bool complete) override {
+            const std::lock_guard lock(mutex);
+            ++ended;
+            incomplete += !complete;
+        }
+    } failing;
+    EXPECT_THROW(streamSearchAsFound(rows, s, {8, nullptr, {}}, failing), std::runtime_error);
+    EXPECT_GE(failing.parts, 3u);
+    EXPECT_EQ(failing.ended, failing.begun);
+    EXPECT_GE(failing.incomplete, 1u);
+
+    // Cancelled from the sink: only the tasks under way then still end,
+    // and the stream returns.
+    struct Cancelling final : StreamSink {
+        std::atomic<bool> cancel{false};
+        std::atomic<std::size_t> parts{0}, begun{0}, ended{0};
+        void begin(std::size_t) override { ++begun; }
+        void rows(std::size_t, const ResultTable&) override {
+            ++parts;
+            cancel = true;
+        }
+        void end(std::size_t, bool) override { ++ended; }
+    } cancelling;
+    const StreamReport report = streamSearchAsFound(rows, s, {8, &cancelling.cancel, {}}, cancelling);
+    EXPECT_GE(cancelling.parts.load(), 1u);
+    EXPECT_LE(cancelling.parts.load(), 8u);
+    EXPECT_EQ(cancelling.ended.load(), cancelling.begun.load());
+    EXPECT_LT(cancelling.begun.load(), report.tasks);
 }
 
 std::vector<double> spreadMasses(double from, double to, int count, unsigned seed) {
