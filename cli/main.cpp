@@ -609,6 +609,7 @@ int run(const std::vector<std::string>& arguments) {
         if (stoppedQuery < queries.size() && !output.failed())
             throw SearchStopped{stopMessage};
     }
+    output.flush();
     return finishOutput(output.failed() ? output.error() : 0);
 }
 

@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t MOST_PIECES_A_WRITE = 64;                  ///< well below IOV_MAX
 constexpr std::size_t KEPT_BUFFER_BYTES = std::size_t{16} << 20; ///< larger ones are given back
+/// Pieces are gathered until they come to this much (a pipe's buffer holds 64 kB).
+constexpr std::size_t GATHERED_BYTES = std::size_t{128} << 10;
 
 /// Waits until `fd` (opened non-blocking by whoever passed it on) takes data.
 bool waitUntilWritable(int fd) {
@@ -25,6 +27,28 @@ bool waitUntilWritable(int fd) {
 
 OrderedOutput::OrderedOutput(int fd, std::size_t window)
     : fd_(fd), slots_(std::max<std::size_t>(window, 1)) {}
+
+OrderedOutput::~OrderedOutput() { flush(); }
+
+void OrderedOutput::flush() {
+    std::unique_lock lock(mutex_);
+    pieceWritten_.wait(lock, [&] { return !writing_; });
+    if (failed_)
+        gathered_.clear();
+    if (gathered_.size() == 0)
+        return;
+    writing_ = true;
+    lock.unlock();
+    const bool wrote = writeSlots(0, 0, false);
+    const int why = errno;
+    lock.lock();
+    if (!wrote) {
+        failed_ = true;
+        error_ = why;
+    }
+    writing_ = false;
+    pieceWritten_.notify_all();
+}
 
 TextBuffer& OrderedOutput::start(std::size_t piece) {
     std::unique_lock lock(mutex_);
@@ -92,7 +116,7 @@ void OrderedOutput::writeWhenDue(std::size_t piece) {
     }
     writing_ = true;
     lock.unlock();
-    const bool wrote = writeSlots(piece % slots_.size(), 1);
+    const bool wrote = writeSlots(piece % slots_.size(), 1, false);
     const int why = errno;
     lock.lock();
     if (!wrote) {
@@ -104,14 +128,25 @@ void OrderedOutput::writeWhenDue(std::size_t piece) {
     pieceWritten_.notify_all();
 }
 
-bool OrderedOutput::writeSlots(std::size_t first, std::size_t count) {
-    iovec parts[MOST_PIECES_A_WRITE];
+bool OrderedOutput::writeSlots(std::size_t first, std::size_t count, bool gatherSmall) {
+    std::size_t bytes = gathered_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        bytes += slots_[(first + i) % slots_.size()].text.size();
+    if (gatherSmall && bytes < GATHERED_BYTES) {
+        for (std::size_t i = 0; i < count; ++i)
+            gathered_.append(slots_[(first + i) % slots_.size()].text.view());
+        return true;
+    }
+    iovec parts[MOST_PIECES_A_WRITE + 1];
     std::size_t partCount = 0;
+    if (gathered_.size() > 0)
+        parts[partCount++] = {const_cast<char*>(gathered_.data()), gathered_.size()};
     for (std::size_t i = 0; i < count; ++i) {
         const TextBuffer& text = slots_[(first + i) % slots_.size()].text;
         if (text.size() > 0)
             parts[partCount++] = {const_cast<char*>(text.data()), text.size()};
     }
+    gathered_.clear(); // sent below, or lost with the write that fails
     iovec* next = parts;
     while (partCount > 0) {
         const ssize_t wrote = ::writev(fd_, next, static_cast<int>(partCount));

@@ -1,8 +1,10 @@
 // Output formatted on many threads and written in order: numbered pieces of
 // text, each filled by whichever thread, go to a file descriptor in number
 // order, several pieces to one write, by the thread that completes the piece
-// that is due. A bounded number of pieces is under way at once, so the text
-// held stays a few megabytes whatever the output's size.
+// that is due. Small pieces are gathered into one text and written together
+// once it is large enough (or at flush()), so that many small searches do
+// not cost a system call each. A bounded number of pieces is under way at
+// once, so the text held stays a few megabytes whatever the output's size.
 #pragma once
 
 #include <condition_variable>
@@ -21,6 +23,8 @@ class OrderedOutput {
     /// Writes to `fd`; at most `window` pieces (at least 1) are filled or
     /// waiting at once.
     OrderedOutput(int fd, std::size_t window);
+    /// Writes what is gathered (see flush()).
+    ~OrderedOutput();
     OrderedOutput(const OrderedOutput&) = delete;
     OrderedOutput& operator=(const OrderedOutput&) = delete;
 
@@ -45,6 +49,10 @@ class OrderedOutput {
     /// Whether piece `piece` will be dropped: there is no use in filling it.
     bool dropped(std::size_t piece) const;
 
+    /// Writes the pieces written so far that are still gathered. Call it
+    /// once every piece has finished, before asking failed().
+    void flush();
+
     /// Whether a write failed; later pieces are then dropped unwritten.
     bool failed() const;
     /// errno of the write that failed.
@@ -55,11 +63,14 @@ class OrderedOutput {
         TextBuffer text;
         bool filled = false;
     };
-    /// Writes all the bytes of slots [first, first + count) (ring order).
-    bool writeSlots(std::size_t first, std::size_t count);
+    /// Writes all the bytes of slots [first, first + count) (ring order)
+    /// after the gathered text, or, while they are all small, gathers them
+    /// too. Called only by the thread that writes.
+    bool writeSlots(std::size_t first, std::size_t count, bool gatherSmall = true);
 
     int fd_;
     std::vector<Slot> slots_;
+    TextBuffer gathered_; ///< pieces written but not yet sent, in order
     mutable std::mutex mutex_;
     std::condition_variable pieceWritten_;
     std::size_t written_ = 0; ///< pieces written (or dropped after a failure)

@@ -34,7 +34,7 @@ constexpr char DIGIT_PAIRS[] = "0001020304050607080910111213141516171819"
                                "6061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
 
-/// A count as printf("%d") writes it; most counts are below 100.
+/// A count as printf("%d") writes it; most counts are below 1000.
 char* writeCount(char* out, std::int32_t count) {
     if (count >= 0 && count < 10) {
         *out = static_cast<char>('0' + count);
@@ -45,6 +45,13 @@ char* writeCount(char* out, std::int32_t count) {
         out[0] = DIGIT_PAIRS[pair];
         out[1] = DIGIT_PAIRS[pair + 1];
         return out + 2;
+    }
+    if (count >= 100 && count < 1000) {
+        const auto pair = static_cast<std::size_t>(2 * (count % 100));
+        out[0] = static_cast<char>('0' + count / 100);
+        out[1] = DIGIT_PAIRS[pair];
+        out[2] = DIGIT_PAIRS[pair + 1];
+        return out + 3;
     }
     return std::to_chars(out, out + COUNT_CHARACTERS, count).ptr;
 }
@@ -136,7 +143,8 @@ char* RowWriter::writeNumbers(char* at, const double* numbers, const std::int32_
     startColumn(1);
     at = writeFixed(at, numbers[1], ERROR_PPM_DECIMALS);
     startColumn(2);
-    at = writeFixed(at, numbers[2], DBE_DECIMALS);
+    static_assert(DBE_DECIMALS == 2, "DBE values are whole or half: writeFixedHalves");
+    at = writeFixedHalves(at, numbers[2]);
     startColumn(3);
     at = writeFixed(at, numbers[3], FORMULA_MASS_DECIMALS);
     for (std::size_t k = 0; k < width; ++k) {

@@ -128,22 +128,30 @@ template <class Reached> bool Enumerator::OUT(Branch& branch, Reached&& reached)
         electronsOk = std::floor(dbe) == dbe && dbe >= 0;
     if (!electronsOk || !reached())
         return false;
-    out_.numbers.push_back(r.M);
-    out_.numbers.push_back((r.M - formula) / r.M * PPM_SCALE);
-    out_.numbers.push_back(dbe);
-    out_.numbers.push_back(formula);
-    const std::size_t base = out_.counts.size();
-    out_.counts.resize(base + static_cast<std::size_t>(r.n));
-    for (int k = 0; k < r.n; ++k)
-        out_.counts[base + static_cast<std::size_t>(r.tableColumn[static_cast<std::size_t>(k)])] =
-            static_cast<std::int32_t>(branch.count[static_cast<std::size_t>(k)]);
+    const auto width = static_cast<std::size_t>(r.n);
+    if (4 * (staged_ + 1) > stagedNumbers_.size()) {
+        const std::size_t rows = std::max<std::size_t>(64, 2 * staged_);
+        stagedNumbers_.resize(4 * rows);
+        stagedCounts_.resize(width * rows);
+    }
+    double* numbers = stagedNumbers_.data() + 4 * staged_;
+    numbers[0] = r.M;
+    numbers[1] = (r.M - formula) / r.M * PPM_SCALE;
+    numbers[2] = dbe;
+    numbers[3] = formula;
+    std::int32_t* counts = stagedCounts_.data() + width * staged_;
+    for (std::size_t k = 0; k < width; ++k)
+        counts[r.tableColumn[k]] = static_cast<std::int32_t>(branch.count[k]);
+    ++staged_;
     if (++uncounted_ >= control_.batchRows())
         countRows();
     return true;
 }
 
 bool Enumerator::OUT(Branch& branch) {
-    return OUT(branch, [] { return true; });
+    const bool accepted = OUT(branch, [] { return true; });
+    flushStaged();
+    return accepted;
 }
 
 void Enumerator::recurse(int k, Branch& branch) {
@@ -155,14 +163,21 @@ void Enumerator::recurse(int k, Branch& branch) {
     std::int64_t lo = 0, hi = 0;
     levelCounts(r, k, branch.sums, lo, hi);
     const BranchSums before = branch.sums;
-    for (std::int64_t c = lo; c <= hi; ++c) {
-        setCount(r, k, c, before, branch);
-        if (k == r.n - 1)
-            OUT(branch);
-        else
+    if (k == r.n - 1) {
+        for (std::int64_t c = lo; c <= hi; ++c) {
+            setCount(r, k, c, before, branch);
+            OUT(branch, [] { return true; });
+            if (cancelled())
+                break;
+        }
+        flushStaged();
+    } else {
+        for (std::int64_t c = lo; c <= hi; ++c) {
+            setCount(r, k, c, before, branch);
             recurse(k + 1, branch);
-        if (cancelled())
-            break;
+            if (cancelled())
+                break;
+        }
     }
     branch.count[static_cast<std::size_t>(k)] = r.minCount[static_cast<std::size_t>(k)];
     branch.sums = before;
@@ -176,7 +191,6 @@ void Enumerator::innerLevels(Branch& branch) {
     const SearchRun& r = run_;
     const int s = table_.start();
     const double rowBefore = branch.sums.rowSum, checkBefore = branch.sums.checkSum;
-    const std::size_t firstRow = out_.rowCount();
     found_.clear();
     candidates_.clear();
     table_.searchInner(r, branch, candidates_);
@@ -210,30 +224,43 @@ void Enumerator::innerLevels(Branch& branch) {
     for (int k = s; k < r.n; ++k)
         branch.count[static_cast<std::size_t>(k)] = r.minCount[static_cast<std::size_t>(k)];
     branch.sums.rowSum = rowBefore;
-    reorder(firstRow);
+    flushStagedByRank();
 }
 
-// Puts the rows found since firstRow into the order of their ranks.
-void Enumerator::reorder(std::size_t firstRow) {
-    if (found_.size() < 2 || std::is_sorted(found_.begin(), found_.end()))
+void Enumerator::flushStaged() {
+    if (staged_ == 0)
         return;
-    const std::size_t n = found_.size();
+    const auto width = static_cast<std::size_t>(run_.n);
+    out_.numbers.insert(out_.numbers.end(), stagedNumbers_.data(), stagedNumbers_.data() + 4 * staged_);
+    out_.counts.insert(out_.counts.end(), stagedCounts_.data(),
+                       stagedCounts_.data() + width * staged_);
+    staged_ = 0;
+}
+
+// The inner table lists combinations by cell, not in enumeration order: the
+// rows of one lookup go to the buffer in the order of their ranks.
+void Enumerator::flushStagedByRank() {
+    if (staged_ < 2 || std::is_sorted(found_.begin(), found_.end())) {
+        flushStaged();
+        return;
+    }
+    // Sorted as whole numbers: the rank above, the staged row below.
+    const std::size_t n = staged_;
     order_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        order_[i] = i;
-    std::sort(order_.begin(), order_.end(),
-              [&](std::size_t x, std::size_t y) { return found_[x] < found_[y]; });
+        order_[i] = (std::uint64_t{found_[i]} << 32) | i;
+    std::sort(order_.begin(), order_.end());
     const auto width = static_cast<std::size_t>(run_.n);
-    scratchNumbers_.assign(out_.numbers.begin() + static_cast<std::ptrdiff_t>(4 * firstRow),
-                           out_.numbers.end());
-    scratchCounts_.assign(out_.counts.begin() + static_cast<std::ptrdiff_t>(width * firstRow),
-                          out_.counts.end());
+    const std::size_t firstRow = out_.rowCount();
+    out_.numbers.resize(4 * (firstRow + n));
+    out_.counts.resize(width * (firstRow + n));
     for (std::size_t i = 0; i < n; ++i) {
-        std::copy_n(scratchNumbers_.begin() + static_cast<std::ptrdiff_t>(4 * order_[i]), 4,
-                    out_.numbers.begin() + static_cast<std::ptrdiff_t>(4 * (firstRow + i)));
-        std::copy_n(scratchCounts_.begin() + static_cast<std::ptrdiff_t>(width * order_[i]), width,
-                    out_.counts.begin() + static_cast<std::ptrdiff_t>(width * (firstRow + i)));
+        const std::size_t row = order_[i] & 0xffffffffu;
+        std::copy_n(stagedNumbers_.data() + 4 * row, 4, out_.numbers.data() + 4 * (firstRow + i));
+        std::copy_n(stagedCounts_.data() + width * row, width,
+                    out_.counts.data() + width * (firstRow + i));
     }
+    staged_ = 0;
 }
 
 } // namespace molvex::detail

@@ -150,7 +150,10 @@ class Enumerator {
     /// combination) asked only once everything else accepts the row.
     template <class Reached> bool OUT(Branch& branch, Reached&& reached);
     void innerLevels(Branch& branch);
-    void reorder(std::size_t firstRow);
+    /// The staged rows to the buffer: in the order found, or in the order
+    /// of their ranks in found_.
+    void flushStaged();
+    void flushStagedByRank();
     bool cancelled() const { return control_.stopped(); }
 
     const SearchRun& run_;
@@ -158,12 +161,17 @@ class Enumerator {
     RowBuffer& out_;
     SearchControl& control_;
     std::size_t uncounted_ = 0; ///< rows appended, not yet counted against the budget
+    // The rows OUT accepts are staged here, written in place, and go to the
+    // buffer a walk of the last level (or one lookup of the inner levels)
+    // at a time: one copy per batch instead of a growth check per number.
+    // The vectors only grow; `staged_` rows of them are in use.
+    std::size_t staged_ = 0;
+    std::vector<double> stagedNumbers_;
+    std::vector<std::int32_t> stagedCounts_;
     // Scratch, reused from one branch to the next.
     std::vector<std::uint32_t> candidates_;
     std::vector<std::uint32_t> found_;
-    std::vector<std::size_t> order_;
-    std::vector<double> scratchNumbers_;
-    std::vector<std::int32_t> scratchCounts_;
+    std::vector<std::uint64_t> order_;
 };
 
 } // namespace molvex::detail

@@ -556,7 +556,12 @@ StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, boo
         held(tasksHeld.fetch_add(1) + 1, rowsHeld.load());
         bool complete = false;
         try {
-            RowBuffer rows;
+            // Each thread walks its tasks into the same memory, kept from
+            // one task to the next (a new buffer's pages cost a fault each).
+            thread_local RowBuffer spare;
+            RowBuffer rows = std::move(spare);
+            rows.numbers.clear();
+            rows.counts.clear();
             bool over = false;
             try {
                 SearchControl control(options.cancel, taskBudget, 1);
@@ -577,7 +582,10 @@ StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, boo
                         sink.rows(t, part);
                 }).part(depth + 1, branch);
             } else if (found != 0 && !cancelled()) {
-                sink.rows(t, partOf(rows, run.n));
+                ResultTable part = partOf(rows, run.n);
+                sink.rows(t, part);
+                spare.numbers = std::move(part.numbers);
+                spare.counts = std::move(part.counts);
             }
             rowsHeld.fetch_sub(found);
             complete = !cancelled();

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -56,6 +57,35 @@ template <int DIGITS> char* writePaddedDigits(char* out, std::uint64_t value) {
     return out + DIGITS;
 }
 
+/// `value` in decimal digits, as printf("%llu") writes it: numbers below
+/// 10^4 (most of those written) by digit pairs, the rest by std::to_chars.
+char* writeWhole(char* out, std::uint64_t value) {
+    if (value < 100) {
+        if (value < 10) {
+            *out = static_cast<char>('0' + value);
+            return out + 1;
+        }
+        out[0] = DIGIT_PAIRS[2 * value];
+        out[1] = DIGIT_PAIRS[2 * value + 1];
+        return out + 2;
+    }
+    if (value < 10000) {
+        const std::uint64_t high = value / 100, low = value % 100;
+        if (high < 10) {
+            out[0] = static_cast<char>('0' + high);
+            out += 1;
+        } else {
+            out[0] = DIGIT_PAIRS[2 * high];
+            out[1] = DIGIT_PAIRS[2 * high + 1];
+            out += 2;
+        }
+        out[0] = DIGIT_PAIRS[2 * low];
+        out[1] = DIGIT_PAIRS[2 * low + 1];
+        return out + 2;
+    }
+    return std::to_chars(out, out + 20, value).ptr;
+}
+
 // A double is m * 2^e with a whole m below 2^53. For e >= 0 (below 2^64
 // here) it is a whole number; otherwise value * 10^DECIMALS is
 // m * 10^DECIMALS / 2^-e, whose quotient and remainder are whole numbers
@@ -73,6 +103,30 @@ template <int DECIMALS> char* writeFixedBelow2To64(char* out, std::uint64_t bits
     constexpr std::uint64_t SCALE = POWERS_OF_TEN[DECIMALS];
     std::uint64_t whole = 0;
     std::uint64_t fraction = 0;
+    // Most values: the product |value| x 10^DECIMALS in doubles, rounded
+    // once, lies within half an ulp (at most product x 2^-53) of the exact
+    // one. Where its fraction is farther than twice that from one half,
+    // the exact product rounds to the same whole number; only values within
+    // a few ulps of a tie take the exact path below.
+    const double size = std::fabs(std::bit_cast<double>(bits));
+    const double product = size * static_cast<double>(SCALE);
+    if (product < 0x1p50) {
+        const auto truncated = static_cast<std::uint64_t>(product); // the floor: not negative
+        const double rest = product - static_cast<double>(truncated);  // exact
+        const double margin = product * 0x1p-52;
+        if (rest < 0.5 - margin || rest > 0.5 + margin) {
+            const std::uint64_t rounded = truncated + (rest > 0.5 ? 1 : 0);
+            whole = rounded / SCALE;
+            fraction = rounded % SCALE;
+            out = writeWhole(out, whole);
+            if constexpr (DECIMALS == 0) {
+                return out;
+            } else {
+                *out++ = '.';
+                return writePaddedDigits<DECIMALS>(out, fraction);
+            }
+        }
+    }
     if (exponent >= 0) {
         whole = mantissa << exponent;
     } else {
@@ -97,7 +151,7 @@ template <int DECIMALS> char* writeFixedBelow2To64(char* out, std::uint64_t bits
             fraction = static_cast<std::uint64_t>(rounded % SCALE);
         }
     }
-    out = std::to_chars(out, out + 20, whole).ptr;
+    out = writeWhole(out, whole);
     if constexpr (DECIMALS == 0) {
         return out;
     } else {
@@ -107,6 +161,23 @@ template <int DECIMALS> char* writeFixedBelow2To64(char* out, std::uint64_t bits
 }
 
 } // namespace
+
+char* writeFixedHalves(char* out, double value) {
+    // Twice the value is exact (or infinite, which the test below sends on).
+    const double twice = value * 2;
+    if (std::fabs(twice) < 9007199254740992.0) { // 2^53: every whole number exact
+        const auto whole = static_cast<std::int64_t>(twice);
+        if (static_cast<double>(whole) == twice) {
+            if (std::signbit(value))
+                *out++ = '-';
+            const auto size = static_cast<std::uint64_t>(whole < 0 ? -whole : whole);
+            out = writeWhole(out, size / 2);
+            std::memcpy(out, (size & 1) != 0 ? ".50" : ".00", 3);
+            return out + 3;
+        }
+    }
+    return writeFixed(out, value, 2);
+}
 
 char* writeFixed(char* out, double value, int decimals) {
     // Infinities, NaNs, numbers of 2^64 and more, and more than 9 decimals go

@@ -26,6 +26,10 @@ constexpr std::size_t fixedTextCapacity(int decimals) {
 /// characters; 0 <= decimals <= 100.
 char* writeFixed(char* out, double value, int decimals);
 
+/// writeFixed(out, value, 2), faster for values that are whole or half
+/// numbers (a DBE): their decimals are "00" or "50".
+char* writeFixedHalves(char* out, double value);
+
 /// Appends `value` as printf("%.*f") does in the "C" locale.
 void appendFixed(std::string& out, double value, int decimals);
 /// printf("%.*f") in the "C" locale.

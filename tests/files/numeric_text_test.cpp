@@ -159,6 +159,27 @@ TEST(WriteFixed, RandomDoublesAsPrintf) {
                                   decimalsOf(random)));
 }
 
+// The DBE writer: whole and half numbers on its fast path, every other
+// value (quarters, huge, tiny, infinite, NaN, -0) as writeFixed with two
+// decimals, which is printf's text.
+TEST(WriteFixedHalves, AsPrintfWithTwoDecimals) {
+    auto halves = [](double value) {
+        char text[fixedTextCapacity(2)];
+        return std::string(text, writeFixedHalves(text, value));
+    };
+    std::vector<double> values = edgeDoubles();
+    for (double v : {0.5, -0.5, 99.5, 100.0, 9999.5, 10000.0, -10000.5, 4503599627370495.5,
+                     4503599627370496.0, 9007199254740992.0, 0.25, -0.75})
+        values.push_back(v);
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(random() % 4000001) - 2000000) / 2);
+        values.push_back(std::bit_cast<double>(random()));
+    }
+    for (double value : values)
+        ASSERT_EQ(halves(value), printfFixed(value, 2)) << "bits " << std::bit_cast<std::uint64_t>(value);
+}
+
 TEST(ParseLeadingInt, ReadsAsAtoiDoesAndReportsWhatAtoiHides) {
     const struct {
         const char* text;
