@@ -35,7 +35,7 @@ constexpr char DIGIT_PAIRS[] = "0001020304050607080910111213141516171819"
                                "8081828384858687888990919293949596979899";
 
 /// A count as printf("%d") writes it; most counts are below 1000.
-char* writeCount(char* out, std::int32_t count) {
+[[gnu::always_inline]] inline char* writeCount(char* out, std::int32_t count) {
     if (count >= 0 && count < 10) {
         *out = static_cast<char>('0' + count);
         return out + 1;

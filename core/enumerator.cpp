@@ -185,16 +185,25 @@ void Enumerator::recurse(int k, Branch& branch) {
 
 // The inner levels of a branch through the inner table. Each candidate is
 // confirmed with the exact bound test at every inner level (so it is a
-// combination the plain enumeration visits) and evaluated exactly; the
-// accepted rows are put back into enumeration order.
+// combination the plain enumeration visits) and evaluated exactly, in
+// enumeration order.
 void Enumerator::innerLevels(Branch& branch) {
     const SearchRun& r = run_;
     const int s = table_.start();
     const double rowBefore = branch.sums.rowSum, checkBefore = branch.sums.checkSum;
-    found_.clear();
     candidates_.clear();
     table_.searchInner(r, branch, candidates_);
-    for (const std::uint32_t at : candidates_) {
+    // The table lists combinations by cell, not in enumeration order: the
+    // candidates are taken in the order of their ranks (sorted as whole
+    // numbers, the rank above the position), so that the rows come out in
+    // enumeration order.
+    order_.resize(candidates_.size());
+    for (std::size_t i = 0; i < candidates_.size(); ++i)
+        order_[i] = (std::uint64_t{table_.rank(candidates_[i])} << 32) | candidates_[i];
+    if (!std::is_sorted(order_.begin(), order_.end()))
+        std::sort(order_.begin(), order_.end());
+    for (const std::uint64_t key : order_) {
+        const auto at = static_cast<std::uint32_t>(key & 0xffffffffu);
         const std::int32_t* counts = table_.counts(at);
         double row = rowBefore;
         for (int k = s; k < r.n; ++k) {
@@ -218,13 +227,12 @@ void Enumerator::innerLevels(Branch& branch) {
             }
             return true;
         };
-        if (OUT(branch, reached))
-            found_.push_back(table_.rank(at));
+        OUT(branch, reached);
     }
     for (int k = s; k < r.n; ++k)
         branch.count[static_cast<std::size_t>(k)] = r.minCount[static_cast<std::size_t>(k)];
     branch.sums.rowSum = rowBefore;
-    flushStagedByRank();
+    flushStaged();
 }
 
 void Enumerator::flushStaged() {
@@ -234,32 +242,6 @@ void Enumerator::flushStaged() {
     out_.numbers.insert(out_.numbers.end(), stagedNumbers_.data(), stagedNumbers_.data() + 4 * staged_);
     out_.counts.insert(out_.counts.end(), stagedCounts_.data(),
                        stagedCounts_.data() + width * staged_);
-    staged_ = 0;
-}
-
-// The inner table lists combinations by cell, not in enumeration order: the
-// rows of one lookup go to the buffer in the order of their ranks.
-void Enumerator::flushStagedByRank() {
-    if (staged_ < 2 || std::is_sorted(found_.begin(), found_.end())) {
-        flushStaged();
-        return;
-    }
-    // Sorted as whole numbers: the rank above, the staged row below.
-    const std::size_t n = staged_;
-    order_.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order_[i] = (std::uint64_t{found_[i]} << 32) | i;
-    std::sort(order_.begin(), order_.end());
-    const auto width = static_cast<std::size_t>(run_.n);
-    const std::size_t firstRow = out_.rowCount();
-    out_.numbers.resize(4 * (firstRow + n));
-    out_.counts.resize(width * (firstRow + n));
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t row = order_[i] & 0xffffffffu;
-        std::copy_n(stagedNumbers_.data() + 4 * row, 4, out_.numbers.data() + 4 * (firstRow + i));
-        std::copy_n(stagedCounts_.data() + width * row, width,
-                    out_.counts.data() + width * (firstRow + i));
-    }
     staged_ = 0;
 }
 

@@ -150,10 +150,8 @@ class Enumerator {
     /// combination) asked only once everything else accepts the row.
     template <class Reached> bool OUT(Branch& branch, Reached&& reached);
     void innerLevels(Branch& branch);
-    /// The staged rows to the buffer: in the order found, or in the order
-    /// of their ranks in found_.
+    /// The staged rows to the buffer, in the order found.
     void flushStaged();
-    void flushStagedByRank();
     bool cancelled() const { return control_.stopped(); }
 
     const SearchRun& run_;
@@ -170,8 +168,7 @@ class Enumerator {
     std::vector<std::int32_t> stagedCounts_;
     // Scratch, reused from one branch to the next.
     std::vector<std::uint32_t> candidates_;
-    std::vector<std::uint32_t> found_;
-    std::vector<std::uint64_t> order_;
+    std::vector<std::uint64_t> order_; ///< candidates by rank: rank << 32 | position
 };
 
 } // namespace molvex::detail

@@ -44,7 +44,9 @@ constexpr char DIGIT_PAIRS[] = "0001020304050607080910111213141516171819"
 
 /// The DIGITS decimal digits of `value` (below 10^DIGITS), zero-padded on
 /// the left.
-template <int DIGITS> char* writePaddedDigits(char* out, std::uint64_t value) {
+template <int DIGITS> [[gnu::always_inline]] inline char* writePaddedDigits(char* out, std::uint64_t value64) {
+    static_assert(DIGITS <= 9, "below 10^9: 32-bit arithmetic, cheaper than 64-bit");
+    auto value = static_cast<std::uint32_t>(value64);
     int end = DIGITS;
     for (; end >= 2; end -= 2) {
         const auto pair = static_cast<std::size_t>(value % 100);
@@ -59,7 +61,7 @@ template <int DIGITS> char* writePaddedDigits(char* out, std::uint64_t value) {
 
 /// `value` in decimal digits, as printf("%llu") writes it: numbers below
 /// 10^4 (most of those written) by digit pairs, the rest by std::to_chars.
-char* writeWhole(char* out, std::uint64_t value) {
+[[gnu::always_inline]] inline char* writeWhole(char* out, std::uint64_t value) {
     if (value < 100) {
         if (value < 10) {
             *out = static_cast<char>('0' + value);
