@@ -10,7 +10,8 @@
 # --runs     timed runs per workload, at least (default 5)
 # --slow-runs  timed runs for the defaults workload, whose peer runs take
 #            tens of seconds each (default 3)
-# --only     one workload: chnops500 pfas800 eight1500 batch1000 defaults1500
+# --only     a workload (given again: several): chnops500 pfas800 eight1500
+#            batch1000 defaults1500
 #
 # Installs what it needs (Debian's libcdk-java and a JDK, mf-finder from npm
 # into bench/peers/node_modules), builds compare_search in build/ and keeps
@@ -27,7 +28,7 @@ while [ $# -gt 0 ]; do
     --verify) verify=1 ;;
     --runs) runs=$2; shift ;;
     --slow-runs) slow_runs=$2; shift ;;
-    --only) only=$2; shift ;;
+    --only) only="$only $2"; shift ;;
     *) echo "usage: $0 [--verify] [--runs N] [--slow-runs N] [--only WORKLOAD]" >&2; exit 2 ;;
   esac
   shift
@@ -76,8 +77,10 @@ git -C "$root" diff --quiet HEAD -- core 2>/dev/null || commit="$commit with unc
 "$ours" --workloads "$out/workloads.txt"
 workloads=$(awk '$1 == "workload" { print $2 }' "$out/workloads.txt")
 if [ -n "$only" ]; then
-  echo "$workloads" | grep -qx -- "$only" || { echo "no workload $only; there are:" $workloads >&2; exit 2; }
-  workloads=$only
+  for w in $only; do
+    echo "$workloads" | grep -qx -- "$w" || { echo "no workload $w; there are:" $workloads >&2; exit 2; }
+  done
+  workloads=$(echo $only)
 fi
 
 # --- runs --------------------------------------------------------------------

@@ -114,23 +114,37 @@ awk -v peers="$peer_note" -v cores="$cores" '
     if (peers != "")
       while ((getline line < peers) > 0) {
         split(line, f, " ")
-        if (f[1] == "result" && (f[3] == "cdk" || f[3] == "mf-finder") && (best[f[2]] == "" || f[5] < best[f[2]]))
-          best[f[2]] = f[5]
+        if (f[1] == "result" && (f[3] == "cdk" || f[3] == "mf-finder")) {
+          peer[f[2], f[3]] = f[5]
+          if (best[f[2]] == "" || f[5] < best[f[2]])
+            best[f[2]] = f[5]
+        }
       }
-    fmt = "| %-9s | %-7s | %9s | %7s | %9s | %9s | %9s | %9s | %9s | %8s | %8s | %9s | %9s |\n"
-    printf fmt, "workload", "threads", "rows", "MB", "to file", "to pipe", "cat | wc", "file/cat", "pipe/cat", "RSS file", "RSS pipe", "best peer", "file/peer"
-    printf fmt, "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---"
+    fmt = "| %-9s | %-7s | %9s | %7s | %9s | %9s | %9s | %9s | %9s | %8s | %8s | %9s | %9s | %9s |\n"
+    printf fmt, "workload", "threads", "rows", "MB", "to file", "to pipe", "cat | wc", "file/cat", "pipe/cat", "RSS file", "RSS pipe", "cdk", "mf-finder", "file/peer"
+    printf fmt, "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---", "---"
   }
+  function shown(v) { return v != "" ? v : "-" }
+  function verdict(ok) { return ok ? "met" : "NOT MET" }
   {
-    peer = best[$1] != "" ? best[$1] : "-"
-    vs = best[$1] != "" ? sprintf("%.3f", $5 / best[$1]) : "-"
-    printf fmt, $1, ($2 == cores ? "all" : $2), $3, $4, $5, $6, $7, sprintf("%.2f", $5 / $7), sprintf("%.2f", $6 / $7), sprintf("%.0f", $8 / 1024), sprintf("%.0f", $9 / 1024), peer, vs
-  }' "$table"
+    w = $1; t = ($2 == cores ? "all" : "1 thread")
+    vs = best[w] != "" ? $5 / best[w] : ""
+    printf fmt, w, ($2 == cores ? "all" : $2), $3, $4, $5, $6, $7, sprintf("%.2f", $5 / $7), sprintf("%.2f", $6 / $7), sprintf("%.0f", $8 / 1024), sprintf("%.0f", $9 / 1024), shown(peer[w, "cdk"]), shown(peer[w, "mf-finder"]), (vs != "" ? sprintf("%.3f", vs) : "-")
+    # The targets: within 3 times cat | wc on all cores (m8000, eight1500),
+    # under 100 MB resident at m8000, at most a tenth of the faster peer.
+    if ($2 == cores && (w == "m8000" || w == "eight1500"))
+      targets = targets sprintf("  %-9s %-8s to file %.2f and to pipe %.2f times cat | wc (at most 3): %s\n", w, t, $5 / $7, $6 / $7, verdict($5 / $7 <= 3 && $6 / $7 <= 3))
+    if (w == "m8000")
+      targets = targets sprintf("  %-9s %-8s resident %.0f MB to a file, %.0f MB to a pipe (under 100): %s\n", w, t, $8 / 1024, $9 / 1024, verdict($8 < 100 * 1024 && $9 < 100 * 1024))
+    if (w != "m8000" && vs != "")
+      targets = targets sprintf("  %-9s %-8s %.3f of the faster peer (at most 0.100): %s\n", w, t, vs, verdict(vs <= 0.1))
+  }
+  END { if (targets != "") printf "\ntargets:\n%s", targets }' "$table"
 echo
 echo "to file / to pipe: molvex-search writing its output to a file, and into \`wc -l\` through a pipe."
 echo "cat | wc: that output file piped through \`wc -l\`; file/cat and pipe/cat are the ratios."
 if [ -n "$peer_note" ]; then
-  echo "best peer: the faster of CDK and mf-finder in-process (ms), from $peer_note; file/peer: our whole process against it."
+  echo "cdk, mf-finder: the peers in-process (ms), from $peer_note; file/peer: our whole process writing a file against the faster of them."
 else
   echo "best peer: run bench/compare.sh first for the peers' in-process times."
 fi
