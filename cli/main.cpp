@@ -332,8 +332,9 @@ class StreamedRows final : public StreamSink {
     }
 
     void end(std::size_t task, bool complete) override {
+        // A task that stops part-way keeps the rows it gave before the stop.
         if (!complete)
-            output_.dropFrom(firstPiece_ + task);
+            output_.dropFrom(firstPiece_ + task + 1);
         output_.finish(firstPiece_ + task);
     }
 
@@ -563,8 +564,11 @@ int run(const std::vector<std::string>& arguments) {
     } else {
         // A batch: one search per thread, several masses (and adducts) at
         // once, each search's rows formatted by the thread that ran it and
-        // written in input order. A search that cannot be held stops the run
-        // after the rows of the searches before it.
+        // written in input order. A search of every row in order that finds
+        // more rows than it may hold is walked again in parts on its
+        // thread and written as it grows, as on one thread; one that still
+        // cannot be held (or that needs all its rows at once) stops the run
+        // after the rows before it.
         const std::size_t firstPiece = nextPiece;
         std::mutex stopMutex;
         std::size_t stoppedQuery = queries.size();
@@ -577,6 +581,17 @@ int run(const std::vector<std::string>& arguments) {
                     return;
                 SearchOptions searchOptions{1, nullptr, {}};
                 searchOptions.maxRows = options.maxRows;
+                RowWriter writer(layout, contextOf(queries[j]));
+                // One query a thread: its scores on that thread.
+                const RowSelection querySelection = selectionFor(queries[j], 1);
+                const bool streamable = queries[j].adduct == nullptr && querySelection.everyRowInOrder();
+                auto stopAt = [&](std::size_t query, const std::string& why) {
+                    std::lock_guard lock(stopMutex);
+                    if (query < stoppedQuery) {
+                        stoppedQuery = query;
+                        stopMessage = why;
+                    }
+                };
                 ResultTable table;
                 std::string why;
                 try {
@@ -586,18 +601,31 @@ int run(const std::vector<std::string>& arguments) {
                 } catch (const std::bad_alloc&) {
                     why = OUT_OF_MEMORY;
                 }
-                if (!why.empty()) {
-                    piece.dropFromHere();
-                    std::lock_guard lock(stopMutex);
-                    if (j < stoppedQuery) {
-                        stoppedQuery = j;
-                        stopMessage = why;
+                if (!why.empty() && streamable) {
+                    // Its rows so far stay in the piece: the output stops after them.
+                    try {
+                        SearchSettings one = settings;
+                        one.massMz = queries[j].mass;
+                        queries[j].batch->stream(one, searchOptions, [&](const ResultTable& part) {
+                            writer.appendRange(part, 0, part.rowCount(), piece.text());
+                            if (piece.text().size() >= WRITE_AS_IT_GROWS_BYTES)
+                                output.writeWhenDue(firstPiece + j);
+                        });
+                        return;
+                    } catch (const RowBudgetExceeded& stop) {
+                        why = stop.what();
+                    } catch (const std::bad_alloc&) {
+                        why = OUT_OF_MEMORY;
                     }
+                    output.dropFrom(firstPiece + j + 1);
+                    stopAt(j, why);
                     return;
                 }
-                RowWriter writer(layout, contextOf(queries[j]));
-                // One query a thread: its scores on that thread.
-                const RowSelection querySelection = selectionFor(queries[j], 1);
+                if (!why.empty()) {
+                    piece.dropFromHere();
+                    stopAt(j, why);
+                    return;
+                }
                 if (querySelection.everyRowInOrder()) {
                     writer.appendRange(table, 0, table.rowCount(), piece.text());
                 } else {
