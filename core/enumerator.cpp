@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "core/large_buffer.h"
 
@@ -86,7 +88,19 @@ void levelCounts(const SearchRun& r, int k, const BranchSums& sums, std::int64_t
     lo = std::max<std::int64_t>(lo, r.minCount[static_cast<std::size_t>(k)]);
 }
 
-template <class Reached> bool Enumerator::OUT(Branch& branch, Reached&& reached) {
+namespace {
+
+// One level's term of the DBE sum: the 32-bit product of its count and its
+// valence minus 2, as the counts and valences are 32-bit.
+std::int64_t dbeTerm(std::int64_t count, int valence) {
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(count * (static_cast<std::int64_t>(valence) - 2)));
+}
+
+} // namespace
+
+template <class Reached>
+bool Enumerator::OUT(Branch& branch, Reached&& reached, int firstLevel, std::int64_t dbeTerms) {
     const SearchRun& r = run_;
     const double m0 = r.mass[0];
     const double rowMz = r.mz(branch.sums.rowSum);
@@ -108,14 +122,14 @@ template <class Reached> bool Enumerator::OUT(Branch& branch, Reached&& reached)
     if (!accepted)
         return false;
     branch.count[0] = c0;
-    double sum = 0.0;
-    for (int k = 0; k < r.n; ++k) {
-        // 32-bit product, as the counts and valences are 32-bit.
-        const auto uk = static_cast<std::size_t>(k);
-        const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(
-            branch.count[uk] * (static_cast<std::int64_t>(r.valence[uk]) - 2)));
-        sum = sum + static_cast<double>(product);
-    }
+    // The plain enumeration adds the terms as doubles from level 0 on; each
+    // is a 32-bit whole number and every partial sum of at most 2^21 of them
+    // lies below 2^53, so those additions are exact and equal to this sum
+    // of whole numbers in any order.
+    std::int64_t terms = dbeTerms + dbeTerm(c0, r.valence[0]);
+    for (int k = firstLevel; k < r.n; ++k)
+        terms += dbeTerm(branch.count[static_cast<std::size_t>(k)], r.valence[static_cast<std::size_t>(k)]);
+    const double sum = static_cast<double>(terms);
     const double dbe = (2.0 + sum) / 2.0 + static_cast<double>(r.z) / 2.0;
     if (dbe > r.maxDbe)
         return false;
@@ -163,8 +177,11 @@ void Enumerator::recurse(int k, Branch& branch) {
     std::int64_t lo = 0, hi = 0;
     levelCounts(r, k, branch.sums, lo, hi);
     const BranchSums before = branch.sums;
+    // Counts in walking order: lo to hi, or hi to lo for the newest first.
+    const std::int64_t first = newestFirst_ ? hi : lo, step = newestFirst_ ? -1 : 1;
+    const std::int64_t count = hi >= lo ? hi - lo + 1 : 0;
     if (k == r.n - 1) {
-        for (std::int64_t c = lo; c <= hi; ++c) {
+        for (std::int64_t i = 0, c = first; i < count; ++i, c += step) {
             setCount(r, k, c, before, branch);
             OUT(branch, [] { return true; });
             if (cancelled())
@@ -172,7 +189,7 @@ void Enumerator::recurse(int k, Branch& branch) {
         }
         flushStaged();
     } else {
-        for (std::int64_t c = lo; c <= hi; ++c) {
+        for (std::int64_t i = 0, c = first; i < count; ++i, c += step) {
             setCount(r, k, c, before, branch);
             recurse(k + 1, branch);
             if (cancelled())
@@ -191,17 +208,24 @@ void Enumerator::innerLevels(Branch& branch) {
     const SearchRun& r = run_;
     const int s = table_.start();
     const double rowBefore = branch.sums.rowSum, checkBefore = branch.sums.checkSum;
+    std::int64_t outerDbeTerms = 0; // the DBE terms of the levels above the table
+    for (int k = 1; k < s; ++k)
+        outerDbeTerms += dbeTerm(branch.count[static_cast<std::size_t>(k)], r.valence[static_cast<std::size_t>(k)]);
     candidates_.clear();
     table_.searchInner(r, branch, candidates_);
     // The table lists combinations by cell, not in enumeration order: the
     // candidates are taken in the order of their ranks (sorted as whole
     // numbers, the rank above the position), so that the rows come out in
-    // enumeration order.
+    // enumeration order (or its reverse).
     order_.resize(candidates_.size());
     for (std::size_t i = 0; i < candidates_.size(); ++i)
         order_[i] = (std::uint64_t{table_.rank(candidates_[i])} << 32) | candidates_[i];
-    if (!std::is_sorted(order_.begin(), order_.end()))
+    if (newestFirst_) {
+        if (!std::is_sorted(order_.begin(), order_.end(), std::greater<>()))
+            std::sort(order_.begin(), order_.end(), std::greater<>());
+    } else if (!std::is_sorted(order_.begin(), order_.end())) {
         std::sort(order_.begin(), order_.end());
+    }
     for (const std::uint64_t key : order_) {
         const auto at = static_cast<std::uint32_t>(key & 0xffffffffu);
         const std::int32_t* counts = table_.counts(at);
@@ -227,7 +251,7 @@ void Enumerator::innerLevels(Branch& branch) {
             }
             return true;
         };
-        OUT(branch, reached);
+        OUT(branch, reached, s, outerDbeTerms);
     }
     for (int k = s; k < r.n; ++k)
         branch.count[static_cast<std::size_t>(k)] = r.minCount[static_cast<std::size_t>(k)];
@@ -238,10 +262,16 @@ void Enumerator::innerLevels(Branch& branch) {
 void Enumerator::flushStaged() {
     if (staged_ == 0)
         return;
+    // Grown, then copied as bytes: inserting a range would construct the
+    // numbers one by one through the buffer's allocator.
     const auto width = static_cast<std::size_t>(run_.n);
-    out_.numbers.insert(out_.numbers.end(), stagedNumbers_.data(), stagedNumbers_.data() + 4 * staged_);
-    out_.counts.insert(out_.counts.end(), stagedCounts_.data(),
-                       stagedCounts_.data() + width * staged_);
+    const std::size_t numbersBefore = out_.numbers.size(), countsBefore = out_.counts.size();
+    out_.numbers.resize(numbersBefore + 4 * staged_);
+    out_.counts.resize(countsBefore + width * staged_);
+    std::memcpy(out_.numbers.data() + numbersBefore, stagedNumbers_.data(),
+                4 * staged_ * sizeof(double));
+    std::memcpy(out_.counts.data() + countsBefore, stagedCounts_.data(),
+                width * staged_ * sizeof(std::int32_t));
     staged_ = 0;
 }
 

@@ -124,9 +124,12 @@ inline void setCount(const SearchRun& r, int k, std::int64_t c, const BranchSums
 /// one RowBuffer.
 class Enumerator {
   public:
+    /// `newestFirst`: every level is walked from its last count to its
+    /// first, so the rows come in the reverse of enumeration order (the
+    /// Results table's order) and need not be turned around.
     Enumerator(const SearchRun& run, const InnerTable& table, RowBuffer& out,
-               SearchControl& control)
-        : run_(run), table_(table), out_(out), control_(control) {}
+               SearchControl& control, bool newestFirst = false)
+        : run_(run), table_(table), out_(out), control_(control), newestFirst_(newestFirst) {}
 
     /// recurse: walks levels k to n-1 of the branch, whose levels before k
     /// are set. Leaves the counts of levels k and deeper at their minimum.
@@ -148,7 +151,10 @@ class Enumerator {
   private:
     /// OUT, with `reached()` (whether the plain enumeration visits the
     /// combination) asked only once everything else accepts the row.
-    template <class Reached> bool OUT(Branch& branch, Reached&& reached);
+    /// `dbeTerms` is the sum of the DBE terms of levels 1 to firstLevel - 1,
+    /// which the caller has formed once for all its combinations.
+    template <class Reached>
+    bool OUT(Branch& branch, Reached&& reached, int firstLevel = 1, std::int64_t dbeTerms = 0);
     void innerLevels(Branch& branch);
     /// The staged rows to the buffer, in the order found.
     void flushStaged();
@@ -158,6 +164,7 @@ class Enumerator {
     const InnerTable& table_;
     RowBuffer& out_;
     SearchControl& control_;
+    bool newestFirst_;
     std::size_t uncounted_ = 0; ///< rows appended, not yet counted against the budget
     // The rows OUT accepts are staged here, written in place, and go to the
     // buffer a walk of the last level (or one lookup of the inner levels)

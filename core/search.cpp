@@ -463,18 +463,11 @@ void streamRun(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
     sink(whole);
 }
 
-// The rows of one buffer, turned around, as a part for the sink.
-ResultTable partOf(RowBuffer& buffer, int n) {
-    std::vector<RowBuffer> one(1);
-    one[0] = std::move(buffer);
-    return joinRows(one, n);
-}
-
 // streamSearchAsFound on a run and an inner table that serves it. The
 // search is split into tasks in enumeration order as the parallel walk
 // splits it, and numbered the other way round: task 0 is the last branch,
-// so that the tasks in number order, each one's rows turned around, are the
-// Results table's order. Every thread walks the lowest task not yet taken
+// so that the tasks in number order, each walked from its last count to its
+// first (newest first), are the Results table's order. Every thread walks the lowest task not yet taken
 // and hands its rows to the sink itself, so the threads never wait for one
 // another here; the sink puts the tasks in order (and may bound how far
 // ahead they run, in begin()). Each thread holds one task's rows at a time:
@@ -566,7 +559,7 @@ StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, boo
             try {
                 SearchControl control(options.cancel, taskBudget, 1);
                 Branch branch = tasks[count - 1 - t];
-                detail::Enumerator enumerator(run, table, rows, control);
+                detail::Enumerator enumerator(run, table, rows, control, true);
                 enumerator.recurse(depth + 1, branch);
                 enumerator.countRows();
             } catch (const RowBudgetExceeded&) {
@@ -582,7 +575,10 @@ StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, boo
                         sink.rows(t, part);
                 }).part(depth + 1, branch);
             } else if (found != 0 && !cancelled()) {
-                ResultTable part = partOf(rows, run.n);
+                ResultTable part; // walked newest first: in order as it stands
+                part.elementCount = run.n;
+                part.numbers = std::move(rows.numbers);
+                part.counts = std::move(rows.counts);
                 sink.rows(t, part);
                 spare.numbers = std::move(part.numbers);
                 spare.counts = std::move(part.counts);
