@@ -1,7 +1,11 @@
-// Pop-ups go through replaceable handlers, so nothing here opens a dialog.
+// Pop-ups go through replaceable handlers, so nothing here opens a dialog
+// but the one test of the default message box.
 #include "tests/toolkit/fixtures.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -22,6 +26,27 @@ TEST_F(PopupsTest, MessageGoesToTheHandler) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, "Error");
     EXPECT_EQ(shown[0].second, "There are no items in table to delete.");
+}
+
+// The default message box shows the text word for word: a file name or a
+// name from a file that looks like markup is not taken as markup.
+TEST_F(PopupsTest, TheDefaultMessageBoxShowsPlainText) {
+    const std::string message = "The file \"<b>x</b>.csv\" could not be read.\nline two";
+    QString shownText;
+    Qt::TextFormat shownFormat = Qt::RichText;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shownText = box->text();
+            shownFormat = box->textFormat();
+            box->accept();
+        }
+    });
+    poll.start(10);
+    EXPECT_EQ(MessagePopup("Error", message.c_str()), 0);
+    poll.stop();
+    EXPECT_EQ(shownFormat, Qt::PlainText);
+    EXPECT_EQ(shownText.toStdString(), message);
 }
 
 TEST_F(PopupsTest, SettingAHandlerReturnsThePreviousOne) {

@@ -22,6 +22,9 @@ namespace {
 void defaultMessage(const std::string& title, const std::string& message) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
                     QString::fromStdString(message), QMessageBox::Ok, QApplication::activeWindow());
+    // Word for word: a file name or a name read from a file that looks like
+    // markup is shown as it is, line breaks included.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
