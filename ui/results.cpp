@@ -323,10 +323,9 @@ int GetClickedColumnLabel(int panel, int control, int x, int y) {
     // columns are scrolled out of view; the cell-range rectangle starts at
     // column 1 wherever it lies, so the sum of the widths finds the borders.
     int column = GetTableColumnAtPoint(panel, control, x, y);
-    if (!sortsByLabel(panel, column))
-        return 0;
     // A point exactly on the border between two columns belongs to the left
-    // one, when that one's label is in view there.
+    // one, when that one's label is in view there (whether or not the right
+    // one sorts).
     if (column > 1 && GetTableColumnAtPoint(panel, control, x - 1, y) == column - 1) {
         int left = cells.left;
         for (int i = 1; i < column; ++i) {
@@ -337,7 +336,7 @@ int GetClickedColumnLabel(int panel, int control, int x, int y) {
         if (x == left)
             --column;
     }
-    return column;
+    return sortsByLabel(panel, column) ? column : 0;
 }
 
 int ResultsCallback(int panel, int control, int event, void*, int, int) {

@@ -19,6 +19,15 @@
 
 namespace {
 
+// The characters of a UTF-8 name (bytes that do not continue a character),
+// which set the width of its count column.
+int characterCount(const char* name) {
+    int count = 0;
+    for (const char* at = name; *at != '\0'; ++at)
+        count += (static_cast<unsigned char>(*at) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
 constexpr const char* OUT_OF_MEMORY =
     "The search ran out of memory. Narrow the elements, their maxima or the tolerance and try again.";
 
@@ -133,7 +142,7 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
         const char* name = rows[static_cast<std::size_t>(row - 1)].name.c_str();
         const int column = row + 4;
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH,
-                                10 * static_cast<int>(std::strlen(name)) + 5);
+                                10 * characterCount(name) + 5);
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_USE_LABEL_TEXT, 1);
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_LABEL_TEXT, name);
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_CELL_MODE, VAL_INDICATOR);

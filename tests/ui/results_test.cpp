@@ -99,6 +99,24 @@ TEST_F(Results, ClicksOutsideTheLabelsDoNotSort) {
     EXPECT_EQ(active.y, 7);
 }
 
+// A count column is 10 pixels a character of its element's name wide, and
+// 5 more: characters, not bytes, for names such as "Sélénium".
+TEST_F(Results, CountColumnsAreTenPixelsACharacterOfTheName) {
+    addRows({"Carbon", "Hydrogen"});
+    addElement("S\xc3\xa9l\xc3\xa9nium", 2, 79.9165218, 0, -1);
+    addElement("\xe6\xb0\xa7", 2, 15.99491462, 0, -1); // one character, three bytes
+    search("16.0313", "10");
+    const struct {
+        int column;
+        int width;
+    } cases[] = {{5, 65}, {6, 85}, {7, 85}, {8, 15}};
+    for (const auto& c : cases) {
+        int width = 0;
+        GetTableColumnAttribute(results_panel, RESULTS_TABLE, c.column, ATTR_COLUMN_WIDTH, &width);
+        EXPECT_EQ(width, c.width) << "column " << c.column;
+    }
+}
+
 TEST_F(Results, TheHitTestFindsLabelsOnlyAndTheLeftColumnOnABorder) {
     chooseMenuItem(panelHandle, MENUBAR_FORMULA);
     ASSERT_NO_FATAL_FAILURE(searchChnoRows());
