@@ -68,20 +68,6 @@ void moveTo(int fromPanel, int toPanel) {
     DisplayPanel(toPanel);
 }
 
-// The ion-mode radio buttons show the sign of each panel's charge: negative
-// ion below 0, neutral mass at 0, positive ion above (both panels give these
-// controls the same ids). They take no input;
-// the charge alone gives the mode.
-void showIonMode() {
-    for (int panel : {panelHandle, mini_panel}) {
-        int charge = 0;
-        GetCtrlVal(panel, PANEL_CHARGE, &charge);
-        SetCtrlVal(panel, PANEL_NEG, charge < 0 ? 1 : 0);
-        SetCtrlVal(panel, PANEL_NEU, charge == 0 ? 1 : 0);
-        SetCtrlVal(panel, PANEL_POS, charge > 0 ? 1 : 0);
-    }
-}
-
 // The second information line of the main panel ends with the version, the
 // one that --version prints.
 void showVersion() {
@@ -107,7 +93,6 @@ int StartMolvex(int argc, char** argv) {
     isotope = LoadPanel(0, kResource, ISOTOPE);
     mini_panel = LoadPanel(0, kResource, MINI_PANEL);
     ref_panel = LoadPanelEx(0, kResource, REFBUILDER, nullptr);
-    showIonMode();
     DisplayPanel(panelHandle);
     return 0;
 }
@@ -139,7 +124,6 @@ int Charge_callback(int panel, int control, int event, void*, int, int) {
     GetCtrlVal(panel, control, &charge);
     SetCtrlVal(panelHandle, PANEL_CHARGE, charge);
     SetCtrlVal(mini_panel, MINI_PANEL_CHARGE, charge);
-    showIonMode();
     return 0;
 }
 

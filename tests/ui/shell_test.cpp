@@ -209,32 +209,37 @@ TEST_F(Shell, ANonPositiveExactMassIsRefused) {
     EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
 }
 
-TEST_F(Shell, TheIonModeButtonsShowTheSignOfTheCharge) {
+// The charge alone gives the ion mode: the dimmed radio buttons keep the
+// state they were loaded with (all off) whatever charge is typed, on either
+// panel, while both panels take the charge.
+TEST_F(Shell, TheIonModeButtonsDoNotChangeWithTheCharge) {
     struct Case {
         int panel;
-        int charge;
+        int control;
         const char* typed;
-        int on; // the one radio button that is on
+        int charge;
     };
     const auto radios = [this](int panel) {
         return std::vector<int>{integer(panel, MINI_PANEL_NEG), integer(panel, MINI_PANEL_NEU),
                                 integer(panel, MINI_PANEL_POS)};
     };
-    EXPECT_EQ(radios(mini_panel), (std::vector<int>{0, 1, 0})) << "Charge 0 at start: neutral mass";
+    const std::vector<int> loaded{0, 0, 0};
+    EXPECT_EQ(radios(mini_panel), loaded);
+    EXPECT_EQ(radios(panelHandle), loaded);
     const Case cases[] = {
-        {mini_panel, MINI_PANEL_CHARGE, "1", MINI_PANEL_POS},   {mini_panel, MINI_PANEL_CHARGE, "-2", MINI_PANEL_NEG},
-        {mini_panel, MINI_PANEL_CHARGE, "0", MINI_PANEL_NEU},   {panelHandle, PANEL_CHARGE, "3", MINI_PANEL_POS},
-        {panelHandle, PANEL_CHARGE, "-1", MINI_PANEL_NEG},
+        {mini_panel, MINI_PANEL_CHARGE, "-1", -1}, {mini_panel, MINI_PANEL_CHARGE, "2", 2},
+        {panelHandle, PANEL_CHARGE, "-1", -1},     {panelHandle, PANEL_CHARGE, "0", 0},
     };
     for (const Case& c : cases) {
-        typeValue(c.panel, c.charge, c.typed);
+        DisplayPanel(c.panel);
+        typeValue(c.panel, c.control, c.typed);
         for (int panel : {mini_panel, panelHandle}) {
-            std::vector<int> expected{0, 0, 0};
-            expected[static_cast<std::size_t>(c.on - MINI_PANEL_NEG)] = 1;
-            EXPECT_EQ(radios(panel), expected) << "charge " << c.typed << (panel == mini_panel ? ", mini" : ", main");
+            EXPECT_EQ(integer(panel, PANEL_CHARGE), c.charge) << c.typed;
+            EXPECT_EQ(radios(panel), loaded) << "charge " << c.typed << (panel == mini_panel ? ", mini" : ", main");
         }
     }
-    EXPECT_TRUE(dimmed(mini_panel, MINI_PANEL_POS)) << "they show the mode; they do not set it";
+    for (int radio : {MINI_PANEL_NEG, MINI_PANEL_NEU, MINI_PANEL_POS})
+        EXPECT_TRUE(dimmed(mini_panel, radio)) << radio;
 }
 
 TEST_F(Shell, AMeasuredMassOfZeroOrBelowIsRefusedBeforeAnythingIsHidden) {
