@@ -4,6 +4,7 @@
 #include "results_helpers.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMenuBar>
 
 #include <algorithm>
@@ -256,6 +257,54 @@ TEST_F(Keyboard, EachMnemonicOfTheResultsPanelDoesItsOneThing) {
         if (QMenuBar* bar = GetPanelWindow(shown)->findChild<QMenuBar*>(); bar->activeAction())
             bar->setActiveAction(nullptr);
         EXPECT_EQ(results_panel, shown) << c.what << ": no search ran";
+    }
+}
+
+// A mass typed and not committed (no Enter, no Tab) counts when a button is
+// pressed by its mnemonic, as it does when the button is clicked: the search
+// runs on the mass the user sees.
+TEST_F(Keyboard, AMnemonicPressesTheButtonWithTheValueTypedInTheField) {
+    struct Case {
+        const char* what;
+        std::function<int(Keyboard&)> open; // the panel, with the field's old value committed
+        int field;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"Alt+G on the main window", [](Keyboard&) { return panelHandle; }, PANEL_MASS, Qt::Key_G},
+        {"Alt+G on the mini window",
+         [](Keyboard& t) {
+             t.chooseMenuItem(panelHandle, MENUBAR_MINI);
+             return mini_panel;
+         },
+         MINI_PANEL_MASS, Qt::Key_G},
+        {"Alt+R on Results",
+         [](Keyboard& t) {
+             t.search("16.5", "10");
+             t.typeValue(results_panel, RESULTS_NEWMASS, "30.5"); // Recalculate can be pressed
+             return results_panel;
+         },
+         RESULTS_NEWMASS, Qt::Key_R},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        addRows({"Carbon", "Hydrogen"});
+        const int panel = c.open(*this);
+        const int before = results_panel;
+        QWidget* field = widget(panel, c.field);
+        field->setFocus();
+        auto* edit = field->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr) << c.what;
+        edit->selectAll();
+        QTest::keyClicks(edit, "16.0313");
+        press(panel, c.key, Qt::AltModifier);
+        ASSERT_TRUE(eventually([&] { return results_panel != before && results_panel > 0 && visible(results_panel); }))
+            << c.what;
+        EXPECT_EQ(number(results_panel, RESULTS_NEWMASS), 16.0313) << c.what;
+        EXPECT_EQ(rowCount(results_panel, RESULTS_TABLE), 1) << c.what << ": CH4 at 16.0313";
+        EXPECT_EQ(number(panelHandle, PANEL_MASS), 16.0313) << c.what;
+        EXPECT_EQ(number(mini_panel, MINI_PANEL_MASS), 16.0313) << c.what;
     }
 }
 

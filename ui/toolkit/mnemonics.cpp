@@ -8,6 +8,7 @@
 // own mnemonic would (a button is pressed, a menu opens, a field's label puts
 // the focus in the field) and nothing else moves.
 #include "ui/toolkit/internal.h"
+#include "ui/toolkit/numeric_box.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -110,9 +111,24 @@ void act(const Owner& o, Panel& p) {
         return;
     }
     Control& c = *o.control;
-    if (c.kind == Kind::Command || c.kind == Kind::Radio || c.kind == Kind::CheckBox)
-        static_cast<QAbstractButton*>(c.body.data())->animateClick();
-    else
+    if (c.kind == Kind::Command || c.kind == Kind::Radio || c.kind == Kind::CheckBox) {
+        // A value typed into a field and not yet committed is committed
+        // first, as a click on the button would do by taking the focus (the
+        // focus itself stays): Go pressed by Alt+G searches the mass on
+        // screen, not the one committed before.
+        const QPointer<QWidget> button = c.body;
+        const QPointer<PanelWindow> window = p.window;
+        for (QWidget* w = p.window->focusWidget(); w && w != p.window; w = w->parentWidget())
+            if (auto* box = qobject_cast<NumericBox*>(w)) {
+                box->commitTyped();
+                break;
+            }
+        // The commit's callback may have changed the panel: a button gone,
+        // dimmed or hidden is not pressed.
+        if (!button || !window || !button->isEnabled() || !button->isVisibleTo(window))
+            return;
+        static_cast<QAbstractButton*>(button.data())->animateClick();
+    } else
         c.body->setFocus(Qt::ShortcutFocusReason);
 }
 

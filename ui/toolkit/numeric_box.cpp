@@ -267,6 +267,13 @@ void NumericBox::keyPressEvent(QKeyEvent* event) {
                              : QStringLiteral("Only a number can be typed here."));
 }
 
+void NumericBox::commitTyped() {
+    if (!edited_ || isReadOnly())
+        return;
+    takeTyped();
+    emit committed();
+}
+
 void NumericBox::focusOutEvent(QFocusEvent* event) {
     const bool commit = edited_ && !isReadOnly();
     if (commit)

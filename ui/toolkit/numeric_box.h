@@ -23,6 +23,10 @@ class NumericBox : public QAbstractSpinBox {
     void setRange(double minimum, double maximum);
     void setIndicator(bool indicator);
 
+    // Commits a value typed and not yet committed, as leaving the field
+    // would, and keeps the focus; nothing when nothing was typed.
+    void commitTyped();
+
     // The text shown for the current value.
     QString formatted() const;
 
