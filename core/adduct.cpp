@@ -132,12 +132,17 @@ ResultTable adductSearch(const SearchSettings& settings, const Adduct& adduct,
     }
     ResultTable table = search(neutral);
 
-    // The rows whose ion lies inside the m/z window, as ions, in place.
+    // The rows whose ion lies inside the m/z window, as ions, in place. A
+    // row without a single atom is the bare adduct ion (NH4+ at 18.0338,
+    // Na+ at 22.9892), a common background peak, not a molecule behind it.
     const auto width = static_cast<std::size_t>(table.elementCount);
     std::size_t kept = 0;
     for (std::size_t row = 0; row < table.rowCount(); ++row) {
         const double ion = ionMz(adduct, table.formulaMass(row));
         if (!(std::fabs(ion - mz) < mzHalfWidth))
+            continue;
+        const auto first = table.counts.begin() + static_cast<std::ptrdiff_t>(row * width);
+        if (std::all_of(first, first + static_cast<std::ptrdiff_t>(width), [](auto n) { return n == 0; }))
             continue;
         const double numbers[4] = {mz, (mz - ion) / mz * PPM_SCALE, table.dbe(row), ion};
         std::copy(numbers, numbers + 4, table.numbers.begin() + 4 * kept);

@@ -203,5 +203,28 @@ TEST(AdductSearch, AnMzTooSmallForTheIonHasNoRows) {
     EXPECT_EQ(got.elementCount, 4);
 }
 
+// The bare adduct ion is a background peak, not a molecule: a window
+// around it finds molecules (if any fit) but never the row without atoms.
+TEST(AdductSearch, TheBareIonIsNoMolecule) {
+    struct Case {
+        const char* adduct;
+        double mz; // the bare ion's m/z
+        double ppm;
+    };
+    const Case cases[] = {{"[M+NH4]+", 18.033826, 10}, {"[M+Na]+", 22.98922, 40}, {"[M+H]+", 1.007276, 50}};
+    for (const Case& c : cases) {
+        SearchSettings measured;
+        measured.massMz = c.mz;
+        measured.tolerancePpm = c.ppm;
+        const ResultTable got = runAdductSearch(chno(), measured, *findAdduct(c.adduct));
+        for (std::size_t r = 0; r < got.rowCount(); ++r) {
+            int atoms = 0;
+            for (int e = 0; e < got.elementCount; ++e)
+                atoms += got.count(r, e);
+            EXPECT_GT(atoms, 0) << c.adduct << " row " << r;
+        }
+    }
+}
+
 } // namespace
 } // namespace molvex
