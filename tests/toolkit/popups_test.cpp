@@ -3,9 +3,16 @@
 #include "tests/toolkit/fixtures.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +116,56 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"chosen_without_a_name", {VAL_NEW_FILE_SELECTED, ""}, 260, UIE_BAD_PATH, ""},
         FileCase{"handler_error", {-3, "/x"}, 260, -3, ""}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+// Qt's own file dialog takes any name typed into it; with the extension
+// restricted a file of another kind is refused with a word and the dialog
+// opens again, for loading and for saving.
+TEST_F(PopupsTest, TheDefaultFileDialogTakesOnlyTheRestrictedExtension) {
+    struct Case {
+        const char* what;
+        int button;
+        const char* refused; // typed first
+        const char* taken;   // typed next
+        const char* path;    // chosen
+        int status;
+    };
+    const Case cases[] = {
+        {"load", VAL_LOAD_BUTTON, "other.txt", "a.csv", "a.csv", VAL_EXISTING_FILE_SELECTED},
+        {"save", VAL_SAVE_BUTTON, "saved.txt", "saved", "saved.csv", VAL_NEW_FILE_SELECTED},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"a.csv", "other.txt"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (const Case& c : cases) {
+        std::vector<std::string> said;
+        SetMessagePopupHandler([&](const std::string&, const std::string& m) { said.push_back(m); });
+        int opened = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromLatin1(opened == 0 ? c.refused : c.taken));
+            ++opened;
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        poll.start(10);
+        char path[MAX_PATHNAME_LEN];
+        const int status = FileSelectPopup(dir.path().toUtf8().constData(), "*.csv", "", "Element Table",
+                                           c.button, 0, 1, 1, 1, path, sizeof path);
+        poll.stop();
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(std::string(path), dir.filePath(QString::fromLatin1(c.path)).toStdString()) << c.what;
+        EXPECT_EQ(opened, 2) << c.what;
+        ASSERT_EQ(said.size(), 1u) << c.what;
+        EXPECT_NE(said[0].find(c.refused), std::string::npos) << said[0];
+    }
+}
 
 TEST_F(PopupsTest, ExtendedFileSelectAllowsCancelAndNewFolders) {
     FileSelectRequest seen;

@@ -60,10 +60,27 @@ FileSelectAnswer defaultFileSelect(const FileSelectRequest& r) {
     const QString spec = QString::fromStdString(r.defaultFileSpec);
     if (save && spec.startsWith(QStringLiteral("*.")))
         dialog.setDefaultSuffix(spec.mid(2));
+    // With the extension restricted only a file of the pattern's kind is
+    // taken: a name typed with another extension is refused with a word and
+    // the dialog opens again where it was (Qt's own dialog takes any name).
+    QStringList patterns;
+    for (const std::string& list : {r.defaultFileSpec, r.fileTypeList})
+        for (const QString& one : QString::fromStdString(list).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            patterns << one.trimmed();
     FileSelectAnswer answer;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return answer;
-    const QString path = QDir::toNativeSeparators(dialog.selectedFiles().first());
+    QString path;
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return answer;
+        path = QDir::toNativeSeparators(dialog.selectedFiles().first());
+        const QFileInfo chosen(path);
+        if (!r.restrictExtension || patterns.isEmpty() || QDir::match(patterns, chosen.fileName()))
+            break;
+        const QString message = QStringLiteral("Only files of the type %1 can be chosen here; \"%2\" is not one.")
+                                    .arg(patterns.join(QStringLiteral(", ")), chosen.fileName());
+        MessagePopup(r.title.c_str(), message.toStdString().c_str());
+        dialog.setDirectory(chosen.absolutePath());
+    }
     answer.path = path.toStdString();
     answer.status = QFileInfo::exists(path) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
     return answer;
