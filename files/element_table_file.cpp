@@ -117,8 +117,14 @@ LineOutcome parseLine(std::string_view fullLine) {
     if (fullLine.size() <= ELEMENT_TABLE_LINE_LIMIT)
         return parseLineText(fullLine);
     LineOutcome cut = parseLineText(fullLine.substr(0, ELEMENT_TABLE_LINE_LIMIT));
-    if (!cut.ok)
+    if (!cut.ok) {
+        // Five fields in the whole line that the limit cut to fewer: say so,
+        // rather than that the line has too few.
+        if (cut.maxFieldEnd == 0 && parseLineText(fullLine).maxFieldEnd != 0)
+            cut.reason = "the line is longer than the " + std::to_string(ELEMENT_TABLE_LINE_LIMIT) +
+                         "-character limit, which cuts its fields short";
         return cut;
+    }
     // The reader keeps 91 characters. Text after the fifth field may go, but
     // a Max that the limit cuts short ("1000" read as "10") would be a wrong
     // value read without notice.
