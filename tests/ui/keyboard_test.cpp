@@ -308,6 +308,33 @@ TEST_F(Keyboard, AMnemonicPressesTheButtonWithTheValueTypedInTheField) {
     }
 }
 
+// The same for a count typed into an element-table cell whose editor is
+// still open: Go by Alt+G searches with it, and both tables show it.
+TEST_F(Keyboard, AMnemonicPressesTheButtonWithTheCountTypedInACell) {
+    addRows({"Carbon", "Hydrogen"});
+    typeValue(panelHandle, PANEL_MASS, "16.0313"); // CH4, the one hit while Carbon may be 1
+    QTableView* view = qobject_cast<QTableView*>(widget(panelHandle, PANEL_TABLE));
+    ASSERT_NE(view, nullptr);
+    const QModelIndex carbonMax = view->model()->index(0, 4);
+    view->setCurrentIndex(carbonMax);
+    view->edit(carbonMax);
+    processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (editor == nullptr) // no window focus on this platform: the editor by its place
+        for (QWidget* child : view->viewport()->findChildren<QWidget*>())
+            if (child->isVisible())
+                editor = qobject_cast<QLineEdit*>(child);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "0");
+    QTest::keyClick(editor, Qt::Key_G, Qt::AltModifier);
+    processEvents();
+    ASSERT_TRUE(eventually([&] { return results_panel > 0 && visible(results_panel); }));
+    EXPECT_EQ(rowCount(results_panel, RESULTS_TABLE), 0) << "Carbon at most 0: no CH4";
+    EXPECT_EQ(cellInteger(panelHandle, PANEL_TABLE, 5, 1), 0);
+    EXPECT_EQ(cellInteger(mini_panel, MINI_PANEL_TABLE, 5, 1), 0) << "the edit is mirrored";
+}
+
 TEST_F(Keyboard, OnCommonIsotopesAltAAddsTheRowThatHasTheFocus) {
     struct Case {
         int focus; // control in the row

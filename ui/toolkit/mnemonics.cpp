@@ -9,6 +9,7 @@
 // the focus in the field) and nothing else moves.
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/numeric_box.h"
+#include "ui/toolkit/table.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -104,6 +105,22 @@ const Owner& meant(const std::vector<Owner>& owners, Panel& p) {
     return best ? *best : owners.front();
 }
 
+// Commits what the user typed into the focused field or table cell and did
+// not commit yet, as the focus leaving it would: a numeric field takes its
+// value, an open cell editor writes its cell and closes.
+void commitPendingEntry(QWidget* focused, QWidget* window) {
+    for (QWidget* w = focused; w && w != window; w = w->parentWidget()) {
+        if (auto* box = qobject_cast<NumericBox*>(w)) {
+            box->commitTyped();
+            return;
+        }
+        if (auto* table = qobject_cast<TableControl*>(w)) {
+            table->commitEditor(focused);
+            return;
+        }
+    }
+}
+
 void act(const Owner& o, Panel& p) {
     if (o.menu) {
         if (MenuBar* bar = findMenuBar(p.menuBar); bar && bar->bar)
@@ -112,17 +129,13 @@ void act(const Owner& o, Panel& p) {
     }
     Control& c = *o.control;
     if (c.kind == Kind::Command || c.kind == Kind::Radio || c.kind == Kind::CheckBox) {
-        // A value typed into a field and not yet committed is committed
-        // first, as a click on the button would do by taking the focus (the
-        // focus itself stays): Go pressed by Alt+G searches the mass on
-        // screen, not the one committed before.
+        // A value typed into a field or a table cell and not yet committed
+        // is committed first, as a click on the button would do by taking
+        // the focus: Go pressed by Alt+G searches the mass and the counts on
+        // screen, not the ones committed before.
         const QPointer<QWidget> button = c.body;
         const QPointer<PanelWindow> window = p.window;
-        for (QWidget* w = p.window->focusWidget(); w && w != p.window; w = w->parentWidget())
-            if (auto* box = qobject_cast<NumericBox*>(w)) {
-                box->commitTyped();
-                break;
-            }
+        commitPendingEntry(p.window->focusWidget(), p.window);
         // The commit's callback may have changed the panel: a button gone,
         // dimmed or hidden is not pressed.
         if (!button || !window || !button->isEnabled() || !button->isVisibleTo(window))

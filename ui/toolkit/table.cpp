@@ -449,6 +449,13 @@ void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                        [at, why, cells] { QToolTip::showText(at, why, cells, QRect(), 3000); });
 }
 
+void TableControl::commitEditor(QWidget* editor) {
+    if (state() != EditingState || !editor || editor->parentWidget() != viewport())
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 TableControl::TableControl(QWidget* parent)
     : QTableView(parent), model_(new TableModel(this)),
       header_(new TableHeader(Qt::Horizontal, this)), delegate_(new CellDelegate(this)) {

@@ -135,6 +135,9 @@ class TableControl : public QTableView {
     TableHeader* columnHeader() const { return header_; }
     // Lays out header and viewport now, also while the table is hidden.
     void refreshGeometry() { updateGeometries(); }
+    // When `editor` is the open editor of a cell: writes its text into the
+    // cell and closes it, as the focus leaving it would.
+    void commitEditor(QWidget* editor);
 
     // The cell being reported by EVENT_VAL_CHANGED (the active cell for the callback).
     std::optional<QModelIndex> reportedCell;
