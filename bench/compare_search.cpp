@@ -14,9 +14,9 @@
 // on all cores, as lines of the form
 //
 //   result <workload> <tool> <compositions> <median ms> <runs>
-#include "core/catalogue.h"
-#include "core/search.h"
-#include "core/worker_pool.h"
+#include "core/chemistry/catalogue.h"
+#include "core/search/search.h"
+#include "core/threads/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,10 +2,10 @@
 // about a million rows: C H N O P S Cl Br, all automatic, at m/z 1500,
 // 5 ppm (967,976 rows). Rows per second on one thread (argument 1) and on
 // all cores (0). Run: build/bench/ranking_bench
-#include "core/catalogue.h"
-#include "core/chemical_rules.h"
-#include "core/pattern_score.h"
-#include "core/search.h"
+#include "core/chemistry/catalogue.h"
+#include "core/chemistry/chemical_rules.h"
+#include "core/ranking/pattern_score.h"
+#include "core/search/search.h"
 
 #include <benchmark/benchmark.h>
 

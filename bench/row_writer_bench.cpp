@@ -4,8 +4,8 @@
 // Run: build/bench/row_writer_bench
 #include "cli/output.h"
 #include "cli/row_writer.h"
-#include "core/element_range.h"
-#include "core/search.h"
+#include "core/chemistry/element_range.h"
+#include "core/search/search.h"
 
 #include <benchmark/benchmark.h>
 

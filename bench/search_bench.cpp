@@ -1,7 +1,7 @@
 // Search speed on the workloads chemists meet. Run: build/bench/search_bench
-#include "core/catalogue.h"
-#include "core/search.h"
-#include "core/worker_pool.h"
+#include "core/chemistry/catalogue.h"
+#include "core/search/search.h"
+#include "core/threads/worker_pool.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/adduct.h"
-#include "core/catalogue.h"
-#include "core/element_range.h"
+#include "core/chemistry/adduct.h"
+#include "core/chemistry/catalogue.h"
+#include "core/chemistry/element_range.h"
 #include "files/numeric_text.h"
 
 namespace molvex::cli {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/pattern_score.h"
+#include "core/ranking/pattern_score.h"
 #include "files/csv.h"
 
 namespace molvex::cli {

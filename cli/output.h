@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "core/chemical_rules.h"
-#include "core/formula.h"
-#include "core/search.h"
+#include "core/chemistry/chemical_rules.h"
+#include "core/chemistry/formula.h"
+#include "core/search/search.h"
 
 namespace molvex::cli {
 

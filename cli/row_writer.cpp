@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "core/formula.h"
+#include "core/chemistry/formula.h"
 #include "files/numeric_text.h"
 
 namespace molvex::cli {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/output.h"
-#include "core/search.h"
+#include "core/search/search.h"
 #include "files/numeric_text.h"
 
 namespace molvex::cli {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/constants.h"
+#include "core/model/constants.h"
 
 namespace molvex {
 

@@ -2,7 +2,7 @@
 // panel, the "?" button and the Insert Element panel, and Delete.
 #include "ui/callbacks.h"
 
-#include "core/catalogue.h"
+#include "core/chemistry/catalogue.h"
 #include "resources/molvex.h"
 
 #include <charconv>

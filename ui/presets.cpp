@@ -1,7 +1,7 @@
 // Element presets (CHONS, PFAS, PFAS Extended) and the Common Isotopes panel.
 #include "ui/callbacks.h"
 
-#include "core/catalogue.h"
+#include "core/chemistry/catalogue.h"
 #include "resources/molvex.h"
 
 #include <array>

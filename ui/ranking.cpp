@@ -3,11 +3,11 @@
 // peaks..." and "Show isotope pattern".
 #include "ui/ranking.h"
 
-#include "core/chemical_rules.h"
-#include "core/column_element.h"
-#include "core/formula.h"
-#include "core/isotope_pattern.h"
-#include "core/pattern_score.h"
+#include "core/chemistry/chemical_rules.h"
+#include "core/chemistry/column_element.h"
+#include "core/chemistry/formula.h"
+#include "core/chemistry/isotope_pattern.h"
+#include "core/ranking/pattern_score.h"
 #include "files/numeric_text.h"
 #include "resources/molvex.h"
 #include "ui/background_work.h"

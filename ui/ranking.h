@@ -3,7 +3,7 @@
 // isotope-pattern window of a Results row.
 #pragma once
 
-#include "core/search.h"
+#include "core/search/search.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 // peaks..." and "Show isotope pattern" (ui/ranking.cpp).
 #include "ui/results.h"
 
-#include "core/formula.h"
+#include "core/chemistry/formula.h"
 #include "files/csv.h"
 #include "files/file_io.h"
 #include "files/numeric_text.h"

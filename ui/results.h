@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/search.h"
+#include "core/search/search.h"
 
 /// Makes a newly loaded Results panel's table pick whole rows and gives it
 /// its right-click menu ("Copy", Ctrl+C too, "Save as CSV..." and "Sort by

@@ -2,7 +2,7 @@
 // place of the panel the command came from.
 #include "ui/callbacks.h"
 
-#include "core/search.h"
+#include "core/search/search.h"
 #include "files/numeric_text.h"
 #include "resources/molvex.h"
 #include "ui/background_work.h"

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "core/element_list.h"
-#include "core/search.h"
+#include "ui/element_list.h"
+#include "core/search/search.h"
 #include "ui/toolkit/toolkit.h"
 
 #include <vector>

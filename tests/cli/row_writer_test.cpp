@@ -1,6 +1,6 @@
 #include "cli/row_writer.h"
 
-#include "core/formula.h"
+#include "core/chemistry/formula.h"
 
 #include <gtest/gtest.h>
 

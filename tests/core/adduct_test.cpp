@@ -1,6 +1,6 @@
-#include "core/adduct.h"
-#include "core/catalogue.h"
-#include "core/search.h"
+#include "core/chemistry/adduct.h"
+#include "core/chemistry/catalogue.h"
+#include "core/search/search.h"
 
 #include <gtest/gtest.h>
 

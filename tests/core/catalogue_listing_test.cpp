@@ -1,6 +1,6 @@
 // Every element button's entry, digit for digit, against the catalogue's
 // published listing typed in here: a wrong digit in any mass fails.
-#include "core/catalogue.h"
+#include "core/chemistry/catalogue.h"
 
 #include <gtest/gtest.h>
 

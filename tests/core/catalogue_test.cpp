@@ -1,4 +1,4 @@
-#include "core/catalogue.h"
+#include "core/chemistry/catalogue.h"
 
 #include <gtest/gtest.h>
 

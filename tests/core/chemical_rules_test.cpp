@@ -1,6 +1,6 @@
-#include "core/chemical_rules.h"
+#include "core/chemistry/chemical_rules.h"
 
-#include "core/search.h"
+#include "core/search/search.h"
 #include "formula_columns.h"
 
 #include <gtest/gtest.h>

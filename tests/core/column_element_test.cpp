@@ -1,4 +1,4 @@
-#include "core/column_element.h"
+#include "core/chemistry/column_element.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/element_range.h"
+#include "core/chemistry/element_range.h"
 
 #include <gtest/gtest.h>
 

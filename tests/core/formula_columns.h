@@ -2,9 +2,9 @@
 // written the way a chemist writes them.
 #pragma once
 
-#include "core/catalogue.h"
-#include "core/column_element.h"
-#include "core/search.h"
+#include "core/chemistry/catalogue.h"
+#include "core/chemistry/column_element.h"
+#include "core/search/search.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "core/formula.h"
-#include "core/catalogue.h"
-#include "core/symbols.h"
+#include "core/chemistry/formula.h"
+#include "core/chemistry/catalogue.h"
+#include "core/chemistry/symbols.h"
 
 #include <gtest/gtest.h>
 

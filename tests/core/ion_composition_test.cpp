@@ -1,6 +1,6 @@
-#include "core/ion_composition.h"
+#include "core/chemistry/ion_composition.h"
 
-#include "core/isotope_pattern.h"
+#include "core/chemistry/isotope_pattern.h"
 #include "formula_columns.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "core/isotope_pattern.h"
+#include "core/chemistry/isotope_pattern.h"
 
-#include "core/search.h"
+#include "core/search/search.h"
 #include "formula_columns.h"
 
 #include <gtest/gtest.h>

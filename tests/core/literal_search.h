@@ -3,7 +3,7 @@
 // every bound test sums every position from scratch.
 #pragma once
 
-#include "core/search.h"
+#include "core/search/search.h"
 
 namespace molvex::testing {
 

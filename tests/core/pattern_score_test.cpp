@@ -1,7 +1,7 @@
-#include "core/pattern_score.h"
+#include "core/ranking/pattern_score.h"
 
-#include "core/chemical_rules.h"
-#include "core/search.h"
+#include "core/chemistry/chemical_rules.h"
+#include "core/search/search.h"
 #include "formula_columns.h"
 
 #include <gtest/gtest.h>

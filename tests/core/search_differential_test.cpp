@@ -1,8 +1,8 @@
 // The production search against the literal enumeration, row for row and in
 // order, over seeded random element sets, masses, tolerances, charges and
 // switches; and a batch of masses against a search per mass.
-#include "core/catalogue.h"
-#include "core/search.h"
+#include "core/chemistry/catalogue.h"
+#include "core/search/search.h"
 #include "literal_search.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The search at the edges of what the readers accept: arithmetic that wraps
 // or overflows, a row budget, tolerances wider than the mass itself.
-#include "core/catalogue.h"
-#include "core/search.h"
+#include "core/chemistry/catalogue.h"
+#include "core/search/search.h"
 #include "literal_search.h"
 
 #include <gtest/gtest.h>

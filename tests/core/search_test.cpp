@@ -1,5 +1,5 @@
-#include "core/catalogue.h"
-#include "core/search.h"
+#include "core/chemistry/catalogue.h"
+#include "core/search/search.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // pattern" on the Results table; driven through the real widgets.
 #include "results_helpers.h"
 
-#include "core/chemical_rules.h"
-#include "core/column_element.h"
+#include "core/chemistry/chemical_rules.h"
+#include "core/chemistry/column_element.h"
 
 #include <QFile>
 #include <QScrollBar>

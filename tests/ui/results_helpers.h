@@ -4,7 +4,7 @@
 
 #include "ui_test_support.h"
 
-#include "core/catalogue.h"
+#include "core/chemistry/catalogue.h"
 #include "resources/molvex.h"
 #include "ui/toolkit/toolkit_testing.h"
 

@@ -2,7 +2,7 @@
 // ending the program, driven through the real widgets.
 #include "ui_test_support.h"
 
-#include "core/catalogue.h"
+#include "core/chemistry/catalogue.h"
 #include "molvex_version.h"
 #include "resources/molvex.h"
 #include "ui/toolkit/toolkit_testing.h"

@@ -1,0 +1,174 @@
+#include "core/chemistry/adduct.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
+
+#include "core/chemistry/catalogue.h"
+#include "core/search/search.h"
+#include "core/chemistry/symbols.h"
+
+namespace molvex {
+namespace {
+
+// One adduct as written: its atoms added (negative: removed), in order.
+struct AdductDefinition {
+    const char* name;
+    int moleculeCount;
+    int charge;
+    std::array<AdductAtoms, 3> atoms; // the first `atomCount`
+    std::size_t atomCount;
+};
+
+const std::array<AdductDefinition, 15> kDefinitions{{
+    {"[M+H]+", 1, 1, {{{"H", 1}}}, 1},
+    {"[M+Na]+", 1, 1, {{{"Na", 1}}}, 1},
+    {"[M+K]+", 1, 1, {{{"K", 1}}}, 1},
+    {"[M+NH4]+", 1, 1, {{{"N", 1}, {"H", 4}}}, 2},
+    {"[M+H-H2O]+", 1, 1, {{{"H", -1}, {"O", -1}}}, 2},
+    {"[M+2H]2+", 1, 2, {{{"H", 2}}}, 1},
+    {"[M]+", 1, 1, {}, 0},
+    {"[M-H]-", 1, -1, {{{"H", -1}}}, 1},
+    {"[M+Cl]-", 1, -1, {{{"Cl", 1}}}, 1},
+    {"[M+HCOO]-", 1, -1, {{{"C", 1}, {"H", 1}, {"O", 2}}}, 3},
+    {"[M+CH3COO]-", 1, -1, {{{"C", 2}, {"H", 3}, {"O", 2}}}, 3},
+    {"[M-2H]2-", 1, -2, {{{"H", -2}}}, 1},
+    {"[M]-", 1, -1, {}, 0},
+    {"[2M+H]+", 2, 1, {{{"H", 1}}}, 1},
+    {"[2M-H]-", 2, -1, {{{"H", -1}}}, 1},
+}};
+
+// The mass of the atoms an ion adds, summed from 0 in the order written.
+double atomsMass(const AdductDefinition& definition) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < definition.atomCount; ++i)
+        sum += static_cast<double>(definition.atoms[i].count) *
+               findCatalogueElement(definition.atoms[i].symbol)->exactMassU;
+    return sum;
+}
+
+std::array<Adduct, 15> makeAdducts() {
+    std::array<Adduct, 15> table{};
+    for (std::size_t i = 0; i < kDefinitions.size(); ++i) {
+        const AdductDefinition& d = kDefinitions[i];
+        table[i] = {d.name, d.moleculeCount, d.charge, atomsMass(d)};
+    }
+    return table;
+}
+
+const std::array<Adduct, 15>& adductTable() {
+    static const std::array<Adduct, 15> table = makeAdducts();
+    return table;
+}
+
+double chargeSize(const Adduct& adduct) {
+    return static_cast<double>(std::abs(adduct.charge));
+}
+
+} // namespace
+
+std::span<const Adduct> adducts() { return adductTable(); }
+
+const Adduct* findAdduct(std::string_view name) {
+    for (const Adduct& adduct : adductTable())
+        if (name == adduct.name)
+            return &adduct;
+    return nullptr;
+}
+
+std::span<const AdductAtoms> adductAtoms(const Adduct& adduct) {
+    for (const AdductDefinition& d : kDefinitions)
+        if (std::string_view(d.name) == adduct.name)
+            return std::span(d.atoms).first(d.atomCount);
+    return {};
+}
+
+double ionMz(const Adduct& adduct, double neutralMassU) {
+    return (static_cast<double>(adduct.moleculeCount) * neutralMassU + adduct.atomsMassU -
+            static_cast<double>(adduct.charge) * ELECTRON_MASS_U) /
+           chargeSize(adduct);
+}
+
+double neutralMass(const Adduct& adduct, double mz) {
+    return (mz * chargeSize(adduct) - adduct.atomsMassU +
+            static_cast<double>(adduct.charge) * ELECTRON_MASS_U) /
+           static_cast<double>(adduct.moleculeCount);
+}
+
+double neutralHalfWidth(const Adduct& adduct, double mzHalfWidthU) {
+    return mzHalfWidthU * chargeSize(adduct) / static_cast<double>(adduct.moleculeCount);
+}
+
+SearchSettings adductNeutralSettings(const SearchSettings& settings, const Adduct& adduct) {
+    // The neutral search runs on a window a little wider than the m/z
+    // window maps to, so that no composition is lost to the rounding of the
+    // conversion; the m/z test of runAdductSearch then decides exactly. The
+    // margin is far above that rounding (a few units in the 16th digit of M).
+    SearchSettings neutral = settings;
+    neutral.charge = 0;
+    neutral.massMz = neutralMass(adduct, settings.massMz);
+    neutral.tolerancePpm = 0.0;
+    neutral.toleranceU =
+        neutralHalfWidth(adduct, windowHalfWidthU(settings)) + 1e-9 * (1.0 + neutral.massMz);
+    return neutral;
+}
+
+namespace {
+
+// The adduct search with `search` as the neutral search.
+template <class NeutralSearch>
+ResultTable adductSearch(const SearchSettings& settings, const Adduct& adduct,
+                         std::size_t elementCount, NeutralSearch&& search) {
+    const double mz = settings.massMz;
+    const double mzHalfWidth = windowHalfWidthU(settings);
+    const SearchSettings neutral = adductNeutralSettings(settings, adduct);
+    if (!(neutral.massMz > 0)) { // an m/z too small for the ion: no molecule weighs zero or less
+        ResultTable none;
+        none.elementCount = static_cast<int>(elementCount);
+        return none;
+    }
+    ResultTable table = search(neutral);
+
+    // The rows whose ion lies inside the m/z window, as ions, in place. A
+    // row without a single atom is the bare adduct ion (NH4+ at 18.0338,
+    // Na+ at 22.9892), a common background peak, not a molecule behind it.
+    const auto width = static_cast<std::size_t>(table.elementCount);
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        const double ion = ionMz(adduct, table.formulaMass(row));
+        if (!(std::fabs(ion - mz) < mzHalfWidth))
+            continue;
+        const auto first = table.counts.begin() + static_cast<std::ptrdiff_t>(row * width);
+        if (std::all_of(first, first + static_cast<std::ptrdiff_t>(width), [](auto n) { return n == 0; }))
+            continue;
+        const double numbers[4] = {mz, (mz - ion) / mz * PPM_SCALE, table.dbe(row), ion};
+        std::copy(numbers, numbers + 4, table.numbers.begin() + 4 * kept);
+        std::copy(table.counts.begin() + row * width, table.counts.begin() + (row + 1) * width,
+                  table.counts.begin() + kept * width);
+        ++kept;
+    }
+    table.numbers.resize(4 * kept);
+    table.counts.resize(kept * width);
+    return table;
+}
+
+} // namespace
+
+ResultTable runAdductSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                            const Adduct& adduct, const SearchOptions& options) {
+    return adductSearch(settings, adduct, rows.size(), [&](const SearchSettings& neutral) {
+        return runSearch(rows, neutral, options);
+    });
+}
+
+ResultTable runAdductSearch(const SearchBatch& batch, const SearchSettings& settings,
+                            const Adduct& adduct, const SearchOptions& options) {
+    return adductSearch(settings, adduct, batch.rows().size(), [&](const SearchSettings& neutral) {
+        return batch.search(neutral, options);
+    });
+}
+
+} // namespace molvex

@@ -1,0 +1,130 @@
+#include "core/chemistry/element_range.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "core/chemistry/catalogue.h"
+#include "core/chemistry/symbols.h"
+
+namespace molvex {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string isotopeList() {
+    std::string list;
+    for (const CommonIsotope& isotope : commonIsotopes())
+        list += std::string(list.empty() ? "" : " ") + "[" + isotope.label + "]";
+    return list;
+}
+
+constexpr std::int64_t kLargestCount = std::numeric_limits<int>::max();
+
+/// A count of digits only; any value above kLargestCount reads as
+/// kLargestCount + 1.
+std::optional<std::int64_t> parseCount(std::string_view digits) {
+    if (digits.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : digits) {
+        if (!isDigit(c))
+            return std::nullopt;
+        value = std::min(value * 10 + (c - '0'), kLargestCount + 1);
+    }
+    return value;
+}
+
+/// One token as a row, or the message naming it.
+std::string parseToken(std::string_view token, ElementRow& row, std::string& symbol) {
+    std::size_t end = 0;
+    if (token[0] == '[') {
+        end = token.find(']');
+        if (end == std::string_view::npos)
+            return quoted(token) + " has no closing \"]\"";
+        symbol = std::string(token.substr(0, end + 1));
+        const CommonIsotope* isotope = findCommonIsotope(token.substr(1, end - 1));
+        if (isotope == nullptr)
+            return quoted(symbol) + " in " + quoted(token) + " is not a common isotope (" +
+                   isotopeList() + ")";
+        row = {isotope->name, isotope->valence, isotope->exactMassU, 0, -1};
+        ++end;
+    } else {
+        if (!isUpper(token[0]))
+            return quoted(token) +
+                   " does not start with an element symbol (\"C\", \"Cl\") or an isotope in "
+                   "brackets (\"[13C]\")";
+        end = 1;
+        while (end < token.size() && isLower(token[end]))
+            ++end;
+        symbol = std::string(token.substr(0, end));
+        const PeriodicEntry* element = findCatalogueElement(symbol);
+        if (element == nullptr)
+            return quoted(symbol) + " in " + quoted(token) + " is no element of the periodic table";
+        row = {element->name, element->valence, element->exactMassU, 0, -1};
+    }
+
+    const std::string_view counts = token.substr(end);
+    if (counts.empty())
+        return "";
+    const std::size_t dash = counts.find('-');
+    const std::string_view lowText = counts.substr(0, dash);
+    const std::string_view highText =
+        dash == std::string_view::npos ? counts : counts.substr(dash + 1);
+    const std::optional<std::int64_t> low = parseCount(lowText);
+    const std::optional<std::int64_t> high = parseCount(highText);
+    if (!low || !high)
+        return quoted(token) + ": after " + quoted(symbol) +
+               " come N or MIN-MAX (whole numbers from 0), not " + quoted(counts);
+    for (const auto& [value, text] : {std::pair{*low, lowText}, std::pair{*high, highText}})
+        if (value > kLargestCount)
+            return quoted(token) + ": the count " + std::string(text) + " is too large";
+    if (*low > *high)
+        return quoted(token) + ": the minimum " + std::string(lowText) + " is above the maximum " +
+               std::string(highText);
+    row.min = static_cast<int>(*low);
+    row.max = static_cast<int>(*high);
+    return "";
+}
+
+} // namespace
+
+std::string parseElementRange(std::string_view spec, std::vector<ElementRow>& rows) {
+    std::vector<ElementRow> parsed;
+    std::vector<std::string> symbols;
+    std::size_t at = 0;
+    while (true) {
+        while (at < spec.size() && isBlank(spec[at]))
+            ++at;
+        if (at == spec.size())
+            break;
+        std::size_t end = at;
+        while (end < spec.size() && !isBlank(spec[end]))
+            ++end;
+        const std::string_view token = spec.substr(at, end - at);
+        at = end;
+
+        ElementRow row;
+        std::string symbol;
+        if (std::string problem = parseToken(token, row, symbol); !problem.empty())
+            return problem;
+        for (const std::string& earlier : symbols)
+            if (earlier == symbol)
+                return quoted(token) + ": " + symbol + " is given twice";
+        symbols.push_back(symbol);
+        parsed.push_back(std::move(row));
+    }
+    if (parsed.empty())
+        return "no element given (for example \"C0-30 H0-60 O0-10\")";
+    rows.insert(rows.end(), parsed.begin(), parsed.end());
+    return "";
+}
+
+} // namespace molvex

@@ -1,0 +1,21 @@
+// The settings of one composition search: the measured m/z, its tolerance,
+// the charge and the DBE and electron-state rules.
+#pragma once
+
+namespace molvex {
+
+/// Search parameters, as read from the main panel.
+struct SearchSettings {
+    double massMz = 100.0;       ///< M: measured m/z
+    double tolerancePpm = 10.0;  ///< p: tolerance, ppm of M
+    /// Absolute tolerance: half-width of the window in u of m/z (0: none).
+    /// It counts only where it is wider than the ppm window M x p / 10^6;
+    /// otherwise the ppm window holds, computed exactly as without it.
+    double toleranceU = 0.0;
+    int charge = 0;              ///< z: sign is the ion mode (negative ion, neutral, positive ion)
+    double maxDbe = 100.0;       ///< rows with DBE above it are rejected
+    bool allowRadicals = false;  ///< "Allow radicals"
+    bool showAll = false;        ///< "Show all mass combinations"
+};
+
+} // namespace molvex

@@ -1,0 +1,739 @@
+// The composition search: its public functions, the scheduler that shares
+// the walk between threads, and the joiner of the rows.
+//
+// A map of the search, for a newcomer:
+// - core/search_bounds.{h,cpp}: `SearchRun`, everything fixed for one search
+//   (the sorted arrays, the settings, the neutral-mass window that a row's
+//   mass sum must reach) and the linear bounds on mass and DBE that skip the
+//   counts which cannot lead to a row, with the margins that keep them safe.
+// - core/enumerator.{h,cpp}: the plain enumeration's `recurse`, `checkMass`
+//   and `OUT`, with their fast paths (carried sums, the estimated last
+//   passing count, the deferred bound tests of inner candidates).
+// - core/inner_table.{h,cpp}: the inner table. The last levels' count
+//   combinations are listed once per search and sorted into a grid: DBE
+//   bands (by the combinations' DBE slope sums) times residue buckets (their
+//   mass sums modulo m_0), each cell in two parity halves. An outer branch
+//   scans only the bands its DBE window allows, the buckets its residue
+//   window covers and, where only whole DBE values count, the half of the
+//   parity that can give one.
+// - here: the warm-start split and the row joiner. The calling thread walks
+//   the first level's counts in order for the first 3 ms; a search that ends
+//   by then never starts a thread. The counts left are split, level by level,
+//   into at least 16 tasks per thread and shared on the worker pool
+//   (core/threads/worker_pool.h); each task fills its own row buffer, and the
+//   buffers are joined in task order, which is enumeration order, then
+//   turned around (newest first).
+// - here too: `SearchBatch`, the searches of many masses over the same rows.
+//   The sorted arrays and the inner table are made once, for the largest
+//   search, and shared; each search sets its own limits and window, and
+//   takes the shared table only where it serves it (InnerTable::serves),
+//   else builds its own as runSearch does.
+// - core/large_buffer.{h,cpp}: the memory behind row buffers and ResultTables
+//   (huge pages for large blocks).
+//
+// Speed never changes a row: every shortcut only skips work that the exact
+// tests would reject, and all sums are formed as in the plain enumeration
+// (see enumerator.h). tests/core/search_differential_test.cpp checks this
+// against a literal enumeration.
+#include "core/search/search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <system_error>
+
+#include "core/search/detail/enumerator.h"
+#include "core/search/detail/inner_table.h"
+#include "core/search/detail/large_buffer.h"
+#include "core/search/detail/search_bounds.h"
+#include "core/threads/worker_pool.h"
+
+namespace molvex {
+namespace {
+
+using detail::Branch;
+using detail::InnerTable;
+using detail::RowBuffer;
+using detail::SearchControl;
+using detail::SearchRun;
+
+// The name into the Out array's fixed field: cut, where it must be, before a
+// whole UTF-8 character, never inside one.
+void copyNameWhole(char (&field)[OUT_NAME_CAPACITY], const std::string& name) {
+    std::size_t length = std::min(name.size(), sizeof field - 1);
+    if (length < name.size())
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+            --length;
+    std::memcpy(field, name.data(), length);
+    field[length] = '\0';
+}
+
+// The permutation that sorts the rows by ascending exact mass; equal masses
+// keep their table order.
+std::vector<std::size_t> massOrder(const std::vector<ElementRow>& rows) {
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return rows[x].exactMassU < rows[y].exactMassU;
+    });
+    return order;
+}
+
+// Progress for the caller, at most every 50 ms: each report may repaint a
+// dialog, which must not slow the search.
+class ProgressReport {
+  public:
+    explicit ProgressReport(const std::function<void(double)>& progress)
+        : progress_(progress), last_(std::chrono::steady_clock::now()) {}
+    void operator()(double fraction) {
+        const auto now = std::chrono::steady_clock::now();
+        if (progress_ && now - last_ > std::chrono::milliseconds(50)) {
+            progress_(fraction);
+            last_ = now;
+        }
+    }
+
+  private:
+    const std::function<void(double)>& progress_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+// Collects the branches of levels k to depth as tasks, in enumeration order.
+void collectTasks(const SearchRun& r, int k, int depth, Branch& branch,
+                  std::vector<Branch>& tasks) {
+    std::int64_t lo = 0, hi = 0;
+    detail::levelCounts(r, k, branch.sums, lo, hi);
+    const Branch before = branch;
+    for (std::int64_t c = lo; c <= hi; ++c) {
+        detail::setCount(r, k, c, before.sums, branch);
+        if (k == depth)
+            tasks.push_back(branch);
+        else
+            collectTasks(r, k + 1, depth, branch, tasks);
+    }
+    branch = before;
+}
+
+// The warm start: the calling thread walks the counts of level 1 in order,
+// its rows going to `walked`, until 3 ms have passed (a thread costs tens of
+// microseconds to start, and most single searches end well within that
+// time, paying nothing for threads). Returns the counts not yet walked, as
+// branches in order, and in `walkedShare` the share of level 1 walked.
+std::vector<Branch> warmStart(const SearchRun& run, const InnerTable& table, SearchControl& control,
+                              const Branch& root, RowBuffer& walked, ProgressReport& report,
+                              double& walkedShare) {
+    const auto started = std::chrono::steady_clock::now();
+    detail::Enumerator walker(run, table, walked, control);
+    std::int64_t lo = 0, hi = -1;
+    detail::levelCounts(run, 1, root.sums, lo, hi);
+    Branch branch = root;
+    std::int64_t c = lo;
+    for (; c <= hi && !control.stopped(); ++c) {
+        if (c > lo && std::chrono::steady_clock::now() - started > std::chrono::milliseconds(3))
+            break;
+        detail::setCount(run, 1, c, root.sums, branch);
+        walker.recurse(2, branch);
+        report(static_cast<double>(c - lo + 1) / static_cast<double>(hi - lo + 1));
+    }
+    walker.countRows();
+    std::vector<Branch> left;
+    for (; c <= hi && !control.stopped(); ++c) {
+        detail::setCount(run, 1, c, root.sums, branch);
+        left.push_back(branch);
+    }
+    walkedShare = hi > lo
+                      ? static_cast<double>(hi - lo + 1 - static_cast<std::int64_t>(left.size())) /
+                            static_cast<double>(hi - lo + 1)
+                      : 0.0;
+    return left;
+}
+
+// Splits the level-1 branches left by the warm start into tasks and walks
+// them on the worker pool, each into its own buffer appended to `buffers`
+// in task order. Tasks differ widely in size (the lightest counts of a
+// level carry the longest walks), so the split goes a level deeper until
+// there are at least 16 tasks per thread (or no level is left above the
+// inner table): a thread that draws a long task is then balanced by the
+// others' many short ones, while the tasks and their buffers stay few.
+// The split itself: `tasks` (branches of level 1, in order) become the
+// branches of the returned level, still in enumeration order.
+int splitTasks(const SearchRun& run, std::vector<Branch>& tasks, int deepest, unsigned threads) {
+    int depth = 1;
+    while (depth < deepest && tasks.size() < 16u * threads) {
+        std::vector<Branch> deeper;
+        for (Branch& task : tasks)
+            collectTasks(run, depth + 1, depth + 1, task, deeper);
+        tasks = std::move(deeper);
+        ++depth;
+    }
+    return depth;
+}
+
+void shareTasks(const SearchRun& run, const InnerTable& table, SearchControl& control,
+                std::vector<Branch> tasks, int deepest, unsigned threads, double walkedShare,
+                ProgressReport& report, std::vector<RowBuffer>& buffers) {
+    const int depth = splitTasks(run, tasks, deepest, threads);
+    const std::size_t base = buffers.size();
+    buffers.resize(base + tasks.size());
+    runTasks(
+        tasks.size(), threads,
+        [&](std::size_t t) {
+            if (control.stopped())
+                return;
+            try {
+                detail::Enumerator enumerator(run, table, buffers[base + t], control);
+                enumerator.recurse(depth + 1, tasks[t]);
+                enumerator.countRows();
+            } catch (...) {
+                control.abandon(); // the other threads stop their tasks too
+                throw;
+            }
+        },
+        [&](std::size_t done) {
+            report(walkedShare + (1 - walkedShare) * static_cast<double>(done) /
+                                     static_cast<double>(tasks.size()));
+        });
+}
+
+// The whole walk: the rows in enumeration order, in one buffer per task.
+std::vector<RowBuffer> enumerate(const SearchRun& run, const InnerTable& table,
+                                 const SearchOptions& options) {
+    const unsigned threads = workerThreads(options.threads);
+    SearchControl control(
+        options.cancel, options.maxRows != 0 ? options.maxRows : defaultRowBudget(run.n), threads);
+    std::vector<RowBuffer> buffers;
+    // A level whose minimum exceeds its maximum yields no combination at all.
+    for (int k = 1; k < run.n; ++k)
+        if (run.minCount[static_cast<std::size_t>(k)] > run.maxCount[static_cast<std::size_t>(k)])
+            return buffers;
+    Branch root = detail::rootBranch(run);
+    if (run.n == 1) {
+        // A lone element: its count is solved directly from the whole mass.
+        buffers.resize(1);
+        detail::Enumerator lone(run, table, buffers[0], control);
+        lone.OUT(root);
+        lone.countRows();
+        return buffers;
+    }
+    // Tasks are branches down to at most this level, above the inner table.
+    const int deepest = std::min(run.n - 2, table.start() - 1);
+    ProgressReport report(options.progress);
+    buffers.emplace_back(); // the rows of the counts walked on the calling thread, in order
+    std::vector<Branch> left;
+    double walkedShare = 0;
+    if (deepest >= 1 && threads > 1)
+        left = warmStart(run, table, control, root, buffers.front(), report, walkedShare);
+    else {
+        detail::Enumerator walker(run, table, buffers.front(), control);
+        walker.recurse(1, root);
+        walker.countRows();
+    }
+    if (!left.empty() && !control.stopped())
+        shareTasks(run, table, control, std::move(left), deepest, threads, walkedShare, report,
+                   buffers);
+    if (options.progress)
+        options.progress(1.0);
+    return buffers;
+}
+
+// Turns the rows of one buffer around where they stand: newest first.
+void reverseRows(ResultTable& table) {
+    const auto width = static_cast<std::size_t>(table.elementCount);
+    const std::size_t found = table.rowCount();
+    for (std::size_t i = 0, j = found; i + 1 < j; ++i, --j) {
+        std::swap_ranges(table.numbers.begin() + static_cast<std::ptrdiff_t>(4 * i),
+                         table.numbers.begin() + static_cast<std::ptrdiff_t>(4 * i + 4),
+                         table.numbers.begin() + static_cast<std::ptrdiff_t>(4 * (j - 1)));
+        std::swap_ranges(table.counts.begin() + static_cast<std::ptrdiff_t>(width * i),
+                         table.counts.begin() + static_cast<std::ptrdiff_t>(width * (i + 1)),
+                         table.counts.begin() + static_cast<std::ptrdiff_t>(width * (j - 1)));
+    }
+}
+
+// The row joiner: the buffers' rows in task order (enumeration order),
+// turned around: newest first, the Results table's order.
+ResultTable joinRows(std::vector<RowBuffer>& buffers, int n) {
+    ResultTable table;
+    table.elementCount = n;
+    const auto width = static_cast<std::size_t>(n);
+    if (buffers.size() == 1) {
+        // One buffer (every search that ends within the warm start): its
+        // memory becomes the table's, turned around in place.
+        table.numbers = std::move(buffers[0].numbers);
+        table.counts = std::move(buffers[0].counts);
+        reverseRows(table);
+        return table;
+    }
+    std::size_t total = 0;
+    for (const RowBuffer& b : buffers)
+        total += b.rowCount();
+    table.numbers.resize(total * 4);
+    table.counts.resize(total * width);
+    std::size_t row = total;
+    for (const RowBuffer& b : buffers) {
+        const std::size_t rowsHere = b.rowCount();
+        for (std::size_t i = 0; i < rowsHere; ++i) {
+            --row;
+            std::copy_n(b.numbers.begin() + static_cast<std::ptrdiff_t>(4 * i), 4,
+                        table.numbers.begin() + static_cast<std::ptrdiff_t>(4 * row));
+            std::copy_n(b.counts.begin() + static_cast<std::ptrdiff_t>(width * i), width,
+                        table.counts.begin() + static_cast<std::ptrdiff_t>(width * row));
+        }
+    }
+    return table;
+}
+
+// Streaming: the rows of the part of the enumeration below `branch` (whose
+// levels before k are set), walked on this thread within the budget, turned
+// around and handed to the sink. When they pass the budget and level k can
+// still be split, its counts are taken one by one from the last to the
+// first, each a smaller part: the parts then come in the Results table's
+// order (the reverse of the enumeration's), whatever their sizes.
+class Streamer {
+  public:
+    Streamer(const SearchRun& run, const InnerTable& table, const SearchOptions& options,
+             std::size_t budget, const std::function<void(const ResultTable&)>& sink)
+        : run_(run), table_(table), options_(options), budget_(budget), sink_(sink) {}
+
+    void part(int k, Branch& branch) {
+        std::vector<RowBuffer> buffers(1);
+        const Branch start = branch; // a walk cut short leaves the branch mid-way
+        try {
+            SearchControl control(options_.cancel, budget_, 1);
+            detail::Enumerator walker(run_, table_, buffers[0], control);
+            walker.recurse(k, branch);
+            walker.countRows();
+        } catch (const RowBudgetExceeded&) {
+            if (k >= table_.start() || k >= run_.n)
+                throw; // one inner-table lookup: no smaller part
+            buffers.clear();
+            branch = start;
+            split(k, branch);
+            return;
+        }
+        if (options_.cancel != nullptr && options_.cancel->load())
+            return;
+        sink_(joinRows(buffers, run_.n));
+    }
+
+  private:
+    void split(int k, Branch& branch) {
+        std::int64_t lo = 0, hi = 0;
+        detail::levelCounts(run_, k, branch.sums, lo, hi);
+        const detail::BranchSums before = branch.sums;
+        for (std::int64_t c = hi; c >= lo; --c) {
+            detail::setCount(run_, k, c, before, branch);
+            if (k == run_.n - 1) {
+                // The last level: each count is one row at most.
+                std::vector<RowBuffer> buffers(1);
+                SearchControl control(options_.cancel, budget_, 1);
+                detail::Enumerator(run_, table_, buffers[0], control).OUT(branch);
+                if (buffers[0].rowCount() != 0)
+                    sink_(joinRows(buffers, run_.n));
+            } else {
+                part(k + 1, branch);
+            }
+            if (options_.cancel != nullptr && options_.cancel->load())
+                break;
+        }
+        branch.count[static_cast<std::size_t>(k)] = run_.minCount[static_cast<std::size_t>(k)];
+        branch.sums = before;
+    }
+
+    const SearchRun& run_;
+    const InnerTable& table_;
+    const SearchOptions& options_;
+    std::size_t budget_;
+    const std::function<void(const ResultTable&)>& sink_;
+};
+
+} // namespace
+
+RowBudgetExceeded::RowBudgetExceeded(std::size_t budget)
+    : std::runtime_error("more than " + std::to_string(budget) +
+                         " compositions fit; narrow the elements, their maxima or the tolerance"),
+      budget_(budget) {}
+
+std::size_t defaultRowBudget(int elementCount) {
+    const double bytesPerRow =
+        4 * sizeof(double) + static_cast<double>(elementCount) * sizeof(std::int32_t);
+    const double rows = detail::memoryAvailableBytes() / 4 / (3 * bytesPerRow);
+    return static_cast<std::size_t>(std::max(1.0, std::min(rows, 1e15)));
+}
+
+ResultTable::ResultTable()
+    : numbers(detail::largeBufferResource()), counts(detail::largeBufferResource()) {}
+
+ResultTable::ResultTable(const ResultTable& other)
+    : elementCount(other.elementCount), numbers(other.numbers, detail::largeBufferResource()),
+      counts(other.counts, detail::largeBufferResource()) {}
+
+double windowHalfWidthU(const SearchSettings& settings) {
+    const double ppmHalfWidth = settings.massMz * settings.tolerancePpm / PPM_SCALE;
+    return settings.toleranceU > ppmHalfWidth ? settings.toleranceU : ppmHalfWidth;
+}
+
+int automaticMaximum(double massMz, double tolerancePpm, int charge, double exactMassU,
+                     double toleranceU) {
+    const double a = std::fabs(static_cast<double>(charge));
+    double x = 0;
+    if (toleranceU > massMz * tolerancePpm / PPM_SCALE) {
+        x = massMz + toleranceU; // the top of the absolute window
+        if (charge != 0)
+            x = x * a;
+    } else {
+        x = charge != 0 ? massMz * a : massMz;
+        x = x + x * tolerancePpm / PPM_SCALE;
+    }
+    const double q = x / exactMassU;
+    if (std::isnan(q))
+        return 0;
+    if (q >= static_cast<double>(detail::INT32_HIGHEST))
+        return static_cast<int>(detail::INT32_HIGHEST);
+    if (q <= static_cast<double>(detail::INT32_LOWEST))
+        return static_cast<int>(detail::INT32_LOWEST);
+    return static_cast<int>(std::lround(q));
+}
+
+std::string validateSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings) {
+    if (rows.empty())
+        return "the element table has no rows";
+    for (const ElementRow& row : rows)
+        if (!(row.exactMassU > 0) || !std::isfinite(row.exactMassU))
+            return "the exact mass of \"" + row.name + "\" must be a number above zero";
+    // Wider windows reach below zero mass: every automatic maximum then
+    // becomes the largest count, and the search never ends.
+    if (settings.tolerancePpm > MAX_TOLERANCE_PPM)
+        return "the tolerance must be at most 1000000 ppm (a window as wide as the mass itself)";
+    return "";
+}
+
+namespace {
+
+// The limits of the settings in the sorted arrays: each row's minimum, its
+// maximum or automatic maximum, and the charge.
+void applyLimits(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                 PreparedSearch& prepared) {
+    for (std::size_t k = 0; k < prepared.out.size(); ++k) {
+        const ElementRow& row = rows[static_cast<std::size_t>(prepared.out[k].tableRow - 1)];
+        const int max = row.max < 0 ? automaticMaximum(settings.massMz, settings.tolerancePpm,
+                                                       settings.charge, row.exactMassU,
+                                                       settings.toleranceU)
+                                    : row.max;
+        prepared.in[k] = {row.exactMassU, row.min, max, settings.charge};
+    }
+}
+
+// The inner table of one search, built for it.
+void buildOwnTable(const SearchRun& run, const SearchOptions& options, InnerTable& table) {
+    table.build(run, static_cast<double>(options.innerTableLimit));
+}
+
+// runSearch on a run and an inner table that serves it.
+ResultTable searchRun(const SearchRun& run, const InnerTable& table, const SearchOptions& options) {
+    std::vector<RowBuffer> buffers = enumerate(run, table, options);
+    return joinRows(buffers, run.n);
+}
+
+// streamSearch on a run and an inner table that serves it. A search larger
+// than its budget is streamed on the run's own table (built
+// here unless `table` is one), whose levels decide where parts can be cut.
+void streamRun(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
+               const SearchOptions& options, const std::function<void(const ResultTable&)>& sink) {
+    const std::size_t budget = options.maxRows != 0 ? options.maxRows : defaultRowBudget(run.n);
+    // Most searches fit the budget whole: then on every thread allowed, as
+    // runSearch, in one part.
+    ResultTable whole;
+    try {
+        whole = searchRun(run, table, options);
+    } catch (const RowBudgetExceeded&) {
+        InnerTable own;
+        if (!tableIsOwn)
+            buildOwnTable(run, options, own);
+        Branch root = detail::rootBranch(run);
+        Streamer(run, tableIsOwn ? table : own, options, budget, sink).part(1, root);
+        return;
+    }
+    sink(whole);
+}
+
+// streamSearchAsFound on a run and an inner table that serves it. The
+// search is split into tasks in enumeration order as the parallel walk
+// splits it, and numbered the other way round: task 0 is the last branch,
+// so that the tasks in number order, each walked from its last count to its
+// first (newest first), are the Results table's order. Every thread walks the lowest task not yet taken
+// and hands its rows to the sink itself, so the threads never wait for one
+// another here; the sink puts the tasks in order (and may bound how far
+// ahead they run, in begin()). Each thread holds one task's rows at a time:
+// a task that passes its share of the budget is walked again on that
+// thread, on the run's own table, in the parts the single-threaded streamer
+// cuts, which stop at the budget where it stops.
+//
+// The warm start: the calling thread walks the first tasks alone for 3 ms,
+// so that a search that ends by then never starts a thread.
+StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
+                              const SearchOptions& options, StreamSink& sink) {
+    StreamReport report;
+    for (int k = 1; k < run.n; ++k)
+        if (run.minCount[static_cast<std::size_t>(k)] > run.maxCount[static_cast<std::size_t>(k)])
+            return report; // no combination at all
+    auto cancelled = [&] { return options.cancel != nullptr && options.cancel->load(); };
+    const int deepest = std::min(run.n - 2, table.start() - 1);
+    if (run.n == 1 || deepest < 1) {
+        // One level above the inner table at most: few rows, one task.
+        report.tasks = report.threads = report.mostTasksHeld = 1;
+        sink.begin(0);
+        bool complete = false;
+        try {
+            streamRun(run, table, tableIsOwn, options, [&](const ResultTable& part) {
+                report.mostRowsHeld = std::max(report.mostRowsHeld, part.rowCount());
+                if (part.rowCount() != 0 && !cancelled())
+                    sink.rows(0, part);
+            });
+            complete = !cancelled();
+        } catch (...) {
+            sink.end(0, false);
+            throw;
+        }
+        sink.end(0, complete);
+        return report;
+    }
+    const unsigned threads = workerThreads(options.threads);
+    const std::size_t budget = options.maxRows != 0 ? options.maxRows : defaultRowBudget(run.n);
+    Branch root = detail::rootBranch(run);
+    std::vector<Branch> tasks;
+    collectTasks(run, 1, 1, root, tasks);
+    const int depth = splitTasks(run, tasks, deepest, threads);
+    const std::size_t count = tasks.size();
+    report.tasks = count;
+    report.threads = threads;
+    if (count == 0)
+        return report;
+    // The tasks walked at once together stay within the budget.
+    const std::size_t taskBudget = std::max<std::size_t>(1, budget / threads);
+
+    std::mutex ownTableMutex;
+    InnerTable own;
+    bool ownBuilt = false;
+    // The table a task over its share is walked again on: the run's own.
+    auto streamTable = [&]() -> const InnerTable& {
+        if (tableIsOwn)
+            return table;
+        const std::lock_guard lock(ownTableMutex);
+        if (!ownBuilt) {
+            buildOwnTable(run, options, own);
+            ownBuilt = true;
+        }
+        return own;
+    };
+    std::atomic<std::size_t> tasksHeld{0}, rowsHeld{0};
+    std::mutex reportMutex;
+    auto held = [&](std::size_t tasksNow, std::size_t rowsNow) {
+        const std::lock_guard lock(reportMutex);
+        report.mostTasksHeld = std::max(report.mostTasksHeld, tasksNow);
+        report.mostRowsHeld = std::max(report.mostRowsHeld, rowsNow);
+    };
+
+    // Task t (0: the last branch in enumeration order), begun, walked, its
+    // rows handed over and ended on this thread.
+    auto walk = [&](std::size_t t) {
+        if (cancelled())
+            return;
+        sink.begin(t);
+        held(tasksHeld.fetch_add(1) + 1, rowsHeld.load());
+        bool complete = false;
+        try {
+            // Each thread walks its tasks into the same memory, kept from
+            // one task to the next (a new buffer's pages cost a fault each).
+            thread_local RowBuffer spare;
+            RowBuffer rows = std::move(spare);
+            rows.numbers.clear();
+            rows.counts.clear();
+            bool over = false;
+            try {
+                SearchControl control(options.cancel, taskBudget, 1);
+                Branch branch = tasks[count - 1 - t];
+                detail::Enumerator enumerator(run, table, rows, control, true);
+                enumerator.recurse(depth + 1, branch);
+                enumerator.countRows();
+            } catch (const RowBudgetExceeded&) {
+                rows = RowBuffer();
+                over = true;
+            }
+            const std::size_t found = rows.rowCount();
+            held(tasksHeld.load(), rowsHeld.fetch_add(found) + found);
+            if (over) {
+                Branch branch = tasks[count - 1 - t];
+                Streamer(run, streamTable(), options, budget, [&](const ResultTable& part) {
+                    if (part.rowCount() != 0 && !cancelled())
+                        sink.rows(t, part);
+                }).part(depth + 1, branch);
+            } else if (found != 0 && !cancelled()) {
+                ResultTable part; // walked newest first: in order as it stands
+                part.elementCount = run.n;
+                part.numbers = std::move(rows.numbers);
+                part.counts = std::move(rows.counts);
+                sink.rows(t, part);
+                spare.numbers = std::move(part.numbers);
+                spare.counts = std::move(part.counts);
+            }
+            rowsHeld.fetch_sub(found);
+            complete = !cancelled();
+        } catch (...) {
+            tasksHeld.fetch_sub(1);
+            sink.end(t, false);
+            throw;
+        }
+        tasksHeld.fetch_sub(1);
+        sink.end(t, complete);
+    };
+
+    ProgressReport progress(options.progress);
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t first = 0;
+    while (first < count && !cancelled() &&
+           (threads == 1 || std::chrono::steady_clock::now() - started < std::chrono::milliseconds(3))) {
+        walk(first++);
+        progress(static_cast<double>(first) / static_cast<double>(count));
+    }
+    if (first < count && !cancelled())
+        runTasks(
+            count - first, threads, [&](std::size_t i) { walk(first + i); },
+            [&](std::size_t done) {
+                progress(static_cast<double>(first + done) / static_cast<double>(count));
+            });
+    if (options.progress && !cancelled())
+        options.progress(1.0);
+    return report;
+}
+
+} // namespace
+
+PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings) {
+    PreparedSearch prepared;
+    for (std::size_t i : massOrder(rows)) {
+        const ElementRow& row = rows[i];
+        OutEntry out{};
+        copyNameWhole(out.name, row.name);
+        out.valence = row.valence;
+        out.exactMass = row.exactMassU;
+        out.count = row.min;
+        out.tableRow = static_cast<int>(i) + 1;
+        prepared.out.push_back(out);
+    }
+    prepared.in.resize(prepared.out.size());
+    applyLimits(rows, settings, prepared);
+    return prepared;
+}
+
+namespace {
+
+// A single search on a table of its own: the sorted arrays and the inner
+// table made for these settings, handed to `use`.
+template <class Use>
+auto onOwnTable(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                const SearchOptions& options, Use use) {
+    const PreparedSearch prepared = prepareSearch(rows, settings);
+    const SearchRun run = detail::makeRun(prepared, settings);
+    InnerTable table;
+    buildOwnTable(run, options, table);
+    return use(run, table);
+}
+
+} // namespace
+
+ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                      const SearchOptions& options) {
+    return onOwnTable(rows, settings, options, [&](const SearchRun& run, const InnerTable& table) {
+        return searchRun(run, table, options);
+    });
+}
+
+void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                  const SearchOptions& options,
+                  const std::function<void(const ResultTable&)>& sink) {
+    onOwnTable(rows, settings, options, [&](const SearchRun& run, const InnerTable& table) {
+        streamRun(run, table, true, options, sink);
+    });
+}
+
+StreamReport streamSearchAsFound(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                                 const SearchOptions& options, StreamSink& sink) {
+    return onOwnTable(rows, settings, options, [&](const SearchRun& run, const InnerTable& table) {
+        return streamRunAsFound(run, table, true, options, sink);
+    });
+}
+
+// The batch: the rows, their sorted arrays and the inner table of the
+// largest search, kept for every search of the batch.
+struct SearchBatch::Shared {
+    std::vector<ElementRow> rows;
+    PreparedSearch prepared; ///< sorted once; each search sets its own limits
+    InnerTable table;
+};
+
+SearchBatch::SearchBatch(const std::vector<ElementRow>& rows, const SearchSettings& largest,
+                         std::size_t searches, const SearchOptions& options) {
+    auto shared = std::make_shared<Shared>();
+    shared->rows = rows;
+    shared->prepared = prepareSearch(rows, largest);
+    if (largest.massMz > 0) { // otherwise no search is served: each builds its own table
+        const SearchRun run = detail::makeRun(shared->prepared, largest);
+        shared->table.build(run, static_cast<double>(options.innerTableLimit),
+                            static_cast<double>(std::max<std::size_t>(1, searches)));
+    }
+    shared_ = std::move(shared);
+}
+
+const std::vector<ElementRow>& SearchBatch::rows() const { return shared_->rows; }
+
+// Runs `body` with the run of `settings` and an inner table that serves it:
+// the batch's, or else one built for this search alone.
+template <class Body>
+void withRun(const SearchBatch::Shared& shared, const SearchSettings& settings,
+             const SearchOptions& options, Body&& body) {
+    PreparedSearch prepared = shared.prepared;
+    applyLimits(shared.rows, settings, prepared);
+    const SearchRun run = detail::makeRun(prepared, settings);
+    if (shared.table.serves(run)) {
+        body(run, shared.table, false);
+        return;
+    }
+    InnerTable own;
+    buildOwnTable(run, options, own);
+    body(run, own, true);
+}
+
+ResultTable SearchBatch::search(const SearchSettings& settings, const SearchOptions& options) const {
+    ResultTable result;
+    withRun(*shared_, settings, options, [&](const SearchRun& run, const InnerTable& table, bool) {
+        result = searchRun(run, table, options);
+    });
+    return result;
+}
+
+void SearchBatch::stream(const SearchSettings& settings, const SearchOptions& options,
+                         const std::function<void(const ResultTable&)>& sink) const {
+    withRun(*shared_, settings, options,
+            [&](const SearchRun& run, const InnerTable& table, bool tableIsOwn) {
+                streamRun(run, table, tableIsOwn, options, sink);
+            });
+}
+
+StreamReport SearchBatch::streamAsFound(const SearchSettings& settings, const SearchOptions& options,
+                                        StreamSink& sink) const {
+    StreamReport report;
+    withRun(*shared_, settings, options,
+            [&](const SearchRun& run, const InnerTable& table, bool tableIsOwn) {
+                report = streamRunAsFound(run, table, tableIsOwn, options, sink);
+            });
+    return report;
+}
+
+} // namespace molvex

@@ -1,0 +1,244 @@
+// The composition search: every elemental composition within the count
+// limits whose mass-to-charge value matches a measured m/z within a
+// tolerance, filtered by the double-bond-equivalent (DBE) and
+// electron-state rules.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <memory_resource>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/model/constants.h"
+#include "core/model/element_row.h"
+#include "core/model/search_settings.h"
+
+namespace molvex {
+
+inline constexpr int OUT_NAME_CAPACITY = 20;          ///< 19 characters and the terminator
+
+/// Limits of one element in the search order (ascending exact mass).
+struct InEntry {
+    double exactMass;
+    int min;
+    int max; ///< the automatic maximum already applied
+    int charge;
+};
+
+/// The running composition of one element in the search order.
+struct OutEntry {
+    char name[OUT_NAME_CAPACITY];
+    int valence;
+    double exactMass;
+    int count;
+    int tableRow; ///< 1-based element-table row; its Results column is tableRow + 4
+};
+
+/// The In and Out arrays of one search, sorted by ascending exact mass
+/// (a stable sort, so equal masses keep their table order in both).
+struct PreparedSearch {
+    std::vector<InEntry> in;
+    std::vector<OutEntry> out;
+};
+
+/// Accepted rows, newest first (the Results table's order): four numbers per
+/// row (measured mass, error ppm, DBE, formula mass) and one count per
+/// element in element-table order.
+///
+/// Every ResultTable, a copy included, keeps its rows in the search's own
+/// memory (large blocks in huge pages), so the search's rows move into it
+/// without a copy.
+struct ResultTable {
+    ResultTable();
+    ResultTable(const ResultTable& other);
+    ResultTable(ResultTable&&) = default;
+    ResultTable& operator=(const ResultTable&) = default;
+    ResultTable& operator=(ResultTable&&) = default;
+
+    int elementCount = 0;
+    std::pmr::vector<double> numbers;       ///< 4 per row
+    std::pmr::vector<std::int32_t> counts; ///< elementCount per row
+    std::size_t rowCount() const { return numbers.size() / 4; }
+    double measuredMass(std::size_t row) const { return numbers[4 * row]; }
+    double errorPpm(std::size_t row) const { return numbers[4 * row + 1]; }
+    double dbe(std::size_t row) const { return numbers[4 * row + 2]; }
+    double formulaMass(std::size_t row) const { return numbers[4 * row + 3]; }
+    /// Count of the element in table row `tableRow0` (0-based).
+    std::int32_t count(std::size_t row, int tableRow0) const {
+        return counts[row * static_cast<std::size_t>(elementCount) + static_cast<std::size_t>(tableRow0)];
+    }
+};
+
+struct SearchOptions {
+    unsigned threads = 0;                    ///< 0: all cores
+    const std::atomic<bool>* cancel = nullptr; ///< set to stop early (the result is then partial)
+    /// Called now and then from the calling thread with the fraction done (0 to 1).
+    std::function<void(double)> progress;
+    /// Largest table of innermost count combinations searched by mass
+    /// residue (0: none, every level is walked). A tuning knob: the rows
+    /// do not depend on it.
+    std::size_t innerTableLimit = 262144;
+    /// The most rows the search may hold (0: defaultRowBudget()). A search
+    /// that finds more stops early with RowBudgetExceeded.
+    std::size_t maxRows = 0;
+};
+
+/// Thrown by runSearch when more rows fit than its budget allows; what()
+/// says so in plain words: "more than N compositions fit; narrow the
+/// elements, their maxima or the tolerance".
+class RowBudgetExceeded : public std::runtime_error {
+public:
+    explicit RowBudgetExceeded(std::size_t budget);
+    std::size_t budget() const { return budget_; }
+
+private:
+    std::size_t budget_;
+};
+
+/// The row budget of a search over `elementCount` elements when none is
+/// given: as many rows as a quarter of the memory this process may use
+/// (the machine's physical memory, or a lower address-space limit) holds
+/// three times over (the search's buffers, the joined table and a caller's
+/// copy of it, such as the Results table's cells). At least 1.
+std::size_t defaultRowBudget(int elementCount);
+
+/// The widest tolerance searched, ppm: a window as wide as the mass itself.
+inline constexpr double MAX_TOLERANCE_PPM = 1000000.0;
+
+/// Half-width of the search window, u of m/z: M x p / 10^6, or toleranceU
+/// where that is wider.
+double windowHalfWidthU(const SearchSettings& settings);
+
+/// The automatic maximum of an element whose Max is negative: the top of
+/// the tolerance window (times |z| for an ion) over the element's mass,
+/// rounded to the nearest whole number, halves away from zero. The window
+/// is the ppm one, or M +- toleranceU where that is wider.
+int automaticMaximum(double massMz, double tolerancePpm, int charge, double exactMassU,
+                     double toleranceU = 0.0);
+
+/// Why a search cannot run ("" when it can): no rows, an exact mass of
+/// zero or below (or not a number), or a tolerance above MAX_TOLERANCE_PPM.
+std::string validateSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings);
+
+/// Builds and sorts the In and Out arrays. Requires validateSearch() == "".
+PreparedSearch prepareSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings);
+
+/// Runs the whole search. Requires validateSearch() == "". Output is the
+/// same for any thread count. Throws RowBudgetExceeded when more rows fit
+/// than options.maxRows allow, and std::bad_alloc when memory runs out; an
+/// exception in a helper thread reaches the caller the same way.
+ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                      const SearchOptions& options = {});
+
+/// Runs the search and hands its rows to `sink` in parts, in the Results
+/// table's order: the parts joined are runSearch's table, row for row. A
+/// search within options.maxRows comes in one part, found on every thread
+/// allowed. A larger one is walked again from its last count to its first,
+/// in parts of at most maxRows rows each (each part's rows found in
+/// enumeration order and turned around), so that only one part is held at
+/// a time; a part that cannot be split below the budget (one lookup of the
+/// innermost levels) throws RowBudgetExceeded after the parts before it
+/// went to the sink.
+void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                  const SearchOptions& options, const std::function<void(const ResultTable&)>& sink);
+
+/// Receives the rows of a search streamed as found (streamSearchAsFound).
+/// The search is split into tasks, numbered from 0 in the Results table's
+/// order: the rows of tasks 0, 1, 2 ... joined in that order are runSearch's
+/// table, row for row. Tasks are walked on several threads at once, and a
+/// task's calls all come on the thread that walks it, in the order begin,
+/// rows (none, once, or several times), end; a task begins only after every
+/// task before it has begun. The sink puts the tasks in order itself and
+/// must be safe to call from several threads at once.
+class StreamSink {
+  public:
+    virtual ~StreamSink() = default;
+    /// Task `task` is about to be walked. The sink may wait here (until
+    /// earlier tasks are written, say) to bound what is held.
+    virtual void begin(std::size_t task) = 0;
+    /// Rows of task `task`, in the Results table's order, never empty. A
+    /// task whose rows pass its share of the row budget comes in several
+    /// parts, in order.
+    virtual void rows(std::size_t task, const ResultTable& part) = 0;
+    /// Task `task` has ended: all its rows were given (`complete`), or the
+    /// search stops within it (cancelled, or an exception follows from the
+    /// stream call, after the parts of the task before the stop).
+    virtual void end(std::size_t task, bool complete) = 0;
+};
+
+/// What streamSearchAsFound did, for tests and benchmarks: the tasks the
+/// search was split into, the threads it walked them on, and the most tasks
+/// and rows held at once (walked and not yet handed to the sink).
+struct StreamReport {
+    std::size_t tasks = 0;
+    std::size_t threads = 0;
+    std::size_t mostTasksHeld = 0;
+    std::size_t mostRowsHeld = 0;
+};
+
+/// Runs the search on every thread allowed and hands its rows to `sink`
+/// task by task as each is walked (see StreamSink), so that only the rows
+/// of the tasks being walked are held: one task per thread. The tasks are
+/// the branches of the first levels, in the reverse of enumeration order;
+/// how many there are depends on the threads and the inner table. A search
+/// that ends within a few milliseconds is walked on the calling thread
+/// alone. A task whose rows pass its share of options.maxRows is walked
+/// again in smaller parts, as streamSearch cuts a search larger than its
+/// budget, and a part that cannot be cut below the budget ends its task
+/// incomplete and throws RowBudgetExceeded: every task before it has then
+/// ended complete. Once options.cancel is set no further rows are handed
+/// over and no task begins. An exception from the sink ends its task
+/// incomplete and reaches the caller.
+StreamReport streamSearchAsFound(const std::vector<ElementRow>& rows, const SearchSettings& settings,
+                                 const SearchOptions& options, StreamSink& sink);
+
+/// Searches of many masses over the same element rows (a batch, such as a
+/// peak list): the rows sorted by mass and the inner table of their
+/// innermost count combinations are prepared once, for the batch's largest
+/// search, and shared by all its searches. Each search gives exactly the
+/// rows of runSearch (or streamSearch) with the batch's rows and its own
+/// settings; a search that the shared table cannot serve (a larger
+/// automatic maximum or window than the largest's, other minima) builds its
+/// own table first, as runSearch does. A batch is immutable: its searches
+/// may run on several threads at once, and copies share what is prepared.
+class SearchBatch {
+  public:
+    /// Prepares the searches of `rows` whose largest (highest window top)
+    /// has `largest` as settings; `searches` of them are expected, which
+    /// sizes the shared table (each search then walks fewer outer counts),
+    /// at most options.innerTableLimit combinations. Requires
+    /// validateSearch(rows, largest) == "".
+    SearchBatch(const std::vector<ElementRow>& rows, const SearchSettings& largest,
+                std::size_t searches, const SearchOptions& options = {});
+
+    const std::vector<ElementRow>& rows() const;
+
+    /// runSearch(rows(), settings, options). Requires validateSearch() == "".
+    /// options.innerTableLimit counts only where the search builds its own
+    /// table.
+    ResultTable search(const SearchSettings& settings, const SearchOptions& options = {}) const;
+
+    /// streamSearch(rows(), settings, options, sink): the same parts. A
+    /// search larger than its budget is cut into parts as streamSearch cuts
+    /// it, on a table of its own.
+    void stream(const SearchSettings& settings, const SearchOptions& options,
+                const std::function<void(const ResultTable&)>& sink) const;
+
+    /// streamSearchAsFound(rows(), settings, options, sink): the same rows,
+    /// walked on the shared table where it serves the search (the parts
+    /// may then fall elsewhere than streamSearchAsFound's).
+    StreamReport streamAsFound(const SearchSettings& settings, const SearchOptions& options,
+                               StreamSink& sink) const;
+
+    struct Shared; ///< what is prepared (private to the search)
+
+  private:
+    std::shared_ptr<const Shared> shared_;
+};
+
+} // namespace molvex
