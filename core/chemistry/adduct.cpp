@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "core/chemistry/catalogue.h"
-#include "core/search/search.h"
+#include "core/chemistry/column_element.h"
 #include "core/chemistry/symbols.h"
+#include "core/search/search.h"
 
 namespace molvex {
 namespace {
@@ -118,10 +121,48 @@ SearchSettings adductNeutralSettings(const SearchSettings& settings, const Adduc
 
 namespace {
 
+// What an ion takes away from its molecules: for each element the adduct
+// removes, the columns that hold that element (any of its isotopes) and
+// the atoms it removes. A molecule with fewer cannot form the ion.
+struct RemovedAtoms {
+    std::vector<std::size_t> columns;
+    int count; ///< atoms removed, > 0
+};
+
+std::vector<RemovedAtoms> removedAtoms(const Adduct& adduct, const std::vector<ElementRow>& rows) {
+    std::vector<RemovedAtoms> removed;
+    const std::vector<ColumnElement> columns = columnElements(rows);
+    for (const AdductAtoms& atoms : adductAtoms(adduct)) {
+        if (atoms.count >= 0)
+            continue;
+        RemovedAtoms one{{}, -atoms.count};
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].symbol == atoms.symbol)
+                one.columns.push_back(c);
+        removed.push_back(std::move(one));
+    }
+    return removed;
+}
+
+// True when the ion of `moleculeCount` molecules of these counts has no
+// element count below zero.
+bool ionFeasible(const std::vector<RemovedAtoms>& removed, int moleculeCount,
+                 const std::int32_t* counts) {
+    for (const RemovedAtoms& atoms : removed) {
+        long long held = 0;
+        for (std::size_t c : atoms.columns)
+            held += counts[c];
+        if (held * moleculeCount < atoms.count)
+            return false;
+    }
+    return true;
+}
+
 // The adduct search with `search` as the neutral search.
 template <class NeutralSearch>
 ResultTable adductSearch(const SearchSettings& settings, const Adduct& adduct,
-                         std::size_t elementCount, NeutralSearch&& search) {
+                         const std::vector<ElementRow>& rows, NeutralSearch&& search) {
+    const std::size_t elementCount = rows.size();
     const double mz = settings.massMz;
     const double mzHalfWidth = windowHalfWidthU(settings);
     const SearchSettings neutral = adductNeutralSettings(settings, adduct);
@@ -134,7 +175,10 @@ ResultTable adductSearch(const SearchSettings& settings, const Adduct& adduct,
 
     // The rows whose ion lies inside the m/z window, as ions, in place. A
     // row without a single atom is the bare adduct ion (NH4+ at 18.0338,
-    // Na+ at 22.9892), a common background peak, not a molecule behind it.
+    // Na+ at 22.9892), a common background peak, not a molecule behind it;
+    // a molecule without the atoms the ion takes away (the [M-H]- of
+    // C6Cl6, the [M+H-H2O]+ of a molecule without O) cannot form it.
+    const std::vector<RemovedAtoms> removed = removedAtoms(adduct, rows);
     const auto width = static_cast<std::size_t>(table.elementCount);
     std::size_t kept = 0;
     for (std::size_t row = 0; row < table.rowCount(); ++row) {
@@ -143,6 +187,8 @@ ResultTable adductSearch(const SearchSettings& settings, const Adduct& adduct,
             continue;
         const auto first = table.counts.begin() + static_cast<std::ptrdiff_t>(row * width);
         if (std::all_of(first, first + static_cast<std::ptrdiff_t>(width), [](auto n) { return n == 0; }))
+            continue;
+        if (!ionFeasible(removed, adduct.moleculeCount, &*first))
             continue;
         const double numbers[4] = {mz, (mz - ion) / mz * PPM_SCALE, table.dbe(row), ion};
         std::copy(numbers, numbers + 4, table.numbers.begin() + 4 * kept);
@@ -159,14 +205,14 @@ ResultTable adductSearch(const SearchSettings& settings, const Adduct& adduct,
 
 ResultTable runAdductSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                             const Adduct& adduct, const SearchOptions& options) {
-    return adductSearch(settings, adduct, rows.size(), [&](const SearchSettings& neutral) {
+    return adductSearch(settings, adduct, rows, [&](const SearchSettings& neutral) {
         return runSearch(rows, neutral, options);
     });
 }
 
 ResultTable runAdductSearch(const SearchBatch& batch, const SearchSettings& settings,
                             const Adduct& adduct, const SearchOptions& options) {
-    return adductSearch(settings, adduct, batch.rows().size(), [&](const SearchSettings& neutral) {
+    return adductSearch(settings, adduct, batch.rows(), [&](const SearchSettings& neutral) {
         return batch.search(neutral, options);
     });
 }

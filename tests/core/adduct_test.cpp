@@ -226,5 +226,41 @@ TEST(AdductSearch, TheBareIonIsNoMolecule) {
     }
 }
 
+// An ion that would need a negative count of an element is no candidate:
+// the molecule must hold the atoms the adduct takes away (every molecule
+// of the ion together, for [2M-H]-).
+TEST(AdductSearch, AnIonThatNeedsAtomsTheMoleculeLacksIsNoCandidate) {
+    struct Case {
+        const char* adduct;
+        int c, h, o, cl; // the one molecule the rows allow
+        bool listed;
+    };
+    const Case cases[] = {
+        {"[M-H]-", 6, 0, 0, 6, false},     {"[M-H]-", 6, 1, 0, 5, true},
+        {"[M+H-H2O]+", 6, 12, 0, 0, false}, {"[M+H-H2O]+", 6, 12, 1, 0, true},
+        {"[M-2H]2-", 6, 1, 0, 5, false},   {"[M-2H]2-", 6, 2, 0, 4, true},
+        {"[2M-H]-", 6, 0, 0, 6, false},    {"[2M-H]-", 6, 1, 0, 5, true},
+        {"[M+H]+", 6, 0, 0, 6, true},      {"[M+Cl]-", 6, 0, 0, 6, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ElementRow> rows = {
+            {"Carbon", 4, findCatalogueElement("C")->exactMassU, c.c, c.c},
+            {"Hydrogen", 1, findCatalogueElement("H")->exactMassU, c.h, c.h},
+            {"Oxygen", 2, findCatalogueElement("O")->exactMassU, c.o, c.o},
+            {"Chlorine", 1, findCatalogueElement("Cl")->exactMassU, c.cl, c.cl}};
+        const double molecule = c.c * rows[0].exactMassU + c.h * rows[1].exactMassU +
+                                c.o * rows[2].exactMassU + c.cl * rows[3].exactMassU;
+        const Adduct& adduct = *findAdduct(c.adduct);
+        SearchSettings measured;
+        measured.massMz = ionMz(adduct, molecule);
+        measured.tolerancePpm = 5;
+        measured.allowRadicals = true;
+        measured.maxDbe = 100;
+        const ResultTable got = runAdductSearch(rows, measured, adduct);
+        EXPECT_EQ(got.rowCount(), c.listed ? 1u : 0u)
+            << c.adduct << " of C" << c.c << "H" << c.h << "O" << c.o << "Cl" << c.cl;
+    }
+}
+
 } // namespace
 } // namespace molvex
