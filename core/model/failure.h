@@ -1,0 +1,31 @@
+// One way to fail: what went wrong and where, returned from core/ and
+// files/ to the edges. The command line and the windows each turn it into
+// their own message in one place (failureMessage); nothing below them
+// prints, pops up or ends the process.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace molvex {
+
+struct Failure {
+    std::string what;     ///< the problem in plain words, lower case first, no final stop
+    std::string file;     ///< the file it is in, as the user named it ("" for none)
+    std::size_t line = 0; ///< 1-based line in that file (0: none)
+    std::string item;     ///< the record it is in ("spectrum 3 \"caffeine\"", "" for none)
+};
+
+/// "\"file\" line 3, spectrum 2 \"x\": what", leaving out what is not known.
+inline std::string failureMessage(const Failure& failure) {
+    std::string where;
+    if (!failure.file.empty())
+        where = failure.file == "-" ? "standard input" : "\"" + failure.file + "\"";
+    if (failure.line > 0)
+        where += (where.empty() ? "line " : " line ") + std::to_string(failure.line);
+    if (!failure.item.empty())
+        where += (where.empty() ? "" : ", ") + failure.item;
+    return where.empty() ? failure.what : where + ": " + failure.what;
+}
+
+} // namespace molvex
