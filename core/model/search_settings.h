@@ -2,6 +2,8 @@
 // the charge and the DBE and electron-state rules.
 #pragma once
 
+#include "core/model/tolerance.h"
+
 namespace molvex {
 
 /// Search parameters, as read from the main panel.
@@ -16,6 +18,12 @@ struct SearchSettings {
     double maxDbe = 100.0;       ///< rows with DBE above it are rejected
     bool allowRadicals = false;  ///< "Allow radicals"
     bool showAll = false;        ///< "Show all mass combinations"
+
+    Tolerance tolerance() const { return {tolerancePpm, toleranceU}; }
+    void setTolerance(const Tolerance& tolerance) {
+        tolerancePpm = tolerance.ppm;
+        toleranceU = tolerance.u;
+    }
 };
 
 } // namespace molvex

@@ -375,21 +375,21 @@ ResultTable::ResultTable(const ResultTable& other)
       counts(other.counts, detail::largeBufferResource()) {}
 
 double windowHalfWidthU(const SearchSettings& settings) {
-    const double ppmHalfWidth = settings.massMz * settings.tolerancePpm / PPM_SCALE;
-    return settings.toleranceU > ppmHalfWidth ? settings.toleranceU : ppmHalfWidth;
+    return settings.tolerance().halfWidthU(settings.massMz);
 }
 
 int automaticMaximum(double massMz, double tolerancePpm, int charge, double exactMassU,
                      double toleranceU) {
     const double a = std::fabs(static_cast<double>(charge));
+    const Tolerance tolerance{tolerancePpm, toleranceU};
     double x = 0;
-    if (toleranceU > massMz * tolerancePpm / PPM_SCALE) {
+    if (tolerance.absoluteIsWider(massMz)) {
         x = massMz + toleranceU; // the top of the absolute window
         if (charge != 0)
             x = x * a;
     } else {
         x = charge != 0 ? massMz * a : massMz;
-        x = x + x * tolerancePpm / PPM_SCALE;
+        x = x + tolerance.ppmHalfWidthU(x); // the top of the ppm window, times |z|
     }
     const double q = x / exactMassU;
     if (std::isnan(q))

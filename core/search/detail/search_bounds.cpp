@@ -29,12 +29,8 @@ void copyInputs(const PreparedSearch& prepared, const SearchSettings& s, SearchR
     r.p = s.tolerancePpm;
     r.z = s.charge;
     r.a = std::fabs(static_cast<double>(s.charge));
-    r.tol = r.M * r.p / PPM_SCALE;
-    r.U = r.M + r.M * r.p / PPM_SCALE;
-    if (s.toleranceU > r.tol) { // an absolute window wider than the ppm one
-        r.tol = s.toleranceU;
-        r.U = r.M + s.toleranceU;
-    }
+    r.tol = s.tolerance().halfWidthU(r.M);
+    r.U = r.M + r.tol;
     r.maxDbe = s.maxDbe;
     r.allowRadicals = s.allowRadicals;
     r.showAll = s.showAll;
