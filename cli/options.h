@@ -3,11 +3,16 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/model/element_row.h"
 
 namespace molvex {
 struct Adduct;
+struct Preset;
 }
 
 namespace molvex::cli {
@@ -17,6 +22,8 @@ struct ElementSource {
     enum class Kind { file, preset, range };
     Kind kind;
     std::string value; ///< the file path, the preset name or the range text
+    const Preset* preset = nullptr; ///< Kind::preset: the preset named
+    std::vector<ElementRow> rows;   ///< Kind::range: the rows of the text, read once
 };
 
 /// Where query masses come from, in command-line order.
@@ -65,15 +72,36 @@ struct Options {
 
 inline constexpr unsigned MAX_THREADS = 1024;
 
+/// Where an option stands in --help.
+enum class HelpSection { elements, masses, search, ions, answer, ranking };
+
+/// One option as the command line reads it and --help (and so the man page)
+/// shows it. An option whose values --help lists one per line (--sort) has
+/// a row per value; the first row of a name reads it.
+struct OptionSpec {
+    std::string_view name;        ///< "--ppm"
+    std::string_view alias;       ///< another spelling ("-h"), or ""
+    std::string_view argument;    ///< the value's metavariable ("" for a switch)
+    std::string_view defaultText; ///< what "{default}" in the help stands for
+    std::string_view help;        ///< the help text, lines separated by '\n'
+    HelpSection section;
+    /// Sets the field of `options` this option stands for from `value` (""
+    /// for a switch): "" or the one-line message.
+    std::string (*apply)(const OptionSpec& option, const std::string& value, Options& options);
+};
+
+/// Every option, in the order --help lists them.
+std::span<const OptionSpec> optionTable();
+
 /// Parses the arguments after the program name. Returns "" or a one-line
 /// description of the first problem. Accepts "--opt VALUE" and
 /// "--opt=VALUE"; "--" ends the options; an argument that starts with "-"
-/// and reads as a number is a MASS. Values are checked here (numbers, the
-/// preset name, range texts, adducts, the thread count); files are read
-/// later.
+/// and reads as a number is a MASS. Values are checked and read here, once
+/// (numbers, the preset, range texts, adducts, the thread count); files
+/// are read by the plan.
 std::string parseOptions(const std::vector<std::string>& arguments, Options& options);
 
-/// The --help text.
+/// The --help text, made from optionTable().
 const char* usageText();
 
 } // namespace molvex::cli

@@ -1,0 +1,362 @@
+#include "cli/execute.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <span>
+#include <string>
+#include <unistd.h>
+
+#include "cli/ordered_output.h"
+#include "cli/row_writer.h"
+#include "core/chemistry/adduct.h"
+#include "core/threads/worker_pool.h"
+
+namespace molvex::cli {
+namespace {
+
+/// "mass 3 of 40" on a terminal's standard error, only once a batch has run
+/// for a while; erased again at the end.
+class ProgressLine {
+  public:
+    explicit ProgressLine(std::size_t total)
+        : total_(total), enabled_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()),
+          last_(start_) {}
+    ~ProgressLine() {
+        if (shown_)
+            std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void update(std::size_t index, double fraction) {
+        if (!enabled_)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200))
+            return;
+        last_ = now;
+        const double done = (static_cast<double>(index) + fraction) / static_cast<double>(total_);
+        char text[128];
+        const int length = std::snprintf(text, sizeof text, "\r%s: mass %zu of %zu, %d%% done",
+                                         PROGRAM, index + 1, total_, static_cast<int>(done * 100));
+        if (length > 0 && static_cast<std::size_t>(length) > width_)
+            width_ = static_cast<std::size_t>(length);
+        std::fputs(text, stderr);
+        std::fflush(stderr);
+        shown_ = true;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    std::size_t total_;
+    bool enabled_;
+    bool shown_ = false;
+    std::size_t width_ = 0;
+    Clock::time_point start_;
+    Clock::time_point last_;
+};
+
+/// Pieces of output under way at once per thread: enough that no thread
+/// waits for the writer while the output keeps up, few enough that the text
+/// held stays small.
+constexpr std::size_t PIECES_A_THREAD = 4;
+/// Rows of one piece when one search's rows are formatted on many threads.
+constexpr std::size_t FEWEST_ROWS_A_PIECE = 1024;
+constexpr std::size_t MOST_ROWS_A_PIECE = 16384;
+
+/// Text of one piece written as it grows past this, once it is due: a task
+/// walked again in parts (larger than its share of the row budget) could
+/// otherwise hold its whole text.
+constexpr std::size_t WRITE_AS_IT_GROWS_BYTES = std::size_t{8} << 20;
+
+/// All the rows of the search of `query`.
+ResultTable searchAll(const Plan& plan, const Query& query, const SearchOptions& options) {
+    const SearchSettings settings = plan.settingsOf(query);
+    const SearchBatch& batch = plan.batches[query.batch];
+    return query.adduct != nullptr ? runAdductSearch(batch, settings, *query.adduct, options)
+                                   : batch.search(settings, options);
+}
+
+/// Why a search stopped, from the exception it threw: the row budget or
+/// the memory.
+template <class Search>
+std::string stopReason(Search&& search) {
+    try {
+        search();
+    } catch (const RowBudgetExceeded& stop) {
+        return stop.what();
+    } catch (const std::bad_alloc&) {
+        return OUT_OF_MEMORY;
+    }
+    return "";
+}
+
+/// Writes the rows of one search that `selection` picks as pieces of a few
+/// thousand rows, formatted on up to `threads` threads and written in order
+/// after the pieces before `nextPiece`.
+void writeRowsInPieces(const ResultTable& table, const RowSelection& selection,
+                       const RowWriter& writer, unsigned threads, OrderedOutput& output,
+                       std::size_t& nextPiece) {
+    SelectedRows selected;
+    if (!selection.everyRowInOrder())
+        selected = selectRows(table, selection);
+    const std::size_t rowCount =
+        selection.everyRowInOrder() ? table.rowCount() : selected.rows.size();
+    const std::size_t perPiece = std::clamp<std::size_t>(
+        rowCount / (PIECES_A_THREAD * threads), FEWEST_ROWS_A_PIECE, MOST_ROWS_A_PIECE);
+    const std::size_t pieces = (rowCount + perPiece - 1) / perPiece;
+    const std::size_t firstPiece = nextPiece;
+    nextPiece += pieces;
+    runTasks(pieces, threads, [&](std::size_t p) {
+        OutputPiece piece(output, firstPiece + p);
+        if (output.dropped(firstPiece + p))
+            return;
+        const std::size_t first = p * perPiece;
+        const std::size_t count = std::min(rowCount, first + perPiece) - first;
+        RowWriter pieceWriter = writer; // its scratch text is this thread's own
+        if (selection.everyRowInOrder()) {
+            pieceWriter.appendRange(table, first, first + count, piece.text());
+        } else {
+            const std::span<const double> scores =
+                selected.scores.empty() ? std::span<const double>()
+                                        : std::span(selected.scores).subspan(first, count);
+            pieceWriter.appendRows(table, std::span(selected.rows).subspan(first, count), scores,
+                                   piece.text());
+        }
+    });
+}
+
+/// The rows of one search streamed as found (every row, in the Results
+/// table's order), written in order after the pieces before `firstPiece`:
+/// each task of the search is one piece, formatted by the thread that
+/// walked it. Once the output fails the search is cancelled.
+class StreamedRows final : public StreamSink {
+  public:
+    StreamedRows(OrderedOutput& output, std::size_t firstPiece, const RowWriter& writer,
+                 std::atomic<bool>& cancel)
+        : output_(output), firstPiece_(firstPiece), writer_(writer), cancel_(cancel) {}
+
+    void begin(std::size_t task) override { output_.start(firstPiece_ + task); }
+
+    void rows(std::size_t task, const ResultTable& part) override {
+        const std::size_t piece = firstPiece_ + task;
+        if (output_.dropped(piece)) {
+            cancel_ = true;
+            return;
+        }
+        RowWriter writer = writer_; // its scratch text is this thread's own
+        TextBuffer& text = output_.text(piece);
+        writer.appendRange(part, 0, part.rowCount(), text);
+        if (text.size() >= WRITE_AS_IT_GROWS_BYTES)
+            output_.writeWhenDue(piece);
+    }
+
+    void end(std::size_t task, bool complete) override {
+        // A task that stops part-way keeps the rows it gave before the stop.
+        if (!complete)
+            output_.dropFrom(firstPiece_ + task + 1);
+        output_.finish(firstPiece_ + task);
+    }
+
+  private:
+    OrderedOutput& output_;
+    std::size_t firstPiece_;
+    const RowWriter& writer_;
+    std::atomic<bool>& cancel_;
+};
+
+/// The output of a run: its ordered pieces and the progress line.
+struct Run {
+    explicit Run(const Plan& planToRun)
+        : plan(planToRun), output(STDOUT_FILENO, PIECES_A_THREAD * planToRun.threads),
+          progress(planToRun.inputCount) {}
+
+    /// Progress counts query masses; the searches of one mass share its step.
+    void report(std::size_t query, double fraction) {
+        const std::size_t perInput = plan.queriesPerInput;
+        progress.update(plan.queries[query].input,
+                        (static_cast<double>(query % perInput) + fraction) /
+                            static_cast<double>(perInput));
+    }
+
+    void writeHeader() {
+        std::string header;
+        appendHeader(plan.layout, header);
+        OutputPiece piece(output, nextPiece++);
+        piece.text().append(header);
+    }
+
+    const Plan& plan;
+    OrderedOutput output;
+    std::size_t nextPiece = 0;
+    ProgressLine progress;
+};
+
+/// One search at a time, each on every thread allowed; its rows formatted
+/// in pieces on every thread too.
+class OneAtATime {
+  public:
+    explicit OneAtATime(Run& run) : run_(run), plan_(run.plan) {
+        options_.threads = plan_.threads;
+        options_.maxRows = plan_.maxRows;
+    }
+
+    void runAll() {
+        for (std::size_t i = 0; i < plan_.queries.size() && !run_.output.failed(); ++i) {
+            options_.progress = [this, i](double fraction) { run_.report(i, fraction); };
+            const std::string why = stopReason([&] { runQuery(plan_.queries[i]); });
+            if (!why.empty())
+                throw SearchStopped{{why, "", 0, ""}}; // the rows before it are written
+            run_.report(i, 1.0);
+        }
+    }
+
+  private:
+    void runQuery(const Query& query) {
+        const RowWriter writer(plan_.layout, plan_.rowContext(query));
+        // With measured peaks, scored on the threads of the run.
+        const RowSelection selection = plan_.selectionFor(query, plan_.threads);
+        if (plan_.streams(query, selection)) {
+            // Every row in the Results table's order: the rows are written
+            // part by part as they become ready, so a search larger than
+            // the budget streams in bounded memory.
+            std::atomic<bool> outputFailed{false};
+            SearchOptions streamOptions = options_;
+            streamOptions.cancel = &outputFailed;
+            StreamedRows sink(run_.output, run_.nextPiece, writer, outputFailed);
+            run_.nextPiece += plan_.batches[query.batch]
+                                  .streamAsFound(plan_.settingsOf(query), streamOptions, sink)
+                                  .tasks;
+        } else {
+            // Sorting, limits and adducts need all the rows of the search.
+            const ResultTable table = searchAll(plan_, query, options_);
+            writeRowsInPieces(table, selection, writer, plan_.threads, run_.output,
+                              run_.nextPiece);
+        }
+    }
+
+    Run& run_;
+    const Plan& plan_;
+    SearchOptions options_;
+};
+
+/// A batch: one search per thread, several masses (and adducts) at once,
+/// each search's rows formatted by the thread that ran it and written in
+/// input order. A search of every row in order that finds more rows than it
+/// may hold is walked again in parts on its thread and written as it grows,
+/// as on one thread; one that still cannot be held (or that needs all its
+/// rows at once) stops the run after the rows before it.
+class OnePerThread {
+  public:
+    explicit OnePerThread(Run& run)
+        : run_(run), plan_(run.plan), firstPiece_(run.nextPiece),
+          stoppedQuery_(plan_.queries.size()) {}
+
+    void runAll() {
+        runTasks(
+            plan_.queries.size(), plan_.threads, [&](std::size_t j) { runQuery(j); },
+            [&](std::size_t done) { run_.report(done - 1, 1.0); });
+        if (stoppedQuery_ < plan_.queries.size() && !run_.output.failed())
+            throw SearchStopped{{stopMessage_, "", 0, ""}};
+    }
+
+  private:
+    void runQuery(std::size_t j) {
+        OutputPiece piece(run_.output, firstPiece_ + j);
+        if (run_.output.dropped(firstPiece_ + j))
+            return;
+        const Query& query = plan_.queries[j];
+        SearchOptions options{1, nullptr, {}};
+        options.maxRows = plan_.maxRows;
+        RowWriter writer(plan_.layout, plan_.rowContext(query));
+        // One query a thread: its scores on that thread.
+        const RowSelection selection = plan_.selectionFor(query, 1);
+        ResultTable table;
+        std::string why = stopReason([&] { table = searchAll(plan_, query, options); });
+        if (why.empty()) {
+            writeTable(table, selection, writer, piece);
+            return;
+        }
+        if (!plan_.streams(query, selection)) {
+            piece.dropFromHere();
+            stopAt(j, why);
+            return;
+        }
+        // Its rows so far stay in the piece: the output stops after them.
+        why = stopReason([&] { streamInParts(j, options, writer, piece); });
+        if (!why.empty()) {
+            run_.output.dropFrom(firstPiece_ + j + 1);
+            stopAt(j, why);
+        }
+    }
+
+    static void writeTable(const ResultTable& table, const RowSelection& selection,
+                           RowWriter& writer, OutputPiece& piece) {
+        if (selection.everyRowInOrder()) {
+            writer.appendRange(table, 0, table.rowCount(), piece.text());
+        } else {
+            const SelectedRows selected = selectRows(table, selection);
+            writer.appendRows(table, selected.rows, selected.scores, piece.text());
+        }
+    }
+
+    /// The search of query `j` walked again in parts within its budget.
+    void streamInParts(std::size_t j, const SearchOptions& options, RowWriter& writer,
+                       OutputPiece& piece) {
+        const Query& query = plan_.queries[j];
+        plan_.batches[query.batch].stream(
+            plan_.settingsOf(query), options, [&](const ResultTable& part) {
+                writer.appendRange(part, 0, part.rowCount(), piece.text());
+                if (piece.text().size() >= WRITE_AS_IT_GROWS_BYTES)
+                    run_.output.writeWhenDue(firstPiece_ + j);
+            });
+    }
+
+    /// The run stops after the rows of the queries before the first that stopped.
+    void stopAt(std::size_t query, const std::string& why) {
+        std::lock_guard lock(stopMutex_);
+        if (query < stoppedQuery_) {
+            stoppedQuery_ = query;
+            stopMessage_ = why;
+        }
+    }
+
+    Run& run_;
+    const Plan& plan_;
+    std::size_t firstPiece_;
+    std::mutex stopMutex_;
+    std::size_t stoppedQuery_;
+    std::string stopMessage_;
+};
+
+} // namespace
+
+int finishOutput(int writeError) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || writeError != 0 || std::ferror(stdout)) {
+        const int reason = writeError != 0 ? writeError : errno != 0 ? errno : EIO;
+        std::fprintf(stderr, "%s: cannot write the output: %s\n", PROGRAM, std::strerror(reason));
+        return EXIT_RUN_FAILED;
+    }
+    return 0;
+}
+
+int execute(const Plan& plan) {
+    Run run(plan);
+    if (plan.header)
+        run.writeHeader();
+    if (plan.searchPerThread)
+        OnePerThread(run).runAll();
+    else
+        OneAtATime(run).runAll();
+    run.output.flush();
+    return finishOutput(run.output.failed() ? run.output.error() : 0);
+}
+
+} // namespace molvex::cli
