@@ -79,8 +79,10 @@ std::vector<SpectrumPeak> centroidProfile(const std::vector<SpectrumPeak>& profi
 /// - ms1Envelope: isotopeEnvelope() in the last MS1 scan before it (also
 ///   centroided when in profile); empty when there is none before it or
 ///   `envelope.extract` is false.
-/// bytesRead() estimates progress as the file's size times the share of
-/// scans read. Errors name the file and, when in a scan, the scan
+/// Opening reads the file's scan index, or, in a file without one, builds
+/// it by reading the file through once (seconds for 1 GB): open off the
+/// window's thread. bytesRead() estimates progress as the file's size times
+/// the share of scans read. Errors name the file and, when in a scan, the scan
 /// ("spectrum 7 \"scan=7\"").
 std::unique_ptr<SpectrumReader> openPwizSpectrumReader(SpectrumFormat format, const std::string& path,
                                                        const EnvelopeOptions& envelope = {});

@@ -390,6 +390,16 @@ INSTANTIATE_TEST_SUITE_P(
                     writeText(p, text.substr(0, text.find("<spectrum index=\"3\"") + 30));
                 },
                 0, "cannot be read as mzML: ", ""},
+        BadCase{"CorruptCompressedArray", SpectrumFormat::mzml, "corrupt.mzML",
+                [](const std::string& p) {
+                    writeFixture(p, runScans(), {F::Format_mzML, true});
+                    std::string text = readText(p);
+                    // Same length, so the index still points at each scan.
+                    const auto binary = text.find("<binary>", text.find("id=\"scan=2\"")) + 8;
+                    text.replace(binary, 8, "AAAAAAAA");
+                    writeText(p, text);
+                },
+                0, "cannot be read: ", "spectrum 2 \"scan=2\""},
         BadCase{"NoPrecursor", SpectrumFormat::mzml, "noprec.mzML",
                 [](const std::string& p) {
                     writeFixture(p,
