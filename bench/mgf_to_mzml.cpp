@@ -135,8 +135,8 @@ std::vector<Record> readMgf(const std::string& path) {
                 record.charge = digits.empty() ? 0 : std::atoi(digits.c_str());
                 if (sign != 0)
                     record.polarity = sign;
-            } else if ((name == "ION" || name == "ADDUCT" || name == "PRECURSORTYPE") && !value.empty() &&
-                       record.polarity == 0) {
+            } else if ((name == "ION" || name == "ADDUCT" || name == "PRECURSORTYPE") &&
+                       !value.empty() && record.polarity == 0) {
                 record.polarity = value.back() == '-' ? -1 : value.back() == '+' ? +1 : 0;
             } else if (name == "RTINSECONDS") {
                 if (!number(value, record.retentionTimeS))
@@ -171,7 +171,9 @@ class RecordScans : public pw::SpectrumListBase {
         }
     }
     std::size_t size() const override { return identities_.size(); }
-    const pw::SpectrumIdentity& spectrumIdentity(std::size_t index) const override { return identities_.at(index); }
+    const pw::SpectrumIdentity& spectrumIdentity(std::size_t index) const override {
+        return identities_.at(index);
+    }
 
     pw::SpectrumPtr spectrum(std::size_t index, bool getBinaryData) const override {
         const std::size_t perRecord = ms1_ ? 2 : 1;
@@ -188,7 +190,8 @@ class RecordScans : public pw::SpectrumListBase {
             scan->set(cv::MS_negative_scan);
         scan->scanList.scans.push_back(pw::Scan());
         if (!std::isnan(record.retentionTimeS))
-            scan->scanList.scans.back().set(cv::MS_scan_start_time, record.retentionTimeS, cv::UO_second);
+            scan->scanList.scans.back().set(cv::MS_scan_start_time, record.retentionTimeS,
+                                            cv::UO_second);
         std::vector<double> mz, intensity;
         if (survey) {
             envelope(record, mz, intensity);
@@ -197,7 +200,8 @@ class RecordScans : public pw::SpectrumListBase {
             pw::SelectedIon ion;
             ion.set(cv::MS_selected_ion_m_z, record.precursorMz, cv::MS_m_z);
             if (record.precursorIntensity > 0.0)
-                ion.set(cv::MS_peak_intensity, record.precursorIntensity, cv::MS_number_of_detector_counts);
+                ion.set(cv::MS_peak_intensity, record.precursorIntensity,
+                        cv::MS_number_of_detector_counts);
             if (record.charge > 0)
                 ion.set(cv::MS_charge_state, record.charge);
             precursor.selectedIons.push_back(ion);
@@ -212,7 +216,8 @@ class RecordScans : public pw::SpectrumListBase {
     }
 
   private:
-    static void envelope(const Record& record, std::vector<double>& mz, std::vector<double>& intensity) {
+    static void envelope(const Record& record, std::vector<double>& mz,
+                         std::vector<double>& intensity) {
         const int z = record.charge > 0 ? record.charge : 1;
         const double neutral = record.precursorMz * z;
         const int carbons = std::max(1, static_cast<int>(std::lround(neutral / 14.0)));
@@ -259,7 +264,8 @@ int main(int argc, char** argv) {
             repeat = static_cast<std::size_t>(n);
         } else if (arg.size() > 1 && arg[0] == '-')
             die("unknown option " + arg +
-                "\nusage: mgf_to_mzml [--zlib] [--32] [--ms1] [--repeat N] IN.mgf OUT.mzML|OUT.mzXML");
+                "\nusage: mgf_to_mzml [--zlib] [--32] [--ms1] [--repeat N] IN.mgf "
+                "OUT.mzML|OUT.mzXML");
         else
             files.push_back(arg);
     }

@@ -27,10 +27,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: mzml_read [--no-ms1] FILE.mzML|FILE.mzXML\n");
         return 2;
     }
-    const bool mzxml = path.find(".mzXML") != std::string::npos || path.find(".mzxml") != std::string::npos;
+    const bool mzxml =
+        path.find(".mzXML") != std::string::npos || path.find(".mzxml") != std::string::npos;
     const auto start = Clock::now();
-    auto reader = molvex::openPwizSpectrumReader(mzxml ? molvex::SpectrumFormat::mzxml : molvex::SpectrumFormat::mzml,
-                                                 path, envelope);
+    auto reader = molvex::openPwizSpectrumReader(
+        mzxml ? molvex::SpectrumFormat::mzxml : molvex::SpectrumFormat::mzml, path, envelope);
     const auto opened = Clock::now();
     molvex::Spectrum spectrum;
     std::size_t spectra = 0, peaks = 0, envelopePeaks = 0;
@@ -46,10 +47,11 @@ int main(int argc, char** argv) {
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%zu MS2 scans, %zu peaks, %zu envelope peaks; %zu bytes; open %.2f s, read %.2f s; "
-                "peak resident memory %ld MB\n",
-                spectra, peaks, envelopePeaks, reader->bytesTotal(),
-                std::chrono::duration<double>(opened - start).count(),
-                std::chrono::duration<double>(done - opened).count(), usage.ru_maxrss / 1024);
+    std::printf(
+        "%zu MS2 scans, %zu peaks, %zu envelope peaks; %zu bytes; open %.2f s, read %.2f s; "
+        "peak resident memory %ld MB\n",
+        spectra, peaks, envelopePeaks, reader->bytesTotal(),
+        std::chrono::duration<double>(opened - start).count(),
+        std::chrono::duration<double>(done - opened).count(), usage.ru_maxrss / 1024);
     return 0;
 }

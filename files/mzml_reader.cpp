@@ -27,7 +27,8 @@ double windowHalfWidth(double mz, const EnvelopeOptions& options) {
 }
 
 /// First peak of `peaks` (ascending m/z) at or above `mz`.
-std::vector<SpectrumPeak>::const_iterator firstAtOrAbove(const std::vector<SpectrumPeak>& peaks, double mz) {
+std::vector<SpectrumPeak>::const_iterator firstAtOrAbove(const std::vector<SpectrumPeak>& peaks,
+                                                         double mz) {
     return std::lower_bound(peaks.begin(), peaks.end(), mz,
                             [](const SpectrumPeak& peak, double value) { return peak.mz < value; });
 }
@@ -41,7 +42,8 @@ std::vector<SpectrumPeak> isotopeEnvelope(const std::vector<SpectrumPeak>& ms1, 
         return envelope;
     const double half = windowHalfWidth(precursorMz, options);
     const SpectrumPeak* mono = nullptr;
-    for (auto it = firstAtOrAbove(ms1, precursorMz - half); it != ms1.end() && it->mz <= precursorMz + half; ++it)
+    for (auto it = firstAtOrAbove(ms1, precursorMz - half);
+         it != ms1.end() && it->mz <= precursorMz + half; ++it)
         if (it->intensity > 0.0 &&
             (mono == nullptr || std::abs(it->mz - precursorMz) < std::abs(mono->mz - precursorMz)))
             mono = &*it;
@@ -54,7 +56,8 @@ std::vector<SpectrumPeak> isotopeEnvelope(const std::vector<SpectrumPeak>& ms1, 
         const double expected = mono->mz + k * step;
         const double width = windowHalfWidth(expected, options);
         const SpectrumPeak* best = nullptr;
-        for (auto it = firstAtOrAbove(ms1, expected - width); it != ms1.end() && it->mz <= expected + width; ++it)
+        for (auto it = firstAtOrAbove(ms1, expected - width);
+             it != ms1.end() && it->mz <= expected + width; ++it)
             if (best == nullptr || it->intensity > best->intensity)
                 best = &*it;
         if (best == nullptr || !(best->intensity >= floor) || best->intensity <= 0.0)
@@ -93,7 +96,9 @@ namespace {
 using namespace pwiz::msdata;
 using pwiz::cv::CVID;
 
-const char* formatName(SpectrumFormat format) { return format == SpectrumFormat::mzxml ? "mzXML" : "mzML"; }
+const char* formatName(SpectrumFormat format) {
+    return format == SpectrumFormat::mzxml ? "mzXML" : "mzML";
+}
 
 /// pwiz's messages start with the function that threw ("[SAXParser::parse()]
 /// Empty tag at offset 2873."): the reader's message keeps the rest.
@@ -122,7 +127,8 @@ std::string scanNumber(const std::string& id) {
             end = id.size();
         const std::string_view token(id.data() + start, end - start);
         if (token.size() > 5 && token.substr(0, 5) == "scan=" &&
-            std::all_of(token.begin() + 5, token.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            std::all_of(token.begin() + 5, token.end(),
+                        [](char c) { return c >= '0' && c <= '9'; }))
             return std::string(token.substr(5));
         start = end + 1;
     }
@@ -154,7 +160,8 @@ bool readInt(const std::string& text, int& value) {
 
 class PwizSpectrumReader final : public SpectrumReader {
   public:
-    PwizSpectrumReader(SpectrumFormat format, const std::string& path, const EnvelopeOptions& envelope)
+    PwizSpectrumReader(SpectrumFormat format, const std::string& path,
+                       const EnvelopeOptions& envelope)
         : format_(format), path_(path), envelope_(envelope) {
         open();
     }
@@ -189,7 +196,9 @@ class PwizSpectrumReader final : public SpectrumReader {
     std::size_t bytesRead() const override {
         if (state_ == Status::end)
             return bytesTotal_;
-        return size_ == 0 ? 0 : static_cast<std::size_t>(static_cast<double>(bytesTotal_) * index_ / size_);
+        return size_ == 0
+                   ? 0
+                   : static_cast<std::size_t>(static_cast<double>(bytesTotal_) * index_ / size_);
     }
     std::size_t bytesTotal() const override { return bytesTotal_; }
 
@@ -224,7 +233,8 @@ class PwizSpectrumReader final : public SpectrumReader {
         try {
             const Reader_mzML mzml;
             const Reader_mzXML mzxml;
-            const Reader& reader = format_ == SpectrumFormat::mzxml ? static_cast<const Reader&>(mzxml) : mzml;
+            const Reader& reader =
+                format_ == SpectrumFormat::mzxml ? static_cast<const Reader&>(mzxml) : mzml;
             file_ = std::make_unique<MSDataFile>(readPath, &reader);
             list_ = file_->run.spectrumListPtr;
             size_ = list_ ? list_->size() : 0;
@@ -242,10 +252,12 @@ class PwizSpectrumReader final : public SpectrumReader {
 
     /// Standard input into a temporary file, removed with the reader.
     bool spoolStandardInput() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "molvex-stdin-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "molvex-stdin-XXXXXX").string();
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0) {
-            failOpen(std::string("standard input cannot be copied to a temporary file: ") + std::strerror(errno));
+            failOpen(std::string("standard input cannot be copied to a temporary file: ") +
+                     std::strerror(errno));
             return false;
         }
         spool_ = pattern;
@@ -274,7 +286,8 @@ class PwizSpectrumReader final : public SpectrumReader {
             return false;
         }
         if (!ok) {
-            failOpen("standard input cannot be copied to a temporary file: " + std::string(std::strerror(errno)));
+            failOpen("standard input cannot be copied to a temporary file: " +
+                     std::string(std::strerror(errno)));
             return false;
         }
         return true;
@@ -292,7 +305,9 @@ class PwizSpectrumReader final : public SpectrumReader {
                 id = list_->spectrumIdentity(index).id;
         } catch (const std::exception&) {
         }
-        failure_ = Failure{what, path_, 0, "spectrum " + std::to_string(index + 1) + (id.empty() ? "" : " \"" + id + "\"")};
+        failure_ = Failure{what, path_, 0,
+                           "spectrum " + std::to_string(index + 1) +
+                               (id.empty() ? "" : " \"" + id + "\"")};
         state_ = Status::failed;
         list_.reset();
         file_.reset();
@@ -301,15 +316,16 @@ class PwizSpectrumReader final : public SpectrumReader {
 
     /// The scan's peaks, ascending m/z, centroided when in profile, without
     /// peaks of intensity 0 or less. False (and failed) on bad arrays.
-    bool readPeaks(const pwiz::msdata::Spectrum& scan, std::size_t index, std::vector<SpectrumPeak>& peaks) {
+    bool readPeaks(const pwiz::msdata::Spectrum& scan, std::size_t index,
+                   std::vector<SpectrumPeak>& peaks) {
         peaks.clear();
         const BinaryDataArrayPtr mzArray = scan.getMZArray();
         const BinaryDataArrayPtr intensityArray = scan.getIntensityArray();
         const std::size_t mzCount = mzArray ? mzArray->data.size() : 0;
         const std::size_t intensityCount = intensityArray ? intensityArray->data.size() : 0;
         if (mzCount != intensityCount) {
-            fail("the m/z array has " + std::to_string(mzCount) + " values and the intensity array " +
-                     std::to_string(intensityCount),
+            fail("the m/z array has " + std::to_string(mzCount) +
+                     " values and the intensity array " + std::to_string(intensityCount),
                  index);
             return false;
         }
@@ -318,15 +334,19 @@ class PwizSpectrumReader final : public SpectrumReader {
             const double mz = mzArray->data[k];
             const double intensity = intensityArray->data[k];
             if (!std::isfinite(mz) || !std::isfinite(intensity)) {
-                fail("peak " + std::to_string(k + 1) + " has an m/z or intensity that is not a number", index);
+                fail("peak " + std::to_string(k + 1) +
+                         " has an m/z or intensity that is not a number",
+                     index);
                 return false;
             }
             peaks.push_back({mz, intensity});
         }
-        if (!std::is_sorted(peaks.begin(), peaks.end(),
-                            [](const SpectrumPeak& a, const SpectrumPeak& b) { return a.mz < b.mz; }))
-            std::stable_sort(peaks.begin(), peaks.end(),
-                             [](const SpectrumPeak& a, const SpectrumPeak& b) { return a.mz < b.mz; });
+        if (!std::is_sorted(
+                peaks.begin(), peaks.end(),
+                [](const SpectrumPeak& a, const SpectrumPeak& b) { return a.mz < b.mz; }))
+            std::stable_sort(
+                peaks.begin(), peaks.end(),
+                [](const SpectrumPeak& a, const SpectrumPeak& b) { return a.mz < b.mz; });
         if (scan.hasCVParam(pwiz::cv::MS_profile_spectrum))
             peaks = centroidProfile(peaks);
         std::erase_if(peaks, [](const SpectrumPeak& peak) { return !(peak.intensity > 0.0); });
@@ -362,7 +382,9 @@ class PwizSpectrumReader final : public SpectrumReader {
         bool malformed = false;
         const int level = msLevel(scan, malformed);
         if (malformed) {
-            fail("ms level \"" + scan.cvParam(pwiz::cv::MS_ms_level).value + "\" is not a whole number", index);
+            fail("ms level \"" + scan.cvParam(pwiz::cv::MS_ms_level).value +
+                     "\" is not a whole number",
+                 index);
             return false;
         }
         if (level == 1) {
@@ -383,7 +405,8 @@ class PwizSpectrumReader final : public SpectrumReader {
                 ion = &precursor.selectedIons.front();
                 break;
             }
-        const auto mzParam = ion ? ion->cvParam(pwiz::cv::MS_selected_ion_m_z) : pwiz::data::CVParam();
+        const auto mzParam =
+            ion ? ion->cvParam(pwiz::cv::MS_selected_ion_m_z) : pwiz::data::CVParam();
         if (mzParam.empty()) {
             fail("MS2 scan without a precursor m/z", index);
             return false;
@@ -393,7 +416,8 @@ class PwizSpectrumReader final : public SpectrumReader {
             return false;
         }
         const auto intensityParam = ion->cvParam(pwiz::cv::MS_peak_intensity);
-        if (!intensityParam.empty() && !readDouble(intensityParam.value, spectrum.precursorIntensity)) {
+        if (!intensityParam.empty() &&
+            !readDouble(intensityParam.value, spectrum.precursorIntensity)) {
             fail("precursor intensity \"" + intensityParam.value + "\" is not a number", index);
             return false;
         }
@@ -404,7 +428,9 @@ class PwizSpectrumReader final : public SpectrumReader {
             return false;
         }
         const Scan* first = scan.scanList.scans.empty() ? nullptr : &scan.scanList.scans.front();
-        auto has = [&](CVID term) { return scan.hasCVParam(term) || (first && first->hasCVParam(term)); };
+        auto has = [&](CVID term) {
+            return scan.hasCVParam(term) || (first && first->hasCVParam(term));
+        };
         const bool negative = has(pwiz::cv::MS_negative_scan);
         const bool positive = has(pwiz::cv::MS_positive_scan);
         if (negative != positive) {
@@ -426,7 +452,8 @@ class PwizSpectrumReader final : public SpectrumReader {
         if (!readPeaks(scan, index, spectrum.peaks))
             return false;
         if (envelope_.extract && !ms1_.empty())
-            spectrum.ms1Envelope = isotopeEnvelope(ms1_, spectrum.precursorMz, spectrum.charge, envelope_);
+            spectrum.ms1Envelope =
+                isotopeEnvelope(ms1_, spectrum.precursorMz, spectrum.charge, envelope_);
         out = std::move(spectrum);
         return true;
     }
@@ -446,7 +473,8 @@ class PwizSpectrumReader final : public SpectrumReader {
 
 } // namespace
 
-std::unique_ptr<SpectrumReader> openPwizSpectrumReader(SpectrumFormat format, const std::string& path,
+std::unique_ptr<SpectrumReader> openPwizSpectrumReader(SpectrumFormat format,
+                                                       const std::string& path,
                                                        const EnvelopeOptions& envelope) {
     return std::make_unique<PwizSpectrumReader>(format, path, envelope);
 }

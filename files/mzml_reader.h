@@ -15,8 +15,8 @@ namespace molvex {
 
 /// How the precursor's isotope envelope is taken from the MS1 scan.
 struct EnvelopeOptions {
-    double ppm = 10.0; ///< m/z tolerance of each envelope peak, ppm ...
-    double mda = 2.0;  ///< ... and mDa: the wider window counts
+    double ppm = 10.0;   ///< m/z tolerance of each envelope peak, ppm ...
+    double mda = 2.0;    ///< ... and mDa: the wider window counts
     bool extract = true; ///< false: no envelope (Spectrum::ms1Envelope stays empty)
 };
 
@@ -84,7 +84,8 @@ std::vector<SpectrumPeak> centroidProfile(const std::vector<SpectrumPeak>& profi
 /// window's thread. bytesRead() estimates progress as the file's size times
 /// the share of scans read. Errors name the file and, when in a scan, the scan
 /// ("spectrum 7 \"scan=7\"").
-std::unique_ptr<SpectrumReader> openPwizSpectrumReader(SpectrumFormat format, const std::string& path,
+std::unique_ptr<SpectrumReader> openPwizSpectrumReader(SpectrumFormat format,
+                                                       const std::string& path,
                                                        const EnvelopeOptions& envelope = {});
 
 } // namespace molvex

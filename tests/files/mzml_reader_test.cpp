@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,7 +46,8 @@ struct Encoding {
     bool gzipped = false;
 };
 
-void writeFixture(const std::string& path, const std::vector<FixtureScan>& scans, const Encoding& encoding) {
+void writeFixture(const std::string& path, const std::vector<FixtureScan>& scans,
+                  const Encoding& encoding) {
     pw::MSData data;
     data.id = "fixture";
     data.run.id = "run";
@@ -70,7 +71,8 @@ void writeFixture(const std::string& path, const std::vector<FixtureScan>& scans
             pw::SelectedIon ion;
             ion.set(cv::MS_selected_ion_m_z, fixture.precursorMz, cv::MS_m_z);
             if (fixture.precursorIntensity > 0.0)
-                ion.set(cv::MS_peak_intensity, fixture.precursorIntensity, cv::MS_number_of_detector_counts);
+                ion.set(cv::MS_peak_intensity, fixture.precursorIntensity,
+                        cv::MS_number_of_detector_counts);
             if (!fixture.charge.empty())
                 ion.set(cv::MS_charge_state, fixture.charge);
             precursor.selectedIons.push_back(ion);
@@ -86,8 +88,9 @@ void writeFixture(const std::string& path, const std::vector<FixtureScan>& scans
     }
     pw::MSDataFile::WriteConfig config(encoding.format, encoding.gzipped);
     config.useWorkerThreads = false;
-    config.binaryDataEncoderConfig.compression =
-        encoding.zlib ? pw::BinaryDataEncoder::Compression_Zlib : pw::BinaryDataEncoder::Compression_None;
+    config.binaryDataEncoderConfig.compression = encoding.zlib
+                                                     ? pw::BinaryDataEncoder::Compression_Zlib
+                                                     : pw::BinaryDataEncoder::Compression_None;
     config.binaryDataEncoderConfig.precision =
         encoding.bits32 ? pw::BinaryDataEncoder::Precision_32 : pw::BinaryDataEncoder::Precision_64;
     pw::MSDataFile::write(data, path, config);
@@ -117,15 +120,50 @@ const double step = ISOTOPE_STEP_U;
 std::vector<FixtureScan> runScans() {
     std::vector<FixtureScan> scans;
     // A positive MS1 scan: the envelope of 301.1234 (z = 1) and a stray peak.
-    scans.push_back({"scan=1", 1, +1, 1.5, cv::UO_minute, false, 0.0, "", 0.0,
-                     {{250.0, 500.0}, {301.1234, 1000.0}, {301.1234 + step, 160.0},
-                      {301.1234 + 2 * step, 20.0}, {305.0, 0.0}}});
-    scans.push_back({"scan=2", 2, +1, 1.75, cv::UO_minute, false, 301.1234, "1", 1000.0,
+    scans.push_back({"scan=1",
+                     1,
+                     +1,
+                     1.5,
+                     cv::UO_minute,
+                     false,
+                     0.0,
+                     "",
+                     0.0,
+                     {{250.0, 500.0},
+                      {301.1234, 1000.0},
+                      {301.1234 + step, 160.0},
+                      {301.1234 + 2 * step, 20.0},
+                      {305.0, 0.0}}});
+    scans.push_back({"scan=2",
+                     2,
+                     +1,
+                     1.75,
+                     cv::UO_minute,
+                     false,
+                     301.1234,
+                     "1",
+                     1000.0,
                      {{150.5, 20.0}, {100.25, 50.0}, {120.0, 0.0}, {200.75, 10.0}}});
     // A negative MS1 scan with a doubly charged envelope.
-    scans.push_back({"scan=3", 1, -1, 120.0, cv::UO_second, false, 0.0, "", 0.0,
+    scans.push_back({"scan=3",
+                     1,
+                     -1,
+                     120.0,
+                     cv::UO_second,
+                     false,
+                     0.0,
+                     "",
+                     0.0,
                      {{200.0, 400.0}, {200.0 + step / 2, 90.0}, {210.0, 50.0}}});
-    scans.push_back({"scan=4", 2, -1, 120.5, cv::UO_second, false, 200.0002, "2", 0.0,
+    scans.push_back({"scan=4",
+                     2,
+                     -1,
+                     120.5,
+                     cv::UO_second,
+                     false,
+                     200.0002,
+                     "2",
+                     0.0,
                      {{80.125, 7.0}, {60.5, 3.0}}});
     // No charge state: the polarity gives +1 or -1.
     scans.push_back({"scan=5", 2, -1, 121.0, cv::UO_second, false, 210.0, "", 0.0, {{50.0, 1.0}}});
@@ -143,7 +181,9 @@ struct EncodingCase {
 
 class PwizRun : public ::testing::TestWithParam<EncodingCase> {};
 
-double stored(double value, bool bits32) { return bits32 ? static_cast<double>(static_cast<float>(value)) : value; }
+double stored(double value, bool bits32) {
+    return bits32 ? static_cast<double>(static_cast<float>(value)) : value;
+}
 
 TEST_P(PwizRun, ReadsEveryFieldOfEachMs2ScanInFileOrder) {
     const EncodingCase& c = GetParam();
@@ -155,15 +195,19 @@ TEST_P(PwizRun, ReadsEveryFieldOfEachMs2ScanInFileOrder) {
     // The file holds the encoding asked for.
     const std::string text = readText(path);
     if (mzxml) {
-        EXPECT_NE(text.find(c.encoding.zlib ? "compressionType=\"zlib\"" : "compressionType=\"none\""),
+        EXPECT_NE(
+            text.find(c.encoding.zlib ? "compressionType=\"zlib\"" : "compressionType=\"none\""),
+            std::string::npos);
+        EXPECT_NE(text.find(c.encoding.bits32 ? "precision=\"32\"" : "precision=\"64\""),
                   std::string::npos);
-        EXPECT_NE(text.find(c.encoding.bits32 ? "precision=\"32\"" : "precision=\"64\""), std::string::npos);
     } else {
         EXPECT_EQ(text.find("zlib compression") != std::string::npos, c.encoding.zlib);
-        EXPECT_NE(text.find(c.encoding.bits32 ? "32-bit float" : "64-bit float"), std::string::npos);
+        EXPECT_NE(text.find(c.encoding.bits32 ? "32-bit float" : "64-bit float"),
+                  std::string::npos);
     }
 
-    auto reader = openPwizSpectrumReader(mzxml ? SpectrumFormat::mzxml : SpectrumFormat::mzml, path);
+    auto reader =
+        openPwizSpectrumReader(mzxml ? SpectrumFormat::mzxml : SpectrumFormat::mzml, path);
     const std::size_t size = static_cast<std::size_t>(std::filesystem::file_size(path));
     EXPECT_EQ(reader->bytesTotal(), size);
     EXPECT_EQ(reader->bytesRead(), 0u);
@@ -184,10 +228,23 @@ TEST_P(PwizRun, ReadsEveryFieldOfEachMs2ScanInFileOrder) {
         std::vector<SpectrumPeak> peaks, envelope;
     };
     const std::vector<Expected> expected{
-        {2, "scan=2", "2", 301.1234, 1, 1000.0, 105.0,
+        {2,
+         "scan=2",
+         "2",
+         301.1234,
+         1,
+         1000.0,
+         105.0,
          {{100.25, 50.0}, {150.5, 20.0}, {200.75, 10.0}},
          {{301.1234, 1000.0}, {301.1234 + step, 160.0}, {301.1234 + 2 * step, 20.0}}},
-        {4, "scan=4", "4", 200.0002, -2, 0.0, 120.5, {{60.5, 3.0}, {80.125, 7.0}},
+        {4,
+         "scan=4",
+         "4",
+         200.0002,
+         -2,
+         0.0,
+         120.5,
+         {{60.5, 3.0}, {80.125, 7.0}},
          {{200.0, 400.0}, {200.0 + step / 2, 90.0}}},
         {5, "scan=5", "5", 210.0, -1, 0.0, 121.0, {{50.0, 1.0}}, {{210.0, 50.0}}},
         {6, "scan=6", "6", 400.0, 1, 0.0, 121.5, {{70.0, 2.0}}, {}},
@@ -232,7 +289,8 @@ TEST_P(PwizRun, LeavesTheEnvelopeOutWhenAskedTo) {
     writeFixture(path, runScans(), c.encoding);
     EnvelopeOptions off;
     off.extract = false;
-    auto reader = openPwizSpectrumReader(mzxml ? SpectrumFormat::mzxml : SpectrumFormat::mzml, path, off);
+    auto reader =
+        openPwizSpectrumReader(mzxml ? SpectrumFormat::mzxml : SpectrumFormat::mzml, path, off);
     const std::vector<Spectrum> spectra = readAll(*reader);
     ASSERT_EQ(spectra.size(), 6u);
     for (const Spectrum& s : spectra)
@@ -258,11 +316,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PwizSpectrumReader, ReadsAGzippedFileAndNativeIdsWithoutAScanNumber) {
     TestFolder folder;
     const std::string path = folder.file("run.mzML.gz");
-    std::vector<FixtureScan> scans{
-        {"controllerType=0 controllerNumber=1 scan=17", 2, +1, 2.0, cv::UO_minute, false, 300.0, "2", 0.0,
-         {{100.0, 1.0}}},
-        {"sample=1 period=1 cycle=4 experiment=2", 2, +1, 2.5, cv::UO_minute, false, 310.0, "", 0.0,
-         {{110.0, 1.0}}}};
+    std::vector<FixtureScan> scans{{"controllerType=0 controllerNumber=1 scan=17",
+                                    2,
+                                    +1,
+                                    2.0,
+                                    cv::UO_minute,
+                                    false,
+                                    300.0,
+                                    "2",
+                                    0.0,
+                                    {{100.0, 1.0}}},
+                                   {"sample=1 period=1 cycle=4 experiment=2",
+                                    2,
+                                    +1,
+                                    2.5,
+                                    cv::UO_minute,
+                                    false,
+                                    310.0,
+                                    "",
+                                    0.0,
+                                    {{110.0, 1.0}}}};
     writeFixture(path, scans, {F::Format_mzML, true, false, true});
     ASSERT_NE(readText(path).substr(0, 2), "<?"); // really compressed
     auto reader = openPwizSpectrumReader(SpectrumFormat::mzml, path);
@@ -289,14 +362,16 @@ TEST(PwizSpectrumReader, CentroidsProfileScans) {
     profilePeak(300.0, 1000.0, ms1);
     profilePeak(300.0 + step, 200.0, ms1);
     profilePeak(120.0, 80.0, ms2);
-    std::vector<FixtureScan> scans{{"scan=1", 1, +1, 1.0, cv::UO_minute, true, 0.0, "", 0.0, ms1},
-                                   {"scan=2", 2, +1, 1.1, cv::UO_minute, true, 300.0, "1", 0.0, ms2}};
+    std::vector<FixtureScan> scans{
+        {"scan=1", 1, +1, 1.0, cv::UO_minute, true, 0.0, "", 0.0, ms1},
+        {"scan=2", 2, +1, 1.1, cv::UO_minute, true, 300.0, "1", 0.0, ms2}};
     for (bool mzxml : {false, true}) {
         SCOPED_TRACE(mzxml ? "mzXML" : "mzML");
         TestFolder folder;
         const std::string path = folder.file(mzxml ? "p.mzXML" : "p.mzML");
         writeFixture(path, scans, {mzxml ? F::Format_mzXML : F::Format_mzML, true, false, false});
-        auto reader = openPwizSpectrumReader(mzxml ? SpectrumFormat::mzxml : SpectrumFormat::mzml, path);
+        auto reader =
+            openPwizSpectrumReader(mzxml ? SpectrumFormat::mzxml : SpectrumFormat::mzml, path);
         const std::vector<Spectrum> spectra = readAll(*reader);
         EXPECT_EQ(reader->failure().what, "");
         ASSERT_EQ(spectra.size(), 1u);
@@ -360,10 +435,13 @@ TEST_P(PwizBadFile, FailsNamingTheFileAndTheScan) {
     EXPECT_EQ(reader->failure().item, c.item);
 }
 
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 std::vector<FixtureScan> withSecondScan(FixtureScan bad) {
-    return {{"scan=1", 2, +1, 1.0, cv::UO_minute, false, 200.0, "1", 0.0, {{100.0, 1.0}}}, std::move(bad)};
+    return {{"scan=1", 2, +1, 1.0, cv::UO_minute, false, 200.0, "1", 0.0, {{100.0, 1.0}}},
+            std::move(bad)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -371,12 +449,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"Missing", SpectrumFormat::mzml, "missing.mzML", nullptr, 0,
                 "cannot be opened: No such file or directory", ""},
-        BadCase{"Directory", SpectrumFormat::mzml, "", nullptr, 0, "cannot be opened: it is a directory", ""},
+        BadCase{"Directory", SpectrumFormat::mzml, "", nullptr, 0,
+                "cannot be opened: it is a directory", ""},
         BadCase{"NotXml", SpectrumFormat::mzml, "text.mzML",
-                [](const std::string& p) { writeText(p, "BEGIN IONS\nPEPMASS=200\nEND IONS\n"); }, 0,
-                "is not an mzML file", ""},
-        BadCase{"Empty", SpectrumFormat::mzxml, "empty.mzXML", [](const std::string& p) { writeText(p, ""); }, 0,
-                "is not an mzXML file", ""},
+                [](const std::string& p) { writeText(p, "BEGIN IONS\nPEPMASS=200\nEND IONS\n"); },
+                0, "is not an mzML file", ""},
+        BadCase{"Empty", SpectrumFormat::mzxml, "empty.mzXML",
+                [](const std::string& p) { writeText(p, ""); }, 0, "is not an mzXML file", ""},
         BadCase{"MzxmlReadAsMzml", SpectrumFormat::mzml, "run.mzXML",
                 [](const std::string& p) { writeFixture(p, runScans(), {F::Format_mzXML}); }, 0,
                 "is not an mzML file", ""},
@@ -400,18 +479,28 @@ INSTANTIATE_TEST_SUITE_P(
                     writeText(p, text);
                 },
                 0, "cannot be read: ", "spectrum 2 \"scan=2\""},
-        BadCase{"NoPrecursor", SpectrumFormat::mzml, "noprec.mzML",
-                [](const std::string& p) {
-                    writeFixture(p,
-                                 withSecondScan({"scan=2", 2, +1, 1.0, cv::UO_minute, false, 0.0, "", 0.0,
-                                                 {{100.0, 1.0}}}),
-                                 {F::Format_mzML});
-                },
-                1, "MS2 scan without a precursor m/z", "spectrum 2 \"scan=2\""},
+        BadCase{
+            "NoPrecursor", SpectrumFormat::mzml, "noprec.mzML",
+            [](const std::string& p) {
+                writeFixture(
+                    p,
+                    withSecondScan(
+                        {"scan=2", 2, +1, 1.0, cv::UO_minute, false, 0.0, "", 0.0, {{100.0, 1.0}}}),
+                    {F::Format_mzML});
+            },
+            1, "MS2 scan without a precursor m/z", "spectrum 2 \"scan=2\""},
         BadCase{"MalformedCharge", SpectrumFormat::mzml, "charge.mzML",
                 [](const std::string& p) {
                     writeFixture(p,
-                                 withSecondScan({"scan=2", 2, +1, 1.0, cv::UO_minute, false, 300.0, "2+", 0.0,
+                                 withSecondScan({"scan=2",
+                                                 2,
+                                                 +1,
+                                                 1.0,
+                                                 cv::UO_minute,
+                                                 false,
+                                                 300.0,
+                                                 "2+",
+                                                 0.0,
                                                  {{100.0, 1.0}}}),
                                  {F::Format_mzML});
                 },
@@ -434,7 +523,8 @@ class Envelope : public ::testing::TestWithParam<EnvelopeCase> {};
 
 TEST_P(Envelope, FollowsTheIsotopeStepsUntilTheyFade) {
     const EnvelopeCase& c = GetParam();
-    const std::vector<SpectrumPeak> envelope = isotopeEnvelope(c.ms1, c.precursorMz, c.charge, c.options);
+    const std::vector<SpectrumPeak> envelope =
+        isotopeEnvelope(c.ms1, c.precursorMz, c.charge, c.options);
     ASSERT_EQ(envelope.size(), c.envelope.size());
     for (std::size_t k = 0; k < envelope.size(); ++k) {
         EXPECT_EQ(envelope[k].mz, c.envelope[k].mz) << k;
@@ -444,10 +534,9 @@ TEST_P(Envelope, FollowsTheIsotopeStepsUntilTheyFade) {
 
 // A C10 ion: M+1 10.8 %, M+2 0.53 % (just above the 0.5 % floor), M+3 far
 // below it. A weaker peak inside the M+1 window loses to the stronger one.
-const std::vector<SpectrumPeak> c10{{150.0, 300.0},         {200.0, 1000.0},
-                                    {201.0030, 3.0},        {200.0 + step, 108.0},
-                                    {200.0 + 2 * step, 5.3}, {200.0 + 3 * step, 0.02},
-                                    {230.0, 80.0}};
+const std::vector<SpectrumPeak> c10{
+    {150.0, 300.0},          {200.0, 1000.0},          {201.0030, 3.0}, {200.0 + step, 108.0},
+    {200.0 + 2 * step, 5.3}, {200.0 + 3 * step, 0.02}, {230.0, 80.0}};
 
 std::vector<SpectrumPeak> ladder(double mono, double spacing, int n, double intensity) {
     std::vector<SpectrumPeak> peaks;
@@ -464,27 +553,56 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"ChargeZeroStepsAsOne", c10, 200.0, 0, {}, {c10[1], c10[3], c10[4]}},
         EnvelopeCase{"MissingMPlus1StopsIt",
                      {{200.0, 1000.0}, {200.0 + 2 * step, 50.0}, {200.0 + 3 * step, 10.0}},
-                     200.0, 1, {}, {{200.0, 1000.0}}},
+                     200.0,
+                     1,
+                     {},
+                     {{200.0, 1000.0}}},
         EnvelopeCase{"FadedMPlus1StopsIt",
                      {{200.0, 1000.0}, {200.0 + step, 4.9}, {200.0 + 2 * step, 50.0}},
-                     200.0, 1, {}, {{200.0, 1000.0}}},
+                     200.0,
+                     1,
+                     {},
+                     {{200.0, 1000.0}}},
         EnvelopeCase{"DoublyChargedHalfSteps",
-                     {{400.0, 1000.0}, {400.0 + step / 2, 400.0}, {400.0 + step, 90.0}, {400.0 + 2 * step, 30.0}},
-                     400.0, 2, {}, {{400.0, 1000.0}, {400.0 + step / 2, 400.0}, {400.0 + step, 90.0}}},
+                     {{400.0, 1000.0},
+                      {400.0 + step / 2, 400.0},
+                      {400.0 + step, 90.0},
+                      {400.0 + 2 * step, 30.0}},
+                     400.0,
+                     2,
+                     {},
+                     {{400.0, 1000.0}, {400.0 + step / 2, 400.0}, {400.0 + step, 90.0}}},
         EnvelopeCase{"DoublyChargedIonReadAsSinglyCharged",
                      {{400.0, 1000.0}, {400.0 + step / 2, 400.0}, {400.0 + step, 90.0}},
-                     400.0, 1, {}, {{400.0, 1000.0}, {400.0 + step, 90.0}}},
+                     400.0,
+                     1,
+                     {},
+                     {{400.0, 1000.0}, {400.0 + step, 90.0}}},
         // 10 ppm of 201 is 2.01 mDa, wider than 2 mDa: 2.5 mDa off is out.
         EnvelopeCase{"MPlus1OutsideTheTolerance",
-                     {{200.0, 1000.0}, {200.0 + step + 0.0025, 100.0}}, 200.0, 1, {}, {{200.0, 1000.0}}},
+                     {{200.0, 1000.0}, {200.0 + step + 0.0025, 100.0}},
+                     200.0,
+                     1,
+                     {},
+                     {{200.0, 1000.0}}},
         EnvelopeCase{"WiderPpmTakesIt",
-                     {{200.0, 1000.0}, {200.0 + step + 0.0025, 100.0}}, 200.0, 1, {20.0, 2.0, true},
+                     {{200.0, 1000.0}, {200.0 + step + 0.0025, 100.0}},
+                     200.0,
+                     1,
+                     {20.0, 2.0, true},
                      {{200.0, 1000.0}, {200.0 + step + 0.0025, 100.0}}},
         EnvelopeCase{"PrecursorOutsideTheTolerance", c10, 200.0025, 1, {}, {}},
         EnvelopeCase{"NearestPeakIsMonoisotopic",
                      {{199.9995, 10.0}, {200.0012, 1000.0}, {199.9995 + step, 1.0}},
-                     200.0, 1, {}, {{199.9995, 10.0}, {199.9995 + step, 1.0}}},
-        EnvelopeCase{"AtMostEightPeaks", ladder(500.0, step, 12, 100.0), 500.0, 1, {},
+                     200.0,
+                     1,
+                     {},
+                     {{199.9995, 10.0}, {199.9995 + step, 1.0}}},
+        EnvelopeCase{"AtMostEightPeaks",
+                     ladder(500.0, step, 12, 100.0),
+                     500.0,
+                     1,
+                     {},
                      ladder(500.0, step, 8, 100.0)},
         EnvelopeCase{"EmptyScan", {}, 200.0, 1, {}, {}}),
     [](const ::testing::TestParamInfo<EnvelopeCase>& param) { return param.param.name; });
@@ -512,15 +630,21 @@ TEST_P(Centroid, OnePeakPerLocalMaximum) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Centroid,
     ::testing::Values(
-        CentroidCase{"Symmetric", {{99.0, 0.0}, {100.0, 5.0}, {101.0, 10.0}, {102.0, 5.0}, {103.0, 0.0}},
+        CentroidCase{"Symmetric",
+                     {{99.0, 0.0}, {100.0, 5.0}, {101.0, 10.0}, {102.0, 5.0}, {103.0, 0.0}},
                      {{101.0, 10.0}}},
-        CentroidCase{"Skewed", {{100.0, 10.0}, {101.0, 40.0}, {102.0, 30.0}}, {{(100 * 10.0 + 101 * 40.0 + 102 * 30.0) / 80.0, 40.0}}},
-        CentroidCase{"TwoPeaksAndAValley",
-                     {{1.0, 0.0}, {2.0, 8.0}, {3.0, 2.0}, {4.0, 6.0}, {5.0, 0.0}},
-                     {{(1 * 0.0 + 2 * 8.0 + 3 * 2.0) / 10.0, 8.0}, {(3 * 2.0 + 4 * 6.0) / 8.0, 6.0}}},
-        CentroidCase{"FlatTopTakesTheLastPoint", {{1.0, 0.0}, {2.0, 4.0}, {3.0, 4.0}, {4.0, 0.0}},
+        CentroidCase{"Skewed",
+                     {{100.0, 10.0}, {101.0, 40.0}, {102.0, 30.0}},
+                     {{(100 * 10.0 + 101 * 40.0 + 102 * 30.0) / 80.0, 40.0}}},
+        CentroidCase{
+            "TwoPeaksAndAValley",
+            {{1.0, 0.0}, {2.0, 8.0}, {3.0, 2.0}, {4.0, 6.0}, {5.0, 0.0}},
+            {{(1 * 0.0 + 2 * 8.0 + 3 * 2.0) / 10.0, 8.0}, {(3 * 2.0 + 4 * 6.0) / 8.0, 6.0}}},
+        CentroidCase{"FlatTopTakesTheLastPoint",
+                     {{1.0, 0.0}, {2.0, 4.0}, {3.0, 4.0}, {4.0, 0.0}},
                      {{(2 * 4.0 + 3 * 4.0) / 8.0, 4.0}}},
-        CentroidCase{"ApexAtTheEdges", {{1.0, 9.0}, {2.0, 3.0}, {3.0, 1.0}, {4.0, 5.0}},
+        CentroidCase{"ApexAtTheEdges",
+                     {{1.0, 9.0}, {2.0, 3.0}, {3.0, 1.0}, {4.0, 5.0}},
                      {{(1 * 9.0 + 2 * 3.0) / 12.0, 9.0}, {(3 * 1.0 + 4 * 5.0) / 6.0, 5.0}}},
         CentroidCase{"AllZero", {{1.0, 0.0}, {2.0, 0.0}}, {}}),
     [](const ::testing::TestParamInfo<CentroidCase>& param) { return param.param.name; });
