@@ -12,7 +12,7 @@ namespace {
 using Kind = ChemicalRules::Kind;
 
 Kind kindOfSymbol(const std::string& symbol) {
-    static const std::array<std::pair<const char*, Kind>, 10> known{{
+    static const std::array<std::pair<const char*, Kind>, 11> known{{
         {"C", ChemicalRules::C},
         {"H", ChemicalRules::H},
         {"N", ChemicalRules::N},
@@ -22,6 +22,7 @@ Kind kindOfSymbol(const std::string& symbol) {
         {"F", ChemicalRules::F},
         {"Cl", ChemicalRules::CL},
         {"Br", ChemicalRules::BR},
+        {"I", ChemicalRules::I},
         {"Si", ChemicalRules::SI},
     }};
     for (const auto& [text, kind] : known)
@@ -111,14 +112,24 @@ unsigned judgeComposition(const ChemicalRules& rules, std::span<const std::int32
             failed |= RULE_SENIOR_ATOMS;
     }
 
+    // The ratios to carbon judge organic formulas only: Kind and Fiehn
+    // drew them from compounds with carbon, and an inorganic one (or a
+    // custom element set without carbon) has none to compare with.
+    // Halogens take hydrogen's place on carbon (C6Cl6, the perfluorinated
+    // acids), so they count with hydrogen in the H/C test, as the paper's
+    // own examples of perhalogenated compounds need.
     const std::int64_t carbon = atoms[ChemicalRules::C];
-    const std::int64_t hydrogen = atoms[ChemicalRules::H];
-    // 0.1 <= H/C <= 6 as 10 H >= C and H <= 6 C, exact in integers.
-    if (carbon <= 0 || 10 * hydrogen < carbon || hydrogen > 6 * carbon)
-        failed |= RULE_HYDROGEN_CARBON;
-    for (const RatioLimit& limit : kHeteroatomLimits)
-        if (atoms[limit.kind] > limit.maxPerCarbon * carbon)
-            failed |= RULE_HETEROATOM_CARBON;
+    const std::int64_t hydrogen = atoms[ChemicalRules::H] + atoms[ChemicalRules::F] +
+                                  atoms[ChemicalRules::CL] + atoms[ChemicalRules::BR] +
+                                  atoms[ChemicalRules::I];
+    if (carbon > 0) {
+        // 0.1 <= H/C <= 6 as 10 H >= C and H <= 6 C, exact in integers.
+        if (10 * hydrogen < carbon || hydrogen > 6 * carbon)
+            failed |= RULE_HYDROGEN_CARBON;
+        for (const RatioLimit& limit : kHeteroatomLimits)
+            if (atoms[limit.kind] > limit.maxPerCarbon * carbon)
+                failed |= RULE_HETEROATOM_CARBON;
+    }
 
     const std::array<std::int64_t, 4> nops{atoms[ChemicalRules::N], atoms[ChemicalRules::O],
                                            atoms[ChemicalRules::P], atoms[ChemicalRules::S]};

@@ -30,20 +30,28 @@ enum ChemicalRule : unsigned {
     /// SENIOR: the sum of valences is at least twice the number of atoms
     /// minus 1 (enough bonds to connect all atoms: DBE >= 0).
     RULE_SENIOR_ATOMS = 1u << 2,
-    /// 0.1 <= H/C <= 6; a composition without carbon fails it.
+    /// 0.1 <= (H + halogens)/C <= 6; a composition without carbon is not
+    /// judged by it.
     RULE_HYDROGEN_CARBON = 1u << 3,
     /// F/C <= 6, Cl/C <= 2, Br/C <= 2, N/C <= 4, O/C <= 3, P/C <= 2,
-    /// S/C <= 3, Si/C <= 1.
+    /// S/C <= 3, Si/C <= 1; not judged without carbon.
     RULE_HETEROATOM_CARBON = 1u << 4,
     /// The multi-element counts of N, O, P and S.
     RULE_ELEMENT_PROBABILITY = 1u << 5,
 };
 
+/// The valence rules alone (--rules senior).
+inline constexpr unsigned SENIOR_RULES = RULE_LEWIS | RULE_SENIOR_MAX_VALENCE | RULE_SENIOR_ATOMS;
+/// Every rule (--rules golden).
+inline constexpr unsigned ALL_CHEMICAL_RULES = SENIOR_RULES | RULE_HYDROGEN_CARBON |
+                                               RULE_HETEROATOM_CARBON | RULE_ELEMENT_PROBABILITY;
+
 /// The rules prepared for one set of element columns.
 struct ChemicalRules {
-    enum Kind : std::uint8_t { OTHER, C, H, N, O, P, S, F, CL, BR, SI, KIND_COUNT };
+    enum Kind : std::uint8_t { OTHER, C, H, N, O, P, S, F, CL, BR, I, SI, KIND_COUNT };
     std::vector<Kind> kinds;   ///< per column; isotopes count as their element
     std::vector<int> valences; ///< per column, as given (-1: none)
+    unsigned checked = ALL_CHEMICAL_RULES; ///< the rules a composition must pass
 };
 
 /// Looks up each column's element once. Columns are in the order of the
@@ -68,7 +76,7 @@ unsigned judgeComposition(const ChemicalRules& rules, std::span<const std::int32
 
 inline bool passesChemicalRules(const ChemicalRules& rules, std::span<const std::int32_t> counts,
                                 int charge) {
-    return judgeComposition(rules, counts, charge) == 0;
+    return (judgeComposition(rules, counts, charge) & rules.checked) == 0;
 }
 
 /// The rows among 0 .. rowCount-1 that pass every rule, in order; judged on

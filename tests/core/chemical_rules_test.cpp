@@ -75,9 +75,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"C6H6", 1, 0},                               // M+. of benzene
                       RuleCase{"C2H8O", 1, RULE_SENIOR_ATOMS},              // M+. of no molecule
                       RuleCase{"C2H9O", 1, RULE_SENIOR_ATOMS},              // [M+H]+ of no molecule
-                      RuleCase{"NO", 0,
-                               RULE_LEWIS | RULE_SENIOR_MAX_VALENCE | RULE_HYDROGEN_CARBON |
-                                   RULE_HETEROATOM_CARBON}));
+                      // no carbon: only the valence rules judge it
+                      RuleCase{"NO", 0, RULE_LEWIS | RULE_SENIOR_MAX_VALENCE}));
+
+// Real compounds that every rule set keeps, golden and senior alike:
+// perhalogenated pesticides (H/C 0 but for their halogens), long
+// perfluorinated acids, and inorganics, which the ratios to carbon do not
+// judge.
+INSTANTIATE_TEST_SUITE_P(HalogenatedAndInorganic, KnownCompositions,
+                         ::testing::Values(RuleCase{"C6Cl6", 0, 0},      // hexachlorobenzene
+                                           RuleCase{"C10Cl12", 0, 0},    // mirex
+                                           RuleCase{"C11HF21O2", 0, 0},  // perfluoroundecanoic acid
+                                           RuleCase{"C8HF17O3S", 0, 0},  // PFOS
+                                           RuleCase{"C14H9Cl5", 0, 0},   // DDT
+                                           RuleCase{"H2O", 0, 0},        // water
+                                           RuleCase{"H3NO3S", 0, 0},     // sulfamic acid
+                                           RuleCase{"H3O4P", 0, 0},      // phosphoric acid
+                                           RuleCase{"ClH", 0, 0}));      // hydrogen chloride
 
 TEST(ChemicalRules, CarbonMonoxideFailsSeniorMaxValence) {
     // 4 + 2 = 6 is below twice the largest valence (8): no graph with a
@@ -124,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(HydrogenCarbon, RuleLimits,
                                            LimitCase{"C2H13", RULE_HYDROGEN_CARBON, true},
                                            LimitCase{"C10", RULE_HYDROGEN_CARBON, true},
                                            LimitCase{"H2O", RULE_HYDROGEN_CARBON,
-                                                     true}, // no carbon
+                                                     false}, // no carbon: not judged
+                                           LimitCase{"C6Cl6", RULE_HYDROGEN_CARBON, false}, // Cl as H
+                                           LimitCase{"C11F", RULE_HYDROGEN_CARBON, true},
                                            LimitCase{"C5[13C]5H", RULE_HYDROGEN_CARBON, false},
                                            LimitCase{"C5[13C]6H", RULE_HYDROGEN_CARBON, true},
                                            LimitCase{"C10[2H]", RULE_HYDROGEN_CARBON, false}));
@@ -208,6 +224,19 @@ TEST(ChemicalRules, RowsOfASearchAreJudgedOnAllCoresInOrder) {
         EXPECT_EQ(
             rowsPassingChemicalRules(rules, table.rowCount(), tableRowCounts(table), 0, threads),
             expected);
+}
+
+// The senior set checks the valence rules alone: a formula the ratios
+// reject passes it, one no molecule can have fails both sets.
+TEST(ChemicalRules, TheSeniorSetChecksTheValenceRulesOnly) {
+    ChemicalRules rules = prepareChemicalRules(organic().columns);
+    rules.checked = SENIOR_RULES;
+    EXPECT_TRUE(passesChemicalRules(rules, countsOf(organic(), "C21H2"), 0));  // H/C below 0.1
+    EXPECT_TRUE(passesChemicalRules(rules, countsOf(organic(), "C2H2N10"), 0)); // N/C 5
+    EXPECT_FALSE(passesChemicalRules(rules, countsOf(organic(), "C2H5"), 0));  // LEWIS
+    rules.checked = ALL_CHEMICAL_RULES;
+    EXPECT_FALSE(passesChemicalRules(rules, countsOf(organic(), "C21H2"), 0));
+    EXPECT_FALSE(passesChemicalRules(rules, countsOf(organic(), "C2H2N10"), 0));
 }
 
 } // namespace
