@@ -294,11 +294,21 @@ class GzSource final : public ByteSource {
     GzSource& operator=(const GzSource&) = delete;
     long read(char* out, std::size_t size, std::string& error) override {
         const int n = gzread(file_, out, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
-        if (n < 0) {
-            int code = 0;
-            const char* why = gzerror(file_, &code);
-            error = code == Z_ERRNO ? std::string("cannot read: ") + std::strerror(errno)
-                                    : std::string("not readable as gzip: ") + (why ? why : "");
+        // A stream cut short ends with 0 bytes and the error only in
+        // gzerror(): check it at the end too, so that no truncated file
+        // passes for a complete one.
+        int code = Z_OK;
+        const char* why = n <= 0 ? gzerror(file_, &code) : nullptr;
+        if (n < 0 || code != Z_OK) {
+            if (code == Z_ERRNO) {
+                error = std::string("cannot read: ") + std::strerror(errno);
+            } else {
+                // zlib puts "<fd:N>: " before its reason.
+                std::string_view reason = why != nullptr ? why : "";
+                if (const std::size_t colon = reason.find(": "); colon != std::string_view::npos)
+                    reason.remove_prefix(colon + 2);
+                error = "not readable as gzip: " + std::string(reason);
+            }
             return -1;
         }
         plain_ += static_cast<std::size_t>(n);
@@ -576,7 +586,9 @@ class TextReader : public SpectrumReader {
             }
         }
         const double seconds = parsed.value * secondsPerUnit;
-        if (parsed.status != LeadingNumber::ok || !rest.empty() || !std::isfinite(seconds))
+        if (parsed.status == LeadingNumber::outOfRange || (rest.empty() && !std::isfinite(seconds)))
+            return failed("retention time " + quoted(value) + " is out of range", line);
+        if (parsed.status != LeadingNumber::ok || !rest.empty())
             return failed("retention time " + quoted(value) + " is not a number", line);
         if (seconds < 0)
             return failed("negative retention time " + quoted(value), line);
