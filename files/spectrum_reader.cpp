@@ -69,30 +69,34 @@ constexpr std::size_t kQuoteLimit = 60;
 constexpr double kMaxMz = 1e6;
 constexpr int kMaxCharge = 100;
 
-// At most kQuoteLimit bytes of `text` in double quotes, cut at a character
-// boundary ("..." after a cut), control characters as \xNN.
+// `text` in double quotes, cut to at most kQuoteLimit bytes inside them
+// ("..." after a cut) at a character boundary, control characters as \xNN.
 std::string quoted(std::string_view text) {
-    bool cut = false;
-    if (text.size() > kQuoteLimit) {
-        std::size_t end = kQuoteLimit;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;
-        text = text.substr(0, end);
-        cut = true;
-    }
     std::string out = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::string piece;
         if (byte < 0x20 || byte == 0x7F) {
             static const char digits[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += digits[byte >> 4];
-            out += digits[byte & 0xF];
+            piece = {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
+            ++i;
         } else {
-            out += c;
+            // One character: a byte and the continuation bytes after it.
+            std::size_t end = i + 1;
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80 &&
+                   end - i < 4)
+                ++end;
+            piece = std::string(text.substr(i, end - i));
+            i = end;
         }
+        if (out.size() - 1 + piece.size() > kQuoteLimit) {
+            out += "...";
+            break;
+        }
+        out += piece;
     }
-    out += cut ? "...\"" : "\"";
+    out += "\"";
     return out;
 }
 

@@ -309,6 +309,11 @@ const BadCase kBad[] = {
      "number"},
     {"MgfControlBytesAreShown", SpectrumFormat::mgf, "BEGIN IONS\nPEPMASS=100\n50 1\x01\nEND IONS\n",
      "\"t\" line 3, spectrum 1: peak intensity \"1\\x01\" is not a number"},
+    {"MgfControlBytesCountInTheQuoteLimit", SpectrumFormat::mgf,
+     "BEGIN IONS\nTITLE=\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
+     "\nEND IONS\n",
+     "\"t\" line 1, spectrum 1 "
+     "\"\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01...\": no PEPMASS"},
     // MSP
     {"MspNumPeaksMismatch", SpectrumFormat::msp,
      "Name: a\nPrecursorMZ: 100\n\nName: b\nPrecursorMZ: 100\nNum Peaks: 3\n50 1\n60 2\n\n",
