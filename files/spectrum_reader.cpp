@@ -30,7 +30,8 @@
 // record must hold that many peaks. A second Name in one record is an
 // error (a blank line missing between two records).
 //
-// Both: a spectrum's charge is the written one; written without a sign it
+// Both: an empty value is as if the key were not there (for the precursor
+// m/z, an error). A spectrum's charge is the written one; written without a sign it
 // takes the sign of the ion mode when given (positive otherwise). Without
 // a written charge and without an adduct, an ion mode gives the charge +1
 // or -1. The adduct is kept as written and must be one that
@@ -42,8 +43,10 @@
 #include "files/spectrum.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -141,17 +144,28 @@ bool startsLikeNumber(std::string_view text) {
     return i < text.size() && (isDigit(text[i]) || text[i] == '.');
 }
 
-std::vector<std::string_view> blankFields(std::string_view text) {
-    std::vector<std::string_view> fields;
+// The first fields of `text` between blanks, at most kMaxFields of them;
+// `count` is how many there are, up to kMaxFields + 1 ("more").
+constexpr std::size_t kMaxFields = 3;
+struct Fields {
+    std::array<std::string_view, kMaxFields> field;
+    std::size_t count = 0;
+};
+
+Fields blankFields(std::string_view text) {
+    Fields fields;
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size() && fields.count <= kMaxFields) {
         while (i < text.size() && isBlank(text[i]))
             ++i;
         const std::size_t start = i;
         while (i < text.size() && !isBlank(text[i]))
             ++i;
-        if (i > start)
-            fields.push_back(text.substr(start, i - start));
+        if (i > start) {
+            if (fields.count < kMaxFields)
+                fields.field[fields.count] = text.substr(start, i - start);
+            ++fields.count;
+        }
     }
     return fields;
 }
@@ -518,8 +532,9 @@ class TextReader : public SpectrumReader {
 
     // The values of the keys both formats share; false after a failure.
     bool setPrecursor(std::string_view value, std::size_t line, bool withIntensity) {
-        const std::vector<std::string_view> fields = blankFields(value);
-        if (fields.empty() || fields.size() > (withIntensity ? 3u : 1u))
+        const Fields read = blankFields(value);
+        const auto& fields = read.field;
+        if (read.count == 0 || read.count > (withIntensity ? 3u : 1u))
             return failed("precursor m/z " + quoted(value) + " is not one number", line);
         std::string problem;
         const std::optional<double> mz = readNumber(fields[0], problem);
@@ -529,15 +544,15 @@ class TextReader : public SpectrumReader {
             return failed("precursor m/z " + quoted(fields[0]) + " is not above 0 and at most 1000000",
                           line);
         double intensity = 0.0;
-        if (fields.size() > 1) {
-            const std::optional<double> read = readNumber(fields[1], problem);
-            if (!read)
+        if (read.count > 1) {
+            const std::optional<double> given = readNumber(fields[1], problem);
+            if (!given)
                 return failed("precursor intensity " + problem, line);
-            if (*read < 0)
+            if (*given < 0)
                 return failed("negative precursor intensity " + quoted(fields[1]), line);
-            intensity = *read;
+            intensity = *given;
         }
-        if (fields.size() > 2 && !readCharge(fields[2]))
+        if (read.count > 2 && !readCharge(fields[2]))
             return failed("precursor charge " + quoted(fields[2]) + " is not a charge", line);
         current_.precursorMz = *mz;
         current_.precursorIntensity = intensity;
@@ -576,6 +591,10 @@ class TextReader : public SpectrumReader {
     // A retention time of `value` in `secondsPerUnit`; a range "a-b" or a
     // list "a,b" gives its first.
     bool setRetentionTime(std::string_view value, double secondsPerUnit, std::size_t line) {
+        if (value.empty()) {
+            current_.retentionTimeS = std::numeric_limits<double>::quiet_NaN();
+            return true;
+        }
         const LeadingDouble parsed = parseLeadingDouble(value);
         std::string_view rest = parsed.status == LeadingNumber::ok ? trim(value.substr(parsed.end)) : value;
         if (parsed.status == LeadingNumber::ok && !rest.empty() && (rest[0] == '-' || rest[0] == ','))
@@ -647,9 +666,17 @@ std::optional<KeyValue> splitKey(std::string_view line, char separator) {
     return KeyValue{normalKey(line.substr(0, at)), trim(line.substr(at + 1))};
 }
 
+bool equalsLower(std::string_view text, std::string_view lowerCase) {
+    return text.size() == lowerCase.size() &&
+           std::equal(text.begin(), text.end(), lowerCase.begin(),
+                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+}
+
 bool isWords(std::string_view line, std::string_view first, std::string_view second) {
-    const std::vector<std::string_view> words = blankFields(line);
-    return words.size() == 2 && lower(words[0]) == first && lower(words[1]) == second;
+    if (line.empty() || (line[0] | 0x20) != first[0])
+        return false;
+    const Fields words = blankFields(line);
+    return words.count == 2 && equalsLower(words.field[0], first) && equalsLower(words.field[1], second);
 }
 
 class MgfReader final : public TextReader {
@@ -698,14 +725,14 @@ class MgfReader final : public TextReader {
                 return fail("text outside BEGIN IONS ... END IONS: " + quoted(t), line);
             if (!startsLikeNumber(t))
                 return fail("neither KEY=value nor a peak: " + quoted(t), line);
-            const std::vector<std::string_view> fields = blankFields(t);
-            if (fields.size() < 2)
+            const Fields fields = blankFields(t);
+            if (fields.count < 2)
                 return fail("peak without intensity: " + quoted(t), line);
-            if (fields.size() > 3)
+            if (fields.count > 3)
                 return fail("peak line with more than m/z, intensity and charge: " + quoted(t), line);
-            if (fields.size() == 3 && !readCharge(fields[2]))
-                return fail("peak charge " + quoted(fields[2]) + " is not a charge", line);
-            if (!addPeak(fields[0], fields[1], line))
+            if (fields.count == 3 && !readCharge(fields.field[2]))
+                return fail("peak charge " + quoted(fields.field[2]) + " is not a charge", line);
+            if (!addPeak(fields.field[0], fields.field[1], line))
                 return Status::failed;
         }
     }
