@@ -434,6 +434,15 @@ TEST(SpectrumReader, MzmlIsNotReadableWithoutItsLibrary) {
     EXPECT_EQ(readFile(SpectrumFormat::mzxml, "x.mzXML").failure,
               "\"x.mzXML\": mzXML is not readable in this build");
 }
+#else
+TEST(SpectrumReader, MzmlGoesToItsReader) {
+    TestFolder folder;
+    for (SpectrumFormat format : {SpectrumFormat::mzml, SpectrumFormat::mzxml}) {
+        const std::string failure = readFile(format, folder.file("missing")).failure;
+        EXPECT_EQ(failure.find("\"" + folder.file("missing") + "\""), 0u) << failure;
+        EXPECT_EQ(failure.find("not readable in this build"), std::string::npos) << failure;
+    }
+}
 #endif
 
 TEST(SpectrumReader, TheSharedMassBankRecordsAllRead) {
