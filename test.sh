@@ -21,7 +21,7 @@ status=0
 if [ "$status" -ne 0 ]; then
   # Everything but the lines of tests that started and passed: the failed
   # tests with their output, and ctest's list of them at the end.
-  grep -Ev '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$' "$log" || true
+  grep -Ev '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +(Passed +[0-9.]+ sec|\*\*\*Not Run \(Disabled\) +[0-9.]+ sec)$' "$log" || true
   echo "(the whole output: $log)"
   exit "$status"
 fi
