@@ -54,9 +54,18 @@ function(run_installed name program)
   set(${name}_err "${err}" PARENT_SCOPE)
 endfunction()
 
+# molvex's --version goes on with its copyright and licence.
 foreach(program IN LISTS programs)
   run_installed(version ${program} --version)
-  if(NOT version_status EQUAL 0 OR NOT version_out STREQUAL "${program} ${VERSION}\n"
+  set(expected_version "${program} ${VERSION}\n")
+  if(program STREQUAL "molvex")
+    string(REGEX MATCH "^[^\n]*\n" first_line "${version_out}")
+    string(FIND "${version_out}" "MIT License" licence)
+  else()
+    set(first_line "${version_out}")
+    set(licence 0)
+  endif()
+  if(NOT version_status EQUAL 0 OR NOT first_line STREQUAL expected_version OR licence EQUAL -1
      OR NOT version_err STREQUAL "")
     list(APPEND failures "${program} --version: exit status ${version_status}, output \"${version_out}\", expected \"${program} ${VERSION}\", standard error \"${version_err}\"")
   endif()
