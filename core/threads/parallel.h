@@ -10,7 +10,7 @@
 namespace molvex {
 
 struct ParallelOptions {
-    unsigned threads = 0;                      ///< 0: all cores
+    unsigned threads = 0;                      ///< 0: one per usable CPU (workerThreads)
     std::size_t chunk = 256;                   ///< indices per task
     const std::atomic<bool>* cancel = nullptr; ///< set to stop handing out chunks
     /// Called now and then on the calling thread with the fraction done (0 to 1).

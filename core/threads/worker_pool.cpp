@@ -1,7 +1,10 @@
 #include "core/threads/worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -25,10 +28,38 @@ struct Helpers {
     }
 };
 
+// The CPUs the calling thread may run on: its affinity mask, which taskset,
+// a cgroup's cpuset (containers, systemd slices) and a Slurm allocation all
+// narrow to the CPUs given to the job. 0 when the system does not say. The
+// mask is asked for in growing sizes, since a fixed cpu_set_t holds only
+// 1024 CPUs and the call fails (EINVAL) on a machine with more.
+unsigned affinityCpus() {
+    for (int cpus = CPU_SETSIZE; cpus <= (1 << 22); cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(cpus);
+        if (set == nullptr)
+            return 0;
+        const std::size_t size = CPU_ALLOC_SIZE(cpus);
+        CPU_ZERO_S(size, set);
+        const bool known = sched_getaffinity(0, size, set) == 0;
+        const int error = errno;
+        const int count = known ? CPU_COUNT_S(size, set) : 0;
+        CPU_FREE(set);
+        if (known)
+            return static_cast<unsigned>(count);
+        if (error != EINVAL)
+            return 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 unsigned workerThreads(unsigned requested) {
-    return requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
+    if (requested != 0)
+        return requested;
+    if (const unsigned cpus = affinityCpus(); cpus != 0)
+        return cpus;
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void runTasks(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& task,

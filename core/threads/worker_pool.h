@@ -8,8 +8,10 @@
 
 namespace molvex {
 
-/// The threads to use for a request of `requested` (0: one per core, as
-/// the system counts them, at least one).
+/// The threads to use for a request of `requested` (0: one per CPU the
+/// calling thread may run on, as its affinity mask gives them: taskset, a
+/// cgroup's cpuset or a Slurm allocation narrow it; all cores where the
+/// system does not say; at least one).
 unsigned workerThreads(unsigned requested);
 
 /// Runs task(i) once for every i in [0, count), on the calling thread and

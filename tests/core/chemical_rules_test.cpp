@@ -3,6 +3,8 @@
 #include "core/search/search.h"
 #include "formula_columns.h"
 
+#include "tests/case_name.h"
+
 #include <gtest/gtest.h>
 
 namespace molvex {
@@ -55,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(RealMolecules, KnownCompositions,
                                            RuleCase{"C2H6OSi", 0, 0},      // a silanol
                                            RuleCase{"C5[13C]H12O6", 0, 0}, // glucose with one 13C
                                            RuleCase{"C6H11[2H]O6", 0, 0},  // glucose with one 2H
-                                           RuleCase{"C6H12I2", 0, 0}));    // a diiodohexane
+                                           RuleCase{"C6H12I2", 0, 0}),
+    molvex::testing::PrintedName());    // a diiodohexane
 
 // SENIOR and LEWIS on compositions that cannot be molecules, and on ions.
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"C2H8O", 1, RULE_SENIOR_ATOMS},              // M+. of no molecule
                       RuleCase{"C2H9O", 1, RULE_SENIOR_ATOMS},              // [M+H]+ of no molecule
                       // no carbon: only the valence rules judge it
-                      RuleCase{"NO", 0, RULE_LEWIS | RULE_SENIOR_MAX_VALENCE}));
+                      RuleCase{"NO", 0, RULE_LEWIS | RULE_SENIOR_MAX_VALENCE}),
+    molvex::testing::PrintedName());
 
 // Real compounds that every rule set keeps, golden and senior alike:
 // perhalogenated pesticides (H/C 0 but for their halogens), long
@@ -91,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(HalogenatedAndInorganic, KnownCompositions,
                                            RuleCase{"H2O", 0, 0},        // water
                                            RuleCase{"H3NO3S", 0, 0},     // sulfamic acid
                                            RuleCase{"H3O4P", 0, 0},      // phosphoric acid
-                                           RuleCase{"ClH", 0, 0}));      // hydrogen chloride
+                                           RuleCase{"ClH", 0, 0}),       // hydrogen chloride
+                         molvex::testing::PrintedName());
 
 TEST(ChemicalRules, CarbonMonoxideFailsSeniorMaxValence) {
     // 4 + 2 = 6 is below twice the largest valence (8): no graph with a
@@ -143,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(HydrogenCarbon, RuleLimits,
                                            LimitCase{"C11F", RULE_HYDROGEN_CARBON, true},
                                            LimitCase{"C5[13C]5H", RULE_HYDROGEN_CARBON, false},
                                            LimitCase{"C5[13C]6H", RULE_HYDROGEN_CARBON, true},
-                                           LimitCase{"C10[2H]", RULE_HYDROGEN_CARBON, false}));
+                                           LimitCase{"C10[2H]", RULE_HYDROGEN_CARBON, false}),
+    molvex::testing::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(HeteroatomCarbon, RuleLimits,
                          ::testing::Values(LimitCase{"C2H4F12", RULE_HETEROATOM_CARBON, false},
@@ -166,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(HeteroatomCarbon, RuleLimits,
                                            LimitCase{"C2H4Si2", RULE_HETEROATOM_CARBON, false},
                                            LimitCase{"C2H4Si3", RULE_HETEROATOM_CARBON, true},
                                            LimitCase{"C[13C]H4Si2", RULE_HETEROATOM_CARBON, false},
-                                           LimitCase{"C2H4I9", RULE_HETEROATOM_CARBON, false}));
+                                           LimitCase{"C2H4I9", RULE_HETEROATOM_CARBON, false}),
+    molvex::testing::PrintedName());
 
 // The multi-element counts. Each rule applies only when all its elements
 // occur more often than its threshold; the rules with P and S all > 1 bind
@@ -190,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"C40H60N7O14S7", RULE_ELEMENT_PROBABILITY, true},
                       LimitCase{"C40H60N7O7S8", RULE_ELEMENT_PROBABILITY, true},
                       LimitCase{"C40H60N2O2P2S2", RULE_ELEMENT_PROBABILITY, false}, // N O P S > 1
-                      LimitCase{"C40H60N3O13P2S2", RULE_ELEMENT_PROBABILITY, false}));
+                      LimitCase{"C40H60N3O13P2S2", RULE_ELEMENT_PROBABILITY, false}),
+    molvex::testing::PrintedName());
 
 TEST(ChemicalRules, DescribeFailedRulesNamesEachRule) {
     EXPECT_EQ(describeFailedRules(0), "");

@@ -1,5 +1,7 @@
 #include "core/chemistry/column_element.h"
 
+#include "tests/case_name.h"
+
 #include <gtest/gtest.h>
 
 namespace molvex {
@@ -33,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, RowNames,
                                            NameCase{"Iodide", "I", 0}, NameCase{"13C", "C", 13},
                                            NameCase{"C13", "C", 13}, NameCase{"S34", "S", 34},
                                            NameCase{"37Cl", "Cl", 37}, NameCase{"2H", "H", 2},
-                                           NameCase{"Dye", "", 0}, NameCase{"carbon", "", 0}));
+                                           NameCase{"Dye", "", 0}, NameCase{"carbon", "", 0}),
+    molvex::testing::PrintedName());
 
 } // namespace
 } // namespace molvex

@@ -1,5 +1,7 @@
 #include "core/chemistry/element_range.h"
 
+#include "tests/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                                             {"37Cl", 1, 36.965902602, 1, 2},
                                             {"81Br", 1, 80.9162897, 0, -1}}},
         GoodCase{"C2147483647", {{"Carbon", 4, 12.0, 2147483647, 2147483647}}},
-        GoodCase{"C5-5", {{"Carbon", 4, 12.0, 5, 5}}}));
+        GoodCase{"C5-5", {{"Carbon", 4, 12.0, 5, 5}}}),
+    molvex::testing::PrintedName());
 
 struct BadCase {
     const char* spec;

@@ -2,6 +2,8 @@
 #include "core/chemistry/catalogue.h"
 #include "core/chemistry/symbols.h"
 
+#include "tests/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -131,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormulaCase{"a doubly charged positive ion", kChno, {6, 14, 0, 6}, 2, "[C6H14O6]2+"},
         FormulaCase{"a negative ion", kChno, {6, 11, 0, 6}, -1, "[C6H11O6]-"},
         FormulaCase{"a triply charged negative ion", kChno, {6, 9, 0, 6}, -3, "[C6H9O6]3-"},
-        FormulaCase{"an ion without carbon", {"Hydrogen", "Oxygen"}, {3, 1}, 1, "[H3O]+"}));
+        FormulaCase{"an ion without carbon", {"Hydrogen", "Oxygen"}, {3, 1}, 1, "[H3O]+"}),
+    molvex::testing::PrintedName());
 
 } // namespace
 } // namespace molvex

@@ -3,6 +3,8 @@
 #include "core/search/search.h"
 #include "formula_columns.h"
 
+#include "tests/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,7 +44,7 @@ struct RatioCase {
 };
 
 void PrintTo(const RatioCase& c, std::ostream* os) {
-    *os << c.formula << " M+" << c.peak;
+    *os << c.formula << " M+" << c.peak << " at " << c.ratio;
 }
 
 class HandDerivedRatios : public ::testing::TestWithParam<RatioCase> {};
@@ -75,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Isotopes, HandDerivedRatios,
                              RatioCase{"C60", 2, 1770 * kC* kC, 0.01},
                              // Isotopes and custom elements add no peaks of their own.
                              RatioCase{"[13C]60", 0, 1.0, 0.0},
-                             RatioCase{"C60[13C]3{X}2", 1, 60 * kC, 60 * kAbundanceTolerance}));
+                             RatioCase{"C60[13C]3{X}2", 1, 60 * kC, 60 * kAbundanceTolerance}),
+    molvex::testing::PrintedName());
 
 TEST(IsotopePattern, CarbonHasIsoSpecsMassesAndAbundances) {
     const TestColumns columns = makeColumns({"C"});

@@ -4,6 +4,8 @@
 #include "core/search/search.h"
 #include "formula_columns.h"
 
+#include "tests/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"later peaks in any order",
                   "180.06 100\n182.07 1.2\n181.07 6.7",
                   {{180.06, 100}, {181.07, 6.7}, {182.07, 1.2}},
-                  ""}));
+                  ""}),
+    molvex::testing::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     Bad, MeasuredPeakText,
@@ -115,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"twice",
                   "296.024 100\n297.03 5\n297.03 6\n",
                   {},
-                  "Line 3: the m/z 297.03 is given twice."}));
+                  "Line 3: the m/z 297.03 is given twice."}),
+    molvex::testing::PrintedName());
 
 TEST(MeasuredPeaks, CheckNamesPeaksByNumber) {
     const std::vector<IsotopePeak> peaks{{300, 100}, {301, -1}};
@@ -306,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(Compounds, KnownCompoundRanking,
                                            KnownCompound{"caffeine [M+H]+", "C8H11N4O2", 1},
                                            KnownCompound{"glucose", "C6H12O6", 0},
                                            KnownCompound{"tryptophan", "C11H12N2O2", 0},
-                                           KnownCompound{"reserpine [M+H]+", "C33H41N2O9", 1}));
+                                           KnownCompound{"reserpine [M+H]+", "C33H41N2O9", 1}),
+    molvex::testing::PrintedName());
 
 // ---- The bound and the batch ----
 

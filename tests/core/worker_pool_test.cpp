@@ -1,6 +1,7 @@
 #include "core/threads/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <mutex>
@@ -21,6 +22,39 @@ TEST(WorkerPool, RunsEveryTaskOnceWhateverTheThreads) {
                 EXPECT_EQ(runs[i].load(), 1) << threads << " threads, task " << i << " of " << count;
         }
     }
+}
+
+// The default follows the CPUs the thread may run on, as taskset, a cgroup's
+// cpuset or a Slurm allocation set them, not every core of the machine: a
+// thread narrowed to one, two and three of its CPUs gets that many threads.
+TEST(WorkerPool, DefaultThreadsAreTheCpusTheThreadMayRunOn) {
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &own))
+            allowed.push_back(cpu);
+    ASSERT_FALSE(allowed.empty());
+    EXPECT_EQ(workerThreads(0), allowed.size());
+    for (const std::size_t narrowed : {1u, 2u, 3u}) {
+        if (narrowed > allowed.size())
+            break;
+        int status = -1;
+        unsigned threads = 0;
+        std::thread([&] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (std::size_t i = 0; i < narrowed; ++i)
+                CPU_SET(allowed[i], &set);
+            status = sched_setaffinity(0, sizeof set, &set);
+            threads = workerThreads(0);
+        }).join();
+        ASSERT_EQ(status, 0) << "narrowing a thread to " << narrowed << " CPUs";
+        EXPECT_EQ(threads, narrowed);
+    }
+    // A number asked for is taken as it is.
+    EXPECT_EQ(workerThreads(5), 5u);
 }
 
 TEST(WorkerPool, ProgressIsReportedOnTheCallingThreadOnly) {

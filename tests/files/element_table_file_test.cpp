@@ -94,6 +94,8 @@ struct LineCase {
     std::vector<std::string> malformed;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.title; }
+
 class ParseElementTableLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ParseElementTableLines, GivesTheRowsAndReportsTheBadLines) {

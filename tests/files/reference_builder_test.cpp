@@ -3,6 +3,8 @@
 #include "files/numeric_text.h"
 #include "test_folder.h"
 
+#include "tests/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +30,24 @@ struct IonCase {
     std::vector<std::string> written; // sorted, six decimals
 };
 
+// The lines (an empty one as "(empty)", one of blanks as "(blanks)") and the
+// ion type, as the builder's buttons name them.
+void PrintTo(const IonCase& c, std::ostream* os) {
+    if (c.lines.empty())
+        *os << "no lines ";
+    for (const std::string& line : c.lines)
+        *os << (line.empty() ? "(empty)" : line.find_first_not_of(' ') == std::string::npos ? "(blanks)" : line)
+            << ' ';
+    switch (c.ionType) {
+    case ION_NEUTRAL: *os << "as neutral mass"; break;
+    case ION_ESI_POSITIVE: *os << "as ESI positive"; break;
+    case ION_ESI_NEGATIVE: *os << "as ESI negative"; break;
+    case ION_RADICAL_POSITIVE: *os << "as radical positive"; break;
+    case ION_RADICAL_NEGATIVE: *os << "as radical negative"; break;
+    default: *os << "as ion type " << c.ionType;
+    }
+}
+
 class ReferenceMassesOf : public ::testing::TestWithParam<IonCase> {};
 
 TEST_P(ReferenceMassesOf, GivesTheSortedIonMasses) {
@@ -45,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IonCase{{"C6,H12,O6"}, ION_ESI_POSITIVE, {"181.070665"}},
                       IonCase{{"C6,H12,O6"}, ION_ESI_NEGATIVE, {"179.056112"}},
                       IonCase{{"C6,H12,O6"}, ION_RADICAL_POSITIVE, {"180.062840"}},
-                      IonCase{{"C6,H12,O6"}, ION_RADICAL_NEGATIVE, {"180.063937"}}));
+                      IonCase{{"C6,H12,O6"}, ION_RADICAL_NEGATIVE, {"180.063937"}}),
+    molvex::testing::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     Charge, ReferenceMassesOf,
@@ -59,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IonCase{{"C6,CHARGE3,H12,O6"}, ION_RADICAL_POSITIVE, {"60.020581"}},
                       IonCase{{"C6,H12,O6,charge3"}, ION_NEUTRAL, {"180.063388"}},
                       // A later CHARGE token overrides an earlier one.
-                      IonCase{{"CHARGE3,C6,H12,O6,CHARGE2"}, ION_ESI_POSITIVE, {"91.038971"}}));
+                      IonCase{{"CHARGE3,C6,H12,O6,CHARGE2"}, ION_ESI_POSITIVE, {"91.038971"}}),
+    molvex::testing::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ReferenceMassesOf,
@@ -88,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         IonCase{{"", "C1,H4"}, ION_RADICAL_NEGATIVE, {"0.000549", "16.031849"}},
         IonCase{{""}, ION_NEUTRAL, {}}, IonCase{{}, ION_NEUTRAL, {}},
         // A zero count adds nothing; a symbol may repeat.
-        IonCase{{"C6,H6,H6,O6,N0"}, ION_NEUTRAL, {"180.063388"}}));
+        IonCase{{"C6,H6,H6,O6,N0"}, ION_NEUTRAL, {"180.063388"}}),
+    molvex::testing::PrintedName());
 
 TEST(ReferenceMasses, AreComputedInTheStatedOrder) {
     const double M = 12.0 * 6 + 1.00782503223 * 12 + 15.99491461957 * 6;

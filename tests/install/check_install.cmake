@@ -1,7 +1,7 @@
 # Installs the build into an empty folder with `cmake --install` and runs the
 # installed programs from there, with that folder as the working directory,
 # so nothing can come from the source or the build folder. Called by ctest as
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -DGUI=ON|OFF -DREADELF=...
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -DGUI=ON|OFF -DHARDENED=ON|OFF -DREADELF=...
 #         -DTEST_DATA=... -DEXPECTED_STDOUT=... -DMAN_PAGE=... -P check_install.cmake
 set(failures)
 
@@ -15,16 +15,20 @@ endif()
 set(expected_files
   bin/molvex-search
   share/man/man1/molvex-search.1.gz
-  share/doc/molvex/README.md
-  share/doc/molvex/LICENSE
-  share/doc/molvex/copyright)
+  share/doc/molvex-search/README.md
+  share/doc/molvex-search/CHANGELOG.md
+  share/doc/molvex-search/copyright
+  share/doc/molvex-search/changelog.gz)
 set(programs molvex-search)
 if(GUI)
-  list(APPEND expected_files
+  set(desktop_files
     bin/molvex
     share/man/man1/molvex.1.gz
     share/applications/molvex.desktop
-    share/icons/hicolor/scalable/apps/molvex.svg)
+    share/icons/hicolor/scalable/apps/molvex.svg
+    share/doc/molvex/copyright
+    share/doc/molvex/changelog.gz)
+  list(APPEND expected_files ${desktop_files})
   list(APPEND programs molvex)
 endif()
 foreach(file IN LISTS expected_files)
@@ -33,6 +37,31 @@ foreach(file IN LISTS expected_files)
   endif()
 endforeach()
 
+# The command-line component (the molvex-search package) alone: its files,
+# none of the desktop program's, and no Qt library among those it loads.
+set(search_prefix "${PREFIX}-search")
+file(REMOVE_RECURSE "${search_prefix}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${search_prefix}"
+                        --component search
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  list(APPEND failures "cmake --install --component search failed (${status}):\n${out}${err}")
+endif()
+file(GLOB_RECURSE search_files RELATIVE "${search_prefix}" "${search_prefix}/*")
+list(SORT search_files)
+set(expected_search_files ${expected_files})
+if(GUI)
+  list(REMOVE_ITEM expected_search_files ${desktop_files})
+endif()
+list(SORT expected_search_files)
+if(NOT search_files STREQUAL expected_search_files)
+  list(APPEND failures "the search component installs \"${search_files}\", expected \"${expected_search_files}\"")
+endif()
+execute_process(COMMAND "${READELF}" -d "${search_prefix}/bin/molvex-search" OUTPUT_VARIABLE dynamic)
+if(NOT dynamic MATCHES "\\(NEEDED\\)" OR dynamic MATCHES "\\(NEEDED\\)[^\n]*libQt")
+  list(APPEND failures "molvex-search needs Qt (or readelf found no libraries):\n${dynamic}")
+endif()
+
 # The installed programs look for no library in the build folder.
 foreach(program IN LISTS programs)
   execute_process(COMMAND "${READELF}" -d "${PREFIX}/bin/${program}" OUTPUT_VARIABLE dynamic)
@@ -40,6 +69,22 @@ foreach(program IN LISTS programs)
     list(APPEND failures "bin/${program} keeps a library path: ${CMAKE_MATCH_0}")
   endif()
 endforeach()
+
+# A hardened build: position-independent programs, bound at load time and
+# their relocations read-only afterwards (full RELRO), fortified libc calls
+# and the stack protector in use.
+if(HARDENED)
+  foreach(program IN LISTS programs)
+    set(binary "${PREFIX}/bin/${program}")
+    execute_process(COMMAND "${READELF}" -d -l -W --dyn-syms "${binary}" OUTPUT_VARIABLE elf)
+    foreach(check "FLAGS_1\\)[^\n]* PIE" "FLAGS_1\\)[^\n]* NOW" "GNU_RELRO" "__[a-z]+_chk@"
+                  "__stack_chk_fail@")
+      if(NOT elf MATCHES "${check}")
+        list(APPEND failures "bin/${program} is not hardened: no \"${check}\" in what readelf shows")
+      endif()
+    endforeach()
+  endforeach()
+endif()
 
 # Runs an installed program; sets <name>_status, <name>_out and <name>_err.
 # No display: neither --version nor the search may need one.
@@ -54,9 +99,18 @@ function(run_installed name program)
   set(${name}_err "${err}" PARENT_SCOPE)
 endfunction()
 
+# molvex's --version goes on with its copyright and licence.
 foreach(program IN LISTS programs)
   run_installed(version ${program} --version)
-  if(NOT version_status EQUAL 0 OR NOT version_out STREQUAL "${program} ${VERSION}\n"
+  set(expected_version "${program} ${VERSION}\n")
+  if(program STREQUAL "molvex")
+    string(REGEX MATCH "^[^\n]*\n" first_line "${version_out}")
+    string(FIND "${version_out}" "MIT License" licence)
+  else()
+    set(first_line "${version_out}")
+    set(licence 0)
+  endif()
+  if(NOT version_status EQUAL 0 OR NOT first_line STREQUAL expected_version OR licence EQUAL -1
      OR NOT version_err STREQUAL "")
     list(APPEND failures "${program} --version: exit status ${version_status}, output \"${version_out}\", expected \"${program} ${VERSION}\", standard error \"${version_err}\"")
   endif()

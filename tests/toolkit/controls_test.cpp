@@ -1,5 +1,6 @@
 // Control values and attributes: what the program writes it reads back
 // exactly, decimals are display only, attributes change what the user sees.
+#include "tests/case_name.h"
 #include "tests/toolkit/fixtures.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QToolTip>
 
 #include <cstring>
+#include <iomanip>
 
 namespace {
 
@@ -68,6 +70,10 @@ struct NumberCase {
     const char* shown;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << std::setprecision(12) << c.written << " in control " << c.control;
+}
+
 class NumberValues : public ControlsTest, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(NumberValues, KeepTheExactValueAndShowTheDecimals) {
@@ -93,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{3, 2.6, 3.0, 3, "3"}, // integer control: nearest integer
                       NumberCase{3, -2147483648.0, -2147483648.0, -2147483647 - 1, "-2147483648"},
                       NumberCase{3, 1e12, 2147483647.0, 2147483647, "2147483647"},
-                      NumberCase{4, 1, 1, 1, ""}, NumberCase{5, 0, 0, 0, ""}));
+                      NumberCase{4, 1, 1, 1, ""}, NumberCase{5, 0, 0, 0, ""}),
+    molvex::testing::PrintedName());
 
 TEST_F(ControlsTest, IntegerWriteToDoubleControlKeepsIt) {
     ASSERT_EQ(SetCtrlVal(panel, 2, 7), 0);
@@ -289,6 +296,8 @@ struct RefusedCase {
     const char* shown;      // afterwards
     bool byLeaving = false; // committed by leaving the field, not by Enter
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
 
 class RefusedInput : public ControlsTest, public ::testing::WithParamInterface<RefusedCase> {};
 

@@ -1,5 +1,6 @@
 // Events: only the user's own actions call callbacks, with the codes and
 // positions the program expects; program writes never do.
+#include "tests/case_name.h"
 #include "tests/toolkit/fixtures.h"
 
 #include <QAbstractButton>
@@ -134,6 +135,10 @@ struct TypedCase {
     double value;
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << '"' << c.typed << "\" typed into control " << c.control;
+}
+
 class TypedNumber : public EventsTest, public ::testing::WithParamInterface<TypedCase> {};
 
 TEST_P(TypedNumber, EnterCommitsTheValueAsTyped) {
@@ -154,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Events, TypedNumber,
                                            TypedCase{3, "180.0634", 180.0634},
                                            TypedCase{3, "-0.5e-3", -0.0005},
                                            TypedCase{4, "-1", -1.0},
-                                           TypedCase{4, "99999999999", 2147483647.0}));
+                                           TypedCase{4, "99999999999", 2147483647.0}),
+    molvex::testing::PrintedName());
 
 TEST_F(EventsTest, LeavingANumericAfterAChangeCommits) {
     typeInto(3, "12.5");
@@ -337,6 +343,10 @@ struct CellEdit {
     bool changed; // whether EVENT_VAL_CHANGED came
 };
 
+void PrintTo(const CellEdit& c, std::ostream* os) {
+    *os << '"' << c.typed << "\" typed into column " << c.column;
+}
+
 class CellEdits : public EventsTest, public ::testing::WithParamInterface<CellEdit> {};
 
 TEST_P(CellEdits, OnlyMinAndMaxTakeTypingWithinTheirRange) {
@@ -390,7 +400,8 @@ INSTANTIATE_TEST_SUITE_P(Events, CellEdits,
                                            CellEdit{3, "99999999999", 2147483647, true},
                                            CellEdit{3, "x", 0, false},   // not a number
                                            CellEdit{1, "Zz", 0, false},  // Name: not editable
-                                           CellEdit{2, "3", 0, false})); // Exact Mass: neither
+                                           CellEdit{2, "3", 0, false}),
+    molvex::testing::PrintedName()); // Exact Mass: neither
 
 TEST_F(EventsTest, ANonNumberTypedIntoANumberCellIsHinted) {
     Show(panel);

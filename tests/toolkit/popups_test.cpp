@@ -79,6 +79,8 @@ struct FileCase {
     const char* path;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
 class FileSelect : public PopupsTest, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(FileSelect, ReturnsTheStatusAndThePath) {

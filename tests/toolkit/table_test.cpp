@@ -179,6 +179,8 @@ struct SortCase {
     const char* tags; // the rows' tags afterwards, top to bottom
 };
 
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
 class Sorting : public TableTest, public ::testing::WithParamInterface<SortCase> {};
 
 TEST_P(Sorting, IsStableAndNumeric) {

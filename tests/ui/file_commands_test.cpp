@@ -234,6 +234,8 @@ struct LoadCase {
     std::vector<ElementValues> expected;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
+
 class FileCommandsLoad : public FileCommands, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(FileCommandsLoad, ReadsTheFileIntoBothTablesAndTheList) {
