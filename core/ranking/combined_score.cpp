@@ -1,0 +1,40 @@
+#include "core/ranking/combined_score.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace molvex {
+
+double precursorErrorTerm(double errorPpm, double windowPpm) {
+    if (!(windowPpm > 0))
+        return 0.0;
+    const double e = errorPpm / (windowPpm / PRECURSOR_WINDOW_SIGMAS);
+    return -0.5 * e * e;
+}
+
+double patternTerm(double patternScore, std::size_t peaks) {
+    const double score = std::max(patternScore, PATTERN_SCORE_LOG_FLOOR);
+    return static_cast<double>(peaks) * std::log(score / 100.0);
+}
+
+double logPartition(std::span<const double> scores, double temperature) {
+    if (scores.empty())
+        return -std::numeric_limits<double>::infinity();
+    const double top = *std::max_element(scores.begin(), scores.end()) / temperature;
+    double sum = 0.0;
+    for (double s : scores)
+        sum += std::exp(s / temperature - top);
+    return top + std::log(sum);
+}
+
+std::vector<double> probabilities(std::span<const double> scores, double temperature) {
+    const double partition = logPartition(scores, temperature);
+    std::vector<double> p;
+    p.reserve(scores.size());
+    for (double s : scores)
+        p.push_back(std::exp(s / temperature - partition));
+    return p;
+}
+
+} // namespace molvex

@@ -1,0 +1,81 @@
+#include "core/ranking/formula_prior.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/chemistry/catalogue.h"
+
+namespace molvex {
+namespace {
+
+using Kind = FormulaPriorColumns::Kind;
+
+Kind kindOf(const std::string& symbol) {
+    static const struct {
+        const char* symbol;
+        Kind kind;
+    } kinds[] = {{"C", Kind::C},  {"H", Kind::H},   {"N", Kind::N},   {"O", Kind::O},
+                 {"P", Kind::P},  {"S", Kind::S},   {"F", Kind::F},   {"Cl", Kind::CL},
+                 {"Br", Kind::BR}, {"I", Kind::I}};
+    for (const auto& k : kinds)
+        if (symbol == k.symbol)
+            return k.kind;
+    return Kind::OTHER;
+}
+
+/// ln(0.2) and ln(0.35): the cost of each atom of P and of S.
+constexpr double PHOSPHORUS_ATOM = -1.6;
+constexpr double SULFUR_ATOM = -1.05;
+/// ln(0.003 / 0.0001): from the common range's edge to the extended one's.
+constexpr double COMMON_TO_EXTENDED = 3.4;
+constexpr double NEGATIVE_RDBE = -5.0;
+
+/// The cost of `ratio` beyond the common limit, growing linearly to
+/// COMMON_TO_EXTENDED at the extended one (and on beyond it).
+double beyond(double ratio, double common, double extended) {
+    return ratio <= common ? 0.0 : -COMMON_TO_EXTENDED * (ratio - common) / (extended - common);
+}
+
+} // namespace
+
+FormulaPriorColumns prepareFormulaPrior(std::span<const ColumnElement> columns) {
+    FormulaPriorColumns prepared;
+    for (const ColumnElement& column : columns) {
+        prepared.kinds.push_back(kindOf(column.symbol));
+        int valence = column.valence;
+        if (valence < 0)
+            if (const PeriodicEntry* entry = findCatalogueElement(column.symbol))
+                valence = entry->valence;
+        prepared.valences.push_back(valence >= 0 ? valence : 2);
+    }
+    return prepared;
+}
+
+double formulaPrior(const FormulaPriorColumns& columns, std::span<const std::int32_t> counts) {
+    double n[Kind::KIND_COUNT] = {};
+    double valenceSum = 0.0;
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        n[columns.kinds[c]] += counts[c];
+        valenceSum += static_cast<double>(counts[c]) * (columns.valences[c] - 2);
+    }
+    double prior = PHOSPHORUS_ATOM * n[Kind::P] + SULFUR_ATOM * n[Kind::S];
+    if (1.0 + valenceSum / 2.0 < 0)
+        prior += NEGATIVE_RDBE;
+    const double carbon = n[Kind::C];
+    if (carbon > 0) {
+        // Halogens take hydrogen's place, so they count with it.
+        const double hydrogen = n[Kind::H] + n[Kind::F] + n[Kind::CL] + n[Kind::BR] + n[Kind::I];
+        const double hc = hydrogen / carbon;
+        prior += beyond(hc, 3.1, 6.0);
+        if (hc < 0.2)
+            prior -= COMMON_TO_EXTENDED * (0.2 - hc) / (0.2 - 0.1);
+        prior += beyond(n[Kind::N] / carbon, 1.3, 4.0) + beyond(n[Kind::O] / carbon, 1.2, 3.0) +
+                 beyond(n[Kind::P] / carbon, 0.3, 2.0) + beyond(n[Kind::S] / carbon, 0.8, 3.0) +
+                 beyond(n[Kind::F] / carbon, 1.5, 6.0) + beyond(n[Kind::CL] / carbon, 0.8, 2.0) +
+                 beyond(n[Kind::BR] / carbon, 0.8, 2.0);
+    }
+    return prior;
+}
+
+} // namespace molvex

@@ -1,0 +1,48 @@
+// A chemical prior on the molecular formula: how likely a composition is
+// among real compounds before any spectrum is read, as a log-likelihood
+// (0 for a plain organic formula, below 0 the further it strays).
+//
+// Its shape follows the element statistics of Kind and Fiehn ("Seven
+// Golden Rules", BMC Bioinformatics 8:105, 2007), who give for each ratio
+// to carbon a common range that holds 99.7 % of the formulas of their
+// compound databases (H/C 0.2-3.1, N/C <= 1.3, O/C <= 1.2, P/C <= 0.3,
+// S/C <= 0.8, F/C <= 1.5, Cl/C and Br/C <= 0.8) and an extended range that
+// holds 99.99 % (H/C 0.1-6, N/C 4, O/C 3, P/C 2, S/C 3, F/C 6, Cl/C and
+// Br/C 2). Inside the common range a ratio costs nothing; beyond it the
+// cost grows linearly, so that at the extended range's edge a formula
+// stands about ln(0.003 / 0.0001) = 3.4 below one inside (the ranges' own
+// shares: 0.3 % of formulas lie between them, 0.01 % beyond).
+//
+// Phosphorus and sulfur are rare in real compounds (in PubChem about 2 %
+// and 15 % of the formulas hold them; Kind and Fiehn's element counts show
+// the same fall), and a decoy rich in them otherwise explains fragments as
+// well as the plain CHNO formula: each atom of P costs ln(0.2), each of S
+// ln(0.35), so that a P- or S-rich decoy loses to plain CHNO when the
+// evidence is equal. Halogens are judged by their ratios only: a user who
+// searches them expects them.
+//
+// The RDBE must not be negative (no real molecule has fewer rings and
+// double bonds than none); a negative one costs 5.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/chemistry/column_element.h"
+
+namespace molvex {
+
+/// The columns of one element table as the prior reads them.
+struct FormulaPriorColumns {
+    enum Kind : std::uint8_t { OTHER, C, H, N, O, P, S, F, CL, BR, I, KIND_COUNT };
+    std::vector<Kind> kinds;   ///< per column; isotopes count as their element
+    std::vector<int> valences; ///< per column (2 where none is known)
+};
+
+FormulaPriorColumns prepareFormulaPrior(std::span<const ColumnElement> columns);
+
+/// The prior log-likelihood of the neutral molecule with these counts.
+double formulaPrior(const FormulaPriorColumns& columns, std::span<const std::int32_t> counts);
+
+} // namespace molvex

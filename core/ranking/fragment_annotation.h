@@ -1,0 +1,140 @@
+// Fragment evidence: which peaks of an MS/MS spectrum a candidate ion can
+// explain, and how well.
+//
+// A fragment peak is explained by a candidate when an ion formula within
+// the candidate ion's counts (same charge as the precursor, RDBE >= -0.5,
+// even- or odd-electron) lies within the fragment tolerance. Each fragment
+// m/z is decomposed once per spectrum, within the largest counts any
+// candidate ion of the query holds (prepareSpectrumAnnotation); each
+// candidate is then tested against those lists by its counts alone
+// (annotateCandidate), never by a search of its own. This is the subformula
+// test of fragmentation-tree methods (Böcker & Rasche, Bioinformatics 24,
+// i49, 2008; Böcker & Dührkop, J. Cheminform. 8:5, 2016), with the precursor
+// as every fragment's parent.
+//
+// Which peaks are read (prepareFragmentPeaks):
+//   - peaks above the precursor's window are ignored (not part of the
+//     fragmentation of this ion);
+//   - a peak that lies 1.00336/|z| above a larger peak, within the fragment
+//     tolerance, is taken as that peak's 13C isotope and does not count;
+//   - peaks below MIN_RELATIVE_INTENSITY of the largest are noise;
+//   - of the rest, the `maxPeaks` most intense are kept (SIRIUS-style
+//     spectra rarely hold more than a few dozen informative peaks);
+//   - the precursor peak itself is explained by every candidate's ion.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/chemistry/column_element.h"
+#include "core/chemistry/formula.h"
+#include "core/model/peak.h"
+#include "core/model/tolerance.h"
+
+namespace molvex {
+
+/// 13C - 12C, u: the spacing of the first isotope peak of an organic ion.
+inline constexpr double CARBON13_SPACING_U = 1.0033548;
+/// Peaks below this fraction of the largest peak are noise.
+inline constexpr double MIN_RELATIVE_INTENSITY = 0.005;
+
+/// The weights of the MS/MS log-likelihood (fragment_annotation.cpp says
+/// where each comes from).
+struct MsmsWeights {
+    double explained = 2.0;        ///< per unit of peak weight, an explained peak
+    double unexplained = 1.0;      ///< per unit of peak weight, a peak left unexplained
+    double errorSigmas = 2.5;      ///< the fragment window is this many standard errors wide
+    double oddElectron = 1.0;      ///< an odd-electron fragment of an even-electron ion
+    double impossibleLoss = 1.0;   ///< a neutral loss with negative RDBE
+    double fittingFormulas = 1.0;  ///< per log(1 + formulas of the peak within the candidate)
+};
+
+struct FragmentOptions {
+    /// The fragment window: 10 ppm, or 2 mDa where that is wider.
+    Tolerance tolerance{10.0, 0.002};
+    std::size_t maxPeaks = 40;
+    MsmsWeights weights;
+};
+
+/// One fragment peak as the ranking reads it.
+struct FragmentPeak {
+    double mz = 0.0;
+    double intensity = 0.0;
+    double relative = 0.0;  ///< intensity over the largest peak's
+    std::size_t index = 0;  ///< position in the spectrum's peaks as given (by m/z)
+    bool precursor = false; ///< the precursor ion itself
+};
+
+/// The peaks that count, most intense first, and the spectrum's peaks
+/// that do not (above the precursor, isotopes, noise): see above.
+std::vector<FragmentPeak> prepareFragmentPeaks(std::span<const Peak> peaks, double precursorMz,
+                                               int charge, const FragmentOptions& options);
+
+/// One ion formula that fits a fragment peak.
+struct FragmentFormula {
+    double errorPpm = 0.0; ///< (measured - formula m/z) / measured x 10^6
+    double rdbe = 0.0;     ///< rings plus double bonds of the ion formula
+    bool oddElectron = false;
+    std::uint32_t counts = 0; ///< offset of its counts (one per ion column)
+};
+
+/// A spectrum's peaks decomposed once for every candidate of one query.
+struct SpectrumAnnotation {
+    FragmentOptions options;
+    std::vector<ColumnElement> columns; ///< the ion's columns
+    FormulaLayout layout;               ///< their formula text
+    std::vector<int> valences;          ///< per column (2 where none is known)
+    int charge = 0;
+    double precursorMz = 0.0;
+    std::vector<FragmentPeak> peaks;    ///< the peaks that count (prepareFragmentPeaks)
+    /// Formulas of peak p: formulas[first[p]] .. formulas[first[p + 1] - 1],
+    /// best fitting (smallest |error|) first.
+    std::vector<std::size_t> first;
+    std::vector<FragmentFormula> formulas;
+    std::vector<std::int32_t> counts; ///< columns.size() per formula
+    std::size_t peakCountGiven = 0;    ///< the spectrum's peaks, as given
+};
+
+/// Decomposes every peak that counts within `maxCounts` (per ion column:
+/// the most atoms of it any candidate ion holds) at the fragment window.
+/// `ionColumns` are the candidate ions' columns (`ionNames` their element
+/// names, for the formula text), `charge` theirs.
+SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionColumns,
+                                             const std::vector<std::string>& ionNames,
+                                             std::span<const int> maxCounts, int charge,
+                                             double precursorMz, std::span<const Peak> peaks,
+                                             const FragmentOptions& options);
+
+/// How one candidate explains one peak.
+struct PeakExplanation {
+    /// The explaining formula (index into SpectrumAnnotation::formulas),
+    /// or -1: none. The precursor peak is explained by the ion itself
+    /// (`precursor`, formula -1).
+    long formula = -1;
+    bool precursor = false;
+    std::size_t fitting = 0; ///< formulas of the peak within the candidate's counts
+    double fit = 0.0;        ///< log-likelihood of the explaining formula's fit (see annotateCandidate)
+};
+
+/// The fragment evidence of one candidate ion.
+struct CandidateEvidence {
+    std::size_t explained = 0;       ///< peaks explained, the precursor peak included
+    std::size_t considered = 0;      ///< peaks that count
+    double explainedIntensity = 0.0; ///< fraction of the counted peaks' intensity
+    double score = 0.0;              ///< the MS/MS log-likelihood (see fragment_annotation.cpp)
+};
+
+/// Explains every counted peak by the candidate ion `ionCounts` (one count
+/// per ion column). `explanations`, when not null, receives one entry per
+/// counted peak, in SpectrumAnnotation::peaks order.
+CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
+                                    std::span<const std::int32_t> ionCounts,
+                                    std::vector<PeakExplanation>* explanations = nullptr);
+
+/// The Hill formula of formula `f` as an ion ("[C7H7O]+"), for annotations.
+std::string fragmentFormulaText(const SpectrumAnnotation& annotation, std::size_t f);
+
+} // namespace molvex
