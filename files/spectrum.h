@@ -60,8 +60,20 @@ class SpectrumReader {
 };
 
 /// Opens `path` ("-": standard input; a name ending in ".gz" is read
-/// decompressed) as `format`. Never null: a file that cannot be opened
+/// decompressed) as `format`. What the MGF and MSP readers take and refuse
+/// is described at the top of files/spectrum_reader.cpp. Never null: a file that cannot be opened
 /// gives a reader whose first next() fails naming it.
 std::unique_ptr<SpectrumReader> openSpectrumReader(SpectrumFormat format, const std::string& path);
+
+/// A reader of spectra held in memory (a peak list pasted or loaded
+/// whole, a test's or a fuzzer's input), named `shownName` in its
+/// failures. MGF and MSP only: the other formats give a reader whose first
+/// next() fails.
+std::unique_ptr<SpectrumReader> spectrumReaderFromText(SpectrumFormat format, std::string text,
+                                                       std::string shownName);
+
+/// The longest line the text readers (MGF, MSP) take, bytes without its
+/// line end; a longer one is an error naming its line.
+inline constexpr std::size_t SPECTRUM_LINE_LIMIT = std::size_t{1} << 20;
 
 } // namespace molvex

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -81,6 +84,189 @@ const Adduct* findAdduct(std::string_view name) {
             return &adduct;
     return nullptr;
 }
+
+namespace {
+
+// An ion type as written: its molecules, the net atoms its terms add, and
+// its charge when written.
+struct WrittenAdduct {
+    int moleculeCount = 1;
+    std::map<std::string, long> atoms; // net counts, zeros left out
+    std::optional<int> charge;
+};
+
+bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isSign(char c) { return c == '+' || c == '-'; }
+
+// Digits at `i` as a count of 1 to 9999 (none: `absent`); nullopt when
+// there are too many digits or the count is 0.
+std::optional<long> readCount(std::string_view text, std::size_t& i, long absent) {
+    const std::size_t start = i;
+    long value = 0;
+    while (i < text.size() && isDigitChar(text[i])) {
+        if (i - start >= 4)
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (i == start)
+        return absent;
+    if (value == 0)
+        return std::nullopt;
+    return value;
+}
+
+// Common shorthand for the neutral molecules adducts are written with.
+struct Abbreviation {
+    const char* name;
+    const char* formula;
+};
+const Abbreviation kAbbreviations[] = {
+    {"FA", "CH2O2"},  {"Hac", "C2H4O2"}, {"HAc", "C2H4O2"}, {"AcOH", "C2H4O2"},
+    {"OAc", "C2H3O2"}, {"ACN", "C2H3N"},  {"MeOH", "CH4O"},
+};
+
+// Adds `sign * multiplier` times the atoms of `name` (a formula such as
+// "H2O" or "CH3COO", or an abbreviation) to `atoms`; false when `name` is
+// neither.
+bool addTerm(std::string_view name, long factor, std::map<std::string, long>& atoms) {
+    for (const Abbreviation& a : kAbbreviations)
+        if (name == a.name)
+            return addTerm(a.formula, factor, atoms);
+    if (name.empty())
+        return false;
+    std::size_t i = 0;
+    while (i < name.size()) {
+        if (!isUpper(name[i]))
+            return false;
+        const std::size_t start = i++;
+        while (i < name.size() && isLower(name[i]))
+            ++i;
+        const std::string symbol(name.substr(start, i - start));
+        if (findCatalogueElement(symbol) == nullptr)
+            return false;
+        const std::optional<long> count = readCount(name, i, 1);
+        if (!count)
+            return false;
+        atoms[symbol] += factor * *count;
+    }
+    return true;
+}
+
+// A charge written after the ion: "+", "-", "2+", "+2", "++", "--".
+std::optional<int> readCharge(std::string_view text) {
+    if (text.empty() || text.size() > 4)
+        return std::nullopt;
+    if (std::all_of(text.begin(), text.end(), [&](char c) { return c == text[0]; }) && isSign(text[0]))
+        return static_cast<int>(text.size()) * (text[0] == '+' ? 1 : -1);
+    const bool signFirst = isSign(text.front());
+    const char sign = signFirst ? text.front() : text.back();
+    if (!isSign(sign))
+        return std::nullopt;
+    const std::string_view digits = signFirst ? text.substr(1) : text.substr(0, text.size() - 1);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigitChar))
+        return std::nullopt;
+    std::size_t i = 0;
+    const std::optional<long> size = readCount(digits, i, 0);
+    if (!size || i != digits.size())
+        return std::nullopt;
+    return static_cast<int>(*size) * (sign == '+' ? 1 : -1);
+}
+
+std::optional<WrittenAdduct> parseWrittenAdduct(std::string_view written) {
+    std::string text;
+    for (char c : written)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            text += c;
+    if (text.empty() || text.size() > 100)
+        return std::nullopt;
+    WrittenAdduct result;
+    std::string_view body = text;
+    std::string_view chargeText;
+    if (body.front() == '[') {
+        const std::size_t close = body.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        chargeText = body.substr(close + 1);
+        body = body.substr(1, close - 1);
+    } else {
+        // "M+H+", "M-H-": a run of signs at the end is the charge.
+        std::size_t run = 0;
+        while (run < body.size() && body[body.size() - 1 - run] == body.back() && isSign(body.back()))
+            ++run;
+        if (run > 0 && run < body.size() && !isSign(body[body.size() - 1 - run]) &&
+            !isDigitChar(body[body.size() - 1 - run])) {
+            chargeText = body.substr(body.size() - run);
+            body = body.substr(0, body.size() - run);
+        }
+    }
+    if (!chargeText.empty()) {
+        result.charge = readCharge(chargeText);
+        if (!result.charge)
+            return std::nullopt;
+    }
+    std::size_t i = 0;
+    const std::optional<long> molecules = readCount(body, i, 1);
+    if (!molecules || *molecules > 9 || i >= body.size() || body[i] != 'M')
+        return std::nullopt;
+    result.moleculeCount = static_cast<int>(*molecules);
+    ++i;
+    while (i < body.size()) {
+        if (!isSign(body[i]))
+            return std::nullopt;
+        const long sign = body[i] == '+' ? 1 : -1;
+        ++i;
+        const std::optional<long> multiplier = readCount(body, i, 1);
+        if (!multiplier)
+            return std::nullopt;
+        std::size_t end = i;
+        while (end < body.size() && !isSign(body[end]))
+            ++end;
+        if (!addTerm(body.substr(i, end - i), sign * *multiplier, result.atoms))
+            return std::nullopt;
+        i = end;
+    }
+    std::erase_if(result.atoms, [](const auto& entry) { return entry.second == 0; });
+    return result;
+}
+
+std::map<std::string, long> netAtoms(const Adduct& adduct);
+
+} // namespace
+
+const Adduct* findAdductAsWritten(std::string_view text) {
+    const std::optional<WrittenAdduct> written = parseWrittenAdduct(text);
+    if (!written)
+        return nullptr;
+    const Adduct* found = nullptr;
+    for (const Adduct& adduct : adductTable()) {
+        if (adduct.moleculeCount != written->moleculeCount || netAtoms(adduct) != written->atoms)
+            continue;
+        if (written->charge) {
+            if (adduct.charge == *written->charge)
+                return &adduct;
+        } else if (found != nullptr) {
+            return nullptr; // more than one ion of these atoms: the charge decides
+        } else {
+            found = &adduct;
+        }
+    }
+    return written->charge ? nullptr : found;
+}
+
+namespace {
+
+std::map<std::string, long> netAtoms(const Adduct& adduct) {
+    std::map<std::string, long> atoms;
+    for (const AdductAtoms& a : adductAtoms(adduct))
+        atoms[a.symbol] += a.count;
+    std::erase_if(atoms, [](const auto& entry) { return entry.second == 0; });
+    return atoms;
+}
+
+} // namespace
 
 std::span<const AdductAtoms> adductAtoms(const Adduct& adduct) {
     for (const AdductDefinition& d : kDefinitions)

@@ -43,6 +43,19 @@ std::span<const Adduct> adducts();
 /// The adduct written exactly so ("[M+H]+"); nullptr when unknown.
 const Adduct* findAdduct(std::string_view name);
 
+/// The known adduct that `text` means, written as spectrum files and users
+/// write ion types: "[M+H]+", "M+H", "[M+H]1+", "[M+H]+1", "M+H+", terms in
+/// any order ("[M-H2O+H]+" is [M+H-H2O]+), a count before a term ("[M+2H]2+",
+/// "[M-2H2O+H]+"), the abbreviations FA (formic acid, CH2O2), Hac, HAc and
+/// AcOH (acetic acid, C2H4O2), OAc (acetate, C2H3O2), ACN (C2H3N) and MeOH
+/// (CH4O), so that "[M+FA-H]-" is [M+HCOO]- and "[M+Hac-H]-" is
+/// [M+CH3COO]-. Blanks anywhere are ignored; element symbols are
+/// case-sensitive. It is matched by molecule count, net atoms and charge;
+/// without a written charge ("M+H", "[M-H]") it is the one known adduct of
+/// those molecules and atoms, if just one ("[M]" is [M]+ or [M]-: none).
+/// nullptr when no known adduct matches or the text is not an ion type.
+const Adduct* findAdductAsWritten(std::string_view text);
+
 /// The m/z of the ion of a neutral molecule of mass `neutralMassU`.
 double ionMz(const Adduct& adduct, double neutralMassU);
 

@@ -54,6 +54,90 @@ TEST(Adducts, UnknownSpellingsAreNotFound) {
         EXPECT_EQ(findAdduct(name), nullptr) << name;
 }
 
+struct WrittenCase {
+    const char* written;
+    const char* means; // the known adduct's name; nullptr: none
+};
+
+// Ion types as spectrum files and users write them.
+const WrittenCase kWritten[] = {
+    {"[M+H]+", "[M+H]+"},
+    {"M+H", "[M+H]+"},
+    {"[M+H]", "[M+H]+"},
+    {"M+H+", "[M+H]+"},
+    {"[M+H]1+", "[M+H]+"},
+    {"[M+H]+1", "[M+H]+"},
+    {"  [M + H]+\t", "[M+H]+"},
+    {"[M-H2O+H]+", "[M+H-H2O]+"},
+    {"[M+H-H2O]+", "[M+H-H2O]+"},
+    {"M-H2O+H", "[M+H-H2O]+"},
+    {"[M+FA-H]-", "[M+HCOO]-"},
+    {"[M-H+FA]-", "[M+HCOO]-"},
+    {"[M+HCOO]-", "[M+HCOO]-"},
+    {"[M+CHO2]-", "[M+HCOO]-"},
+    {"[M+Hac-H]-", "[M+CH3COO]-"},
+    {"[M+HAc-H]-", "[M+CH3COO]-"},
+    {"[M+OAc]-", "[M+CH3COO]-"},
+    {"[M+CH3COO]-", "[M+CH3COO]-"},
+    {"[M+2H]2+", "[M+2H]2+"},
+    {"[M+2H]++", "[M+2H]2+"},
+    {"[M+H+H]2+", "[M+2H]2+"},
+    {"M+2H", "[M+2H]2+"},
+    {"[M-2H]2-", "[M-2H]2-"},
+    {"[M-H]-", "[M-H]-"},
+    {"M-H", "[M-H]-"},
+    {"M-H-", "[M-H]-"},
+    {"[M+NH4]+", "[M+NH4]+"},
+    {"[M+H4N]+", "[M+NH4]+"},
+    {"[M+Na]+", "[M+Na]+"},
+    {"[M+K]+", "[M+K]+"},
+    {"[M+Cl]-", "[M+Cl]-"},
+    {"[M]+", "[M]+"},
+    {"M+", "[M]+"},
+    {"[M]-", "[M]-"},
+    {"[2M+H]+", "[2M+H]+"},
+    {"2M-H", "[2M-H]-"},
+    // Known atoms with the wrong charge, unknown ions, ambiguous or broken text.
+    {"[M+H]-", nullptr},
+    {"[M+2H]+", nullptr},
+    {"[M+H]2+", nullptr},
+    {"[M]", nullptr},
+    {"M", nullptr},
+    {"[M+Li]+", nullptr},
+    {"[M+ACN+H]+", nullptr},
+    {"[3M+H]+", nullptr},
+    {"[M+h]+", nullptr},
+    {"[M+NA]+", nullptr},
+    {"[M+Xx]+", nullptr},
+    {"[M+H]+-", nullptr},
+    {"[M+H]0+", nullptr},
+    {"[M+H", nullptr},
+    {"[M++H]+", nullptr},
+    {"[M+0H]+", nullptr},
+    {"[X+H]+", nullptr},
+    {"[M+H]+ extra", nullptr},
+    {"", nullptr},
+    {"   ", nullptr},
+    {"[]+", nullptr},
+};
+
+TEST(Adducts, AsWrittenInFilesAreMatchedByMoleculesAtomsAndCharge) {
+    for (const WrittenCase& c : kWritten) {
+        const Adduct* found = findAdductAsWritten(c.written);
+        if (c.means == nullptr) {
+            EXPECT_EQ(found, nullptr) << "\"" << c.written << "\" gave " << found->name;
+        } else {
+            ASSERT_NE(found, nullptr) << "\"" << c.written << "\"";
+            EXPECT_EQ(found, findAdduct(c.means)) << "\"" << c.written << "\" gave " << found->name;
+        }
+    }
+}
+
+TEST(Adducts, EveryKnownNameIsFoundAsWritten) {
+    for (const Adduct& adduct : adducts())
+        EXPECT_EQ(findAdductAsWritten(adduct.name), &adduct) << adduct.name;
+}
+
 TEST(Adducts, GiveTheIonsHandWorkedMasses) {
     for (const IonCase& want : kIons) {
         const Adduct& adduct = *findAdduct(want.name);
