@@ -14,6 +14,7 @@
 
 #include "cli/ordered_output.h"
 #include "cli/row_writer.h"
+#include "cli/spectrum_run.h"
 #include "core/chemistry/adduct.h"
 #include "core/threads/worker_pool.h"
 
@@ -348,6 +349,8 @@ int finishOutput(int writeError) {
 }
 
 int execute(const Plan& plan) {
+    if (plan.spectra != nullptr)
+        return executeSpectra(plan);
     Run run(plan);
     if (plan.header)
         run.writeHeader();

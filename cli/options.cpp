@@ -164,9 +164,33 @@ std::string setFormat(const OptionSpec& option, const std::string& value, Option
 }
 
 std::string setRules(const OptionSpec& option, const std::string& value, Options& options) {
-    if (value != "golden")
-        return nameOf(option) + ": unknown rules " + quoted(value) + " (golden)";
+    if (value != "golden" && value != "senior")
+        return nameOf(option) + ": unknown rules " + quoted(value) + " (golden or senior)";
     options.chemicalRules = true;
+    options.seniorRules = value == "senior";
+    return "";
+}
+
+template <SpectrumFormat FORMAT>
+std::string setSpectrumFile(const OptionSpec& option, const std::string& value, Options& options) {
+    if (std::string problem = needsFileName(option, value); !problem.empty())
+        return problem;
+    options.spectrumFiles.push_back({FORMAT, value});
+    return "";
+}
+
+std::string setMsmsPpm(const OptionSpec& option, const std::string& value, Options& options) {
+    return readNumber(option, value, options.msmsPpm, true);
+}
+
+std::string setMsmsMda(const OptionSpec& option, const std::string& value, Options& options) {
+    return readNumber(option, value, options.msmsMda, true);
+}
+
+std::string setAnnotate(const OptionSpec& option, const std::string& value, Options& options) {
+    if (std::string problem = needsFileName(option, value); !problem.empty())
+        return problem;
+    options.annotateFile = value;
     return "";
 }
 
@@ -277,8 +301,38 @@ const OptionSpec OPTIONS[] = {
      "of the row's ion, with --adduct the adduct's ion of\n"
      "it, matches in relative intensity and m/z)",
      S::ranking, setPattern},
-    {"--sort", "", "score", "", "rows of each mass by Pattern Score, best first", S::ranking,
-     setSort},
+    {"--rules", "", "senior", "", "the LEWIS and SENIOR valence rules only", S::ranking, setRules},
+    {"--sort", "", "score", "",
+     "rows of each mass by Pattern Score, best first; with\n"
+     "spectra by the combined Score",
+     S::ranking, setSort},
+    {"--mgf", "", "FILE", "",
+     "MS/MS spectra in MGF (BEGIN IONS ... END IONS; PEPMASS,\n"
+     "CHARGE, TITLE, ION / ADDUCT / PRECURSORTYPE, peak lines)",
+     S::spectra, setSpectrumFile<SpectrumFormat::mgf>},
+    {"--msp", "", "FILE", "",
+     "MS/MS spectra in NIST MSP (Name, PrecursorMZ,\n"
+     "Precursor_type, Ion_mode, Num Peaks, peak lines)",
+     S::spectra, setSpectrumFile<SpectrumFormat::msp>},
+    {"--mzml", "", "FILE", "",
+     "each MS2 scan of an mzML file is a query; the MS1 scan\n"
+     "before it gives the precursor's isotope envelope",
+     S::spectra, setSpectrumFile<SpectrumFormat::mzml>},
+    {"--mzxml", "", "FILE", "", "the same for an mzXML file", S::spectra,
+     setSpectrumFile<SpectrumFormat::mzxml>},
+    {"--no-ms1", "", "", "", "do not use the MS1 isotope envelope", S::spectra,
+     setSwitch<&Options::noMs1>},
+    {"--msms-ppm", "", "P", "10", "fragment tolerance in ppm (default {default})", S::spectra,
+     setMsmsPpm},
+    {"--msms-mda", "", "T", "2",
+     "fragment tolerance in mDa (default {default}); the wider\n"
+     "of the two windows counts",
+     S::spectra, setMsmsMda},
+    {"--annotate", "", "FILE", "",
+     "JSON lines, one per row written: spectrum, formula and,\n"
+     "per fragment peak, m/z, intensity, the explaining ion\n"
+     "formula (null if none) and its error in ppm",
+     S::spectra, setAnnotate},
 };
 
 /// --help's sections: the heading, lines before the options and lines after.
@@ -297,6 +351,12 @@ const SectionText SECTIONS[] = {
     {S::ions, "Ions:\n", "", ""},
     {S::answer, "Reading the answer:\n", "", ""},
     {S::ranking, "Ranking:\n", "", ""},
+    {S::spectra, "Spectra (each spectrum is one query; no MASS arguments then):\n", "",
+     "  FILE '-' is standard input; a name ending in .gz is read decompressed.\n"
+     "  The ion is --adduct when given, else the spectrum's own adduct, else\n"
+     "  [M+H]+ / [M-H]- / [M+2H]2+ / [M-2H]2- from its charge. Adds the columns\n"
+     "  Spectrum, Explained Peaks, Explained Intensity, MS/MS Score, Score and\n"
+     "  Probability (this row's share among its query's candidates).\n"},
 };
 
 constexpr const char* USAGE_HEAD =
@@ -308,7 +368,8 @@ constexpr const char* USAGE_HEAD =
 
 constexpr const char* USAGE_TAIL =
     "Output: Measured Mass,Error (ppm),DBE,Formula Mass,<element names>\n"
-    "        [,Adduct][,Formula][,Pattern Score]\n"
+    "        [,Adduct][,Formula][,Pattern Score][,Spectrum,Explained Peaks,\n"
+    "        Explained Intensity,MS/MS Score,Score,Probability]\n"
     "Exit status: 0 on success (also with no hits), 2 on bad input or a search\n"
     "that does not fit in memory, 1 when the output cannot be written.\n"
     "\n"
@@ -373,8 +434,17 @@ const OptionSpec* findOption(const std::string& name) {
 
 /// The checks that need every option read.
 std::string checkTogether(const Options& options) {
-    if (options.sortByScore && options.patternFile.empty())
-        return "--sort score needs the measured peaks (--pattern FILE)";
+    const bool spectra = !options.spectrumFiles.empty();
+    if (options.sortByScore && options.patternFile.empty() && !spectra)
+        return "--sort score needs the measured peaks (--pattern FILE) or spectra (--mgf FILE, ...)";
+    if (spectra && !options.masses.empty())
+        return "spectra are their own queries: give no MASS arguments or --masses with them";
+    if (spectra && !options.patternFile.empty())
+        return "--pattern holds the peaks of one query mass, not of spectra";
+    if (spectra && options.charge && *options.charge != 0)
+        return "spectra carry their ion: give --adduct rather than --charge";
+    if (!spectra && (options.noMs1 || options.msmsPpm || options.msmsMda || !options.annotateFile.empty()))
+        return "--no-ms1, --msms-ppm, --msms-mda and --annotate need spectra (--mgf FILE, ...)";
     // An adduct fixes the ion's charge itself.
     if (!options.adducts.empty() && options.charge && *options.charge != 0)
         return "--adduct and a non-zero --charge cannot be used together";

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/spectrum.h"
+
 #include "core/model/element_row.h"
 
 namespace molvex {
@@ -31,6 +33,12 @@ struct MassSource {
     enum class Kind { value, file };
     Kind kind;
     std::string text; ///< the MASS argument, or the file path ("-" = standard input)
+};
+
+/// A file of MS/MS spectra, in command-line order.
+struct SpectrumSource {
+    SpectrumFormat format;
+    std::string path; ///< "-" = standard input
 };
 
 /// How the rows are written.
@@ -65,6 +73,14 @@ struct Options {
     bool chemicalRules = false; ///< --rules golden
     std::string patternFile;    ///< --pattern FILE ("" = none)
     bool sortByScore = false;   ///< --sort score
+    bool seniorRules = false;   ///< --rules senior: the valence rules only
+
+    // Spectra.
+    std::vector<SpectrumSource> spectrumFiles; ///< --mgf, --msp, --mzml, --mzxml
+    bool noMs1 = false;                        ///< --no-ms1
+    std::optional<double> msmsPpm;             ///< --msms-ppm
+    std::optional<double> msmsMda;             ///< --msms-mda
+    std::string annotateFile;                  ///< --annotate FILE ("" = none)
     OutputFormat format = OutputFormat::csv;
     bool help = false;
     bool version = false; ///< --version: the program's name and version only
@@ -73,7 +89,7 @@ struct Options {
 inline constexpr unsigned MAX_THREADS = 1024;
 
 /// Where an option stands in --help.
-enum class HelpSection { elements, masses, search, ions, answer, ranking };
+enum class HelpSection { elements, masses, search, ions, answer, ranking, spectra };
 
 /// One option as the command line reads it and --help (and so the man page)
 /// shows it. An option whose values --help lists one per line (--sort) has

@@ -100,7 +100,8 @@ OutputLayout makeOutputLayout(const Options& options, const std::vector<ElementR
     for (const ElementRow& row : rows)
         names.push_back(row.name);
     layout.labels.insert(layout.labels.end(), names.begin(), names.end());
-    layout.adductColumn = !options.adducts.empty();
+    const bool spectra = !options.spectrumFiles.empty();
+    layout.adductColumn = !options.adducts.empty() || spectra; // a spectrum's ion is an adduct
     if (layout.adductColumn)
         layout.labels.push_back("Adduct");
     layout.formulaColumn = options.formulaColumn;
@@ -108,9 +109,18 @@ OutputLayout makeOutputLayout(const Options& options, const std::vector<ElementR
         layout.labels.push_back("Formula");
         layout.formula = makeFormulaLayout(names);
     }
-    layout.scoreColumn = !options.patternFile.empty();
+    // Spectra of mzML and mzXML bring the precursor's isotope envelope.
+    bool envelopes = false;
+    for (const SpectrumSource& source : options.spectrumFiles)
+        envelopes = envelopes || source.format == SpectrumFormat::mzml ||
+                    source.format == SpectrumFormat::mzxml;
+    layout.scoreColumn = !options.patternFile.empty() || (envelopes && !options.noMs1);
     if (layout.scoreColumn)
         layout.labels.push_back("Pattern Score");
+    layout.msmsColumns = spectra;
+    if (layout.msmsColumns)
+        layout.labels.insert(layout.labels.end(), {"Spectrum", "Explained Peaks", "Explained Intensity",
+                                                   "MS/MS Score", "Score", "Probability"});
     for (const std::string& label : layout.labels) {
         std::string key;
         appendJsonString(key, label);

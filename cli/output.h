@@ -23,7 +23,10 @@ struct OutputLayout {
     bool adductColumn = false;
     bool formulaColumn = false;
     FormulaLayout formula;           ///< when formulaColumn
-    bool scoreColumn = false;        ///< "Pattern Score", last
+    bool scoreColumn = false;        ///< "Pattern Score"
+    /// Spectrum, Explained Peaks, Explained Intensity, MS/MS Score, Score,
+    /// Probability: the rows of spectra, last.
+    bool msmsColumns = false;
     std::vector<std::string> jsonKeys; ///< jsonl: "\"label\":" for every column
 };
 
@@ -38,6 +41,17 @@ void appendHeader(const OutputLayout& layout, std::string& out);
 struct RowContext {
     const char* adduct = nullptr; ///< the Adduct column's text
     int formulaCharge = 0;        ///< the ion's charge in the Formula column (0: neutral)
+};
+
+/// The MS/MS columns of one row of a spectrum's query.
+struct MsmsValues {
+    std::string_view spectrum;       ///< the spectrum's name
+    std::size_t explained = 0;       ///< Explained Peaks k/n
+    std::size_t considered = 0;
+    double explainedIntensity = 0.0; ///< percent
+    double msmsScore = 0.0;
+    double score = 0.0;
+    double probability = 0.0;
 };
 
 /// Appends `text` as the value of a text column in `format`: a CSV field

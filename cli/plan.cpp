@@ -294,7 +294,10 @@ void makeSelection(Plan& plan, const Options& options, const std::vector<ColumnE
     plan.selection.limit = options.limit;
     plan.sortByScore = options.sortByScore;
     if (options.chemicalRules) {
-        plan.rules = std::make_unique<const ChemicalRules>(prepareChemicalRules(columns));
+        ChemicalRules rules = prepareChemicalRules(columns);
+        if (options.seniorRules)
+            rules.checked = SENIOR_RULES;
+        plan.rules = std::make_unique<const ChemicalRules>(std::move(rules));
         plan.selection.rules = plan.rules.get();
         plan.selection.rulesCharge = plan.settings.charge;
     }
@@ -323,6 +326,27 @@ void makeIonScorers(Plan& plan, const Options& options, const std::vector<Column
         for (const IonScorer& scorer : plan.ionScorers)
             if (scorer.adduct == query.adduct)
                 query.pattern = &scorer;
+}
+
+/// A run on spectra: their queries, the layout with the MS/MS columns and
+/// the rows' filters.
+Plan makeSpectraPlan(Plan plan, const Options& options) {
+    plan.settings.charge = 0; // each spectrum's ion carries the charge
+    plan.threads = workerThreads(options.threads);
+    plan.maxRows = options.maxRows;
+    plan.spectra = std::make_unique<const SpectrumPlan>(
+        makeSpectrumPlan(options, plan.rows, plan.settings, plan.threads));
+    plan.inputCount = plan.spectra->spectra.size();
+    plan.layout = makeOutputLayout(options, plan.rows);
+    plan.header = options.header;
+    makeSelection(plan, options, plan.spectra->columns);
+    if (plan.rules != nullptr && options.seniorRules) {
+        ChemicalRules senior = *plan.rules;
+        senior.checked = SENIOR_RULES;
+        plan.rules = std::make_unique<const ChemicalRules>(senior);
+        plan.selection.rules = plan.rules.get();
+    }
+    return plan;
 }
 
 } // namespace
@@ -370,6 +394,8 @@ RowSelection Plan::selectionFor(const Query& query, unsigned scoreThreads) const
 Plan makePlan(const Options& options) {
     Plan plan;
     plan.settings = searchSettings(options, plan.rows);
+    if (!options.spectrumFiles.empty())
+        return makeSpectraPlan(std::move(plan), options);
     const std::vector<IsotopePeak> peaks =
         options.patternFile.empty() ? std::vector<IsotopePeak>{} : loadPeaks(options.patternFile);
     const std::vector<double> masses = queryMasses(options, peaks);

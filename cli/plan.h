@@ -11,6 +11,7 @@
 
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/spectrum_plan.h"
 #include "core/chemistry/chemical_rules.h"
 #include "core/chemistry/ion_composition.h"
 #include "core/model/element_row.h"
@@ -74,6 +75,9 @@ struct Plan {
     bool sortByScore = false;
     std::unique_ptr<const ChemicalRules> rules; ///< --rules: selection.rules points here
     std::vector<IonScorer> ionScorers;          ///< the queries' pattern scorers
+
+    /// A run on spectra: their queries instead of `queries` (null: none).
+    std::unique_ptr<const SpectrumPlan> spectra;
 
     /// The settings of the search of `query`.
     SearchSettings settingsOf(const Query& query) const;

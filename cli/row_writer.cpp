@@ -17,6 +17,10 @@ constexpr int ERROR_PPM_DECIMALS = 5;
 constexpr int DBE_DECIMALS = 2;
 constexpr int FORMULA_MASS_DECIMALS = 6;
 constexpr int PATTERN_SCORE_DECIMALS = 2;
+constexpr int EXPLAINED_INTENSITY_DECIMALS = 2; ///< percent
+constexpr int SCORE_DECIMALS = 3;
+constexpr int PROBABILITY_DECIMALS = 4;
+constexpr std::size_t MSMS_COLUMNS = 6;
 constexpr std::size_t NUMBER_COLUMNS = 4;
 constexpr std::size_t COUNT_CHARACTERS = 11; ///< "-2147483648"
 
@@ -94,7 +98,8 @@ RowWriter::RowWriter(const OutputLayout& layout, const RowContext& context)
     if (layout.format != OutputFormat::jsonl)
         separator_ = layout.format == OutputFormat::tsv ? '\t' : ',';
     const std::size_t numberColumns = layout.labels.size() - (layout.adductColumn ? 1 : 0) -
-                                      (layout.formulaColumn ? 1 : 0) - (layout.scoreColumn ? 1 : 0);
+                                      (layout.formulaColumn ? 1 : 0) - (layout.scoreColumn ? 1 : 0) -
+                                      (layout.msmsColumns ? MSMS_COLUMNS : 0);
     for (std::size_t column = 0; column < numberColumns; ++column)
         numbersBound_ += prefixes_[column].size();
     numbersBound_ += NUMBER_COLUMNS * fixedTextCapacity(MEASURED_MASS_DECIMALS) +
@@ -154,8 +159,22 @@ char* RowWriter::writeNumbers(char* at, const double* numbers, const std::int32_
     return at;
 }
 
+void RowWriter::appendNumber(double value, int decimals, std::size_t column, TextBuffer& out) {
+    char* at = copy(out.reserve(prefixes_[column].size() + fixedTextCapacity(decimals)), prefixes_[column]);
+    out.commit(writeFixed(at, value, decimals));
+}
+
+void RowWriter::appendMsms(const MsmsValues& msms, std::size_t column, TextBuffer& out) {
+    appendText(msms.spectrum, column++, out);
+    appendText(std::to_string(msms.explained) + "/" + std::to_string(msms.considered), column++, out);
+    appendNumber(msms.explainedIntensity, EXPLAINED_INTENSITY_DECIMALS, column++, out);
+    appendNumber(msms.msmsScore, SCORE_DECIMALS, column++, out);
+    appendNumber(msms.score, SCORE_DECIMALS, column++, out);
+    appendNumber(msms.probability, PROBABILITY_DECIMALS, column++, out);
+}
+
 void RowWriter::append(const ResultTable& table, std::size_t row, TextBuffer& out,
-                       double patternScore) {
+                       double patternScore, const MsmsValues* msms) {
     char* at = out.reserve(numbersBound_);
     const double* numbers = table.numbers.data() + NUMBER_COLUMNS * row;
     const auto width = static_cast<std::size_t>(table.elementCount);
@@ -164,7 +183,7 @@ void RowWriter::append(const ResultTable& table, std::size_t row, TextBuffer& ou
         at = writeNumbers<true>(at, numbers, counts, width);
     else
         at = writeNumbers<false>(at, numbers, counts, width);
-    if (!layout_.adductColumn && !layout_.formulaColumn && !layout_.scoreColumn) {
+    if (!layout_.adductColumn && !layout_.formulaColumn && !layout_.scoreColumn && !layout_.msmsColumns) {
         if (separator_ != '\0')
             *at++ = '\n';
         else
@@ -182,11 +201,10 @@ void RowWriter::append(const ResultTable& table, std::size_t row, TextBuffer& ou
                       context_.formulaCharge, value_);
         appendText(value_, column++, out);
     }
-    if (layout_.scoreColumn) {
-        at = copy(out.reserve(prefixes_[column].size() + fixedTextCapacity(PATTERN_SCORE_DECIMALS)),
-                  prefixes_[column]);
-        out.commit(writeFixed(at, patternScore, PATTERN_SCORE_DECIMALS));
-    }
+    if (layout_.scoreColumn)
+        appendNumber(patternScore, PATTERN_SCORE_DECIMALS, column++, out);
+    if (layout_.msmsColumns)
+        appendMsms(msms != nullptr ? *msms : MsmsValues{}, column, out);
     out.append(lineEnd_);
 }
 

@@ -55,7 +55,7 @@ class RowWriter {
     /// Appends row `row` of `table` as one line; `patternScore` fills the
     /// Pattern Score column (2 decimals).
     void append(const ResultTable& table, std::size_t row, TextBuffer& out,
-                double patternScore = 0.0);
+                double patternScore = 0.0, const MsmsValues* msms = nullptr);
     /// Appends rows first to last - 1 of `table`, in that order.
     void appendRange(const ResultTable& table, std::size_t first, std::size_t last,
                      TextBuffer& out);
@@ -70,6 +70,8 @@ class RowWriter {
     char* writeNumbers(char* at, const double* numbers, const std::int32_t* counts,
                        std::size_t width);
     void appendText(std::string_view value, std::size_t column, TextBuffer& out);
+    void appendNumber(double value, int decimals, std::size_t column, TextBuffer& out);
+    void appendMsms(const MsmsValues& msms, std::size_t column, TextBuffer& out);
 
     const OutputLayout& layout_;
     RowContext context_;

@@ -4,35 +4,50 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <numbers>
 
 #include "core/chemistry/catalogue.h"
 #include "core/search/search.h"
 
-// The MS/MS log-likelihood of a candidate, summed over the peaks that count
-// (each with weight w = 1 + log10(1 + 100 r), r its intensity relative to
-// the largest peak: the weight grows with the logarithm of the intensity,
-// as peak intensities of MS/MS spectra spread over orders of magnitude;
-// GenForm's explained-intensity score, Meringer et al., MATCH Commun. Math.
-// Comput. Chem. 65, 259, 2011, weighs by intensity too):
+// The MS/MS log-likelihood of a candidate: for each peak that counts, the
+// log of how much likelier what the candidate says of it (explained or
+// not) is if the candidate is the right formula than if its explanations
+// were chance. Two hypotheses per peak (the mixture model of peak
+// explanation behind fragmentation-tree scoring, Böcker & Rasche 2008,
+// Böcker & Dührkop 2016):
 //
-//   explained:    explained x w + fit - fittingFormulas x ln(1 + k)
-//   unexplained:  -unexplained x w
+//   right formula: the peak is a real fragment with probability pi, and a
+//     real fragment is explained (with a Gaussian mass error, the fragment
+//     window holding errorSigmas standard errors); otherwise it is noise,
+//     explained by chance with probability q;
+//   chance: the peak is explained with probability q, its error uniform in
+//     the window.
 //
-// where fit is the best log-likelihood of the formulas within the
-// candidate's counts: -e^2 / 2 for the mass error e in standard errors (the
-// fragment window holds errorSigmas of them: a Gaussian error model rather
-// than a yes/no window, as in Böcker & Dührkop 2016), less oddElectron for
-// an odd-electron fragment of an even-electron ion (even-electron ions
-// mostly lose neutral molecules: the even-electron rule, McLafferty &
-// Tureček, Interpretation of Mass Spectra, 1993) and less impossibleLoss
-// when the neutral loss (ion - fragment) has a negative RDBE (no molecule
-// can be lost so). k is the number of the peak's formulas within the
-// candidate: a candidate with many formulas near every mass explains any
-// peak by chance, so an explanation says less the more of them there are
-// (the "Occam" term: the likelihood of a peak given the candidate spreads
-// over its k formulas, so each explanation counts about 1/k).
+//   explained:   ln((pi + (1 - pi) q) / q) + ln(2 errorSigmas / sqrt(2 pi)) - e^2 / 2
+//   unexplained: ln(1 - pi)
 //
-// The precursor peak is explained by every candidate's ion.
+// q, the chance that the candidate explains a mass it has no fragment at,
+// is measured on the candidate itself: the share of decoy masses (each
+// counted peak moved by whole units, DECOY_SHIFTS_U) that its formulas
+// explain, smoothed as (hits + 1/2) / (trials + 1) (the Jeffreys estimate
+// of a rate). So a candidate rich in N, S or P, whose many subformulas
+// explain any mass, earns little for each peak it explains, and a sparse
+// one that still explains the spectrum earns much: the decoy idea of
+// target-decoy scoring (Elias & Gygi, Nat. Methods 4, 207, 2007) applied to
+// one formula.
+//
+// pi grows with the peak's intensity, from leastSignalShare for the
+// faintest peak counted to mostSignalShare for the largest (on the
+// logarithm of the intensity): faint peaks are noise more often.
+//
+// The explaining formula is the one with the best e^2 / 2 plus penalties:
+// oddElectron for an odd-electron fragment of an even-electron ion (even-
+// electron ions mostly lose neutral molecules: the even-electron rule,
+// McLafferty & Turecek, Interpretation of Mass Spectra, 1993) and
+// impossibleLoss when the neutral loss (ion - fragment) has a negative
+// RDBE. The precursor peak is explained by every candidate's ion and adds
+// nothing to tell them apart.
 
 namespace molvex {
 namespace {
@@ -55,7 +70,21 @@ bool oddElectrons(std::span<const std::int32_t> counts, const std::vector<int>& 
     return (sum % 2 + 2) % 2 == 1;
 }
 
-double peakWeight(double relative) { return 1.0 + std::log10(1.0 + 100.0 * relative); }
+/// The share of real fragments among peaks of this relative intensity.
+double signalShare(double relative, const MsmsWeights& weights) {
+    // log10 of the relative intensity, from MIN_RELATIVE_INTENSITY (0) to 1 (1).
+    const double low = std::log10(MIN_RELATIVE_INTENSITY);
+    const double t = std::clamp((std::log10(relative) - low) / -low, 0.0, 1.0);
+    return weights.leastSignalShare + t * (weights.mostSignalShare - weights.leastSignalShare);
+}
+
+/// True when a formula of `counts` lies within the candidate ion's.
+bool within(const std::int32_t* counts, std::span<const std::int32_t> ion) {
+    for (std::size_t c = 0; c < ion.size(); ++c)
+        if (counts[c] > ion[c])
+            return false;
+    return true;
+}
 
 int valenceOf(const ColumnElement& column) {
     if (column.valence >= 0)
@@ -141,18 +170,27 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
         if (!(row.exactMassU > 0))
             row.max = 0, row.exactMassU = 1.0;
     const std::size_t width = ionColumns.size();
+    // The formulas within the window of `mz` with RDBE >= -0.5.
+    ResultTable found;
+    auto decompose = [&](double mz) {
+        found = ResultTable();
+        if (rows.empty() || !(mz > 0))
+            return;
+        SearchSettings settings;
+        settings.massMz = mz;
+        settings.setTolerance(options.tolerance);
+        settings.charge = charge;
+        settings.maxDbe = 1000.0;
+        settings.showAll = true;
+        SearchOptions searchOptions;
+        searchOptions.threads = 1;
+        found = runSearch(rows, settings, searchOptions);
+    };
     annotation.first.push_back(0);
+    annotation.decoyFirst.push_back(0);
     for (const FragmentPeak& peak : annotation.peaks) {
-        if (!peak.precursor && !rows.empty()) {
-            SearchSettings settings;
-            settings.massMz = peak.mz;
-            settings.setTolerance(options.tolerance);
-            settings.charge = charge;
-            settings.maxDbe = 1000.0;
-            settings.showAll = true;
-            SearchOptions searchOptions;
-            searchOptions.threads = 1;
-            const ResultTable found = runSearch(rows, settings, searchOptions);
+        if (!peak.precursor) {
+            decompose(peak.mz);
             const std::size_t start = annotation.formulas.size();
             for (std::size_t r = 0; r < found.rowCount(); ++r) {
                 const std::span<const std::int32_t> counts(found.counts.data() + r * width, width);
@@ -171,8 +209,31 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
                              annotation.formulas.end(), [](const FragmentFormula& a, const FragmentFormula& b) {
                                  return std::fabs(a.errorPpm) < std::fabs(b.errorPpm);
                              });
+            if (annotation.formulas.size() - start > MOST_FORMULAS_A_PEAK)
+                annotation.formulas.resize(start + MOST_FORMULAS_A_PEAK); // their counts stay, unused
         }
         annotation.first.push_back(annotation.formulas.size());
+        for (double shift : DECOY_SHIFTS_U) {
+            // The precursor's own peak and decoys above it hold no chance match.
+            if (!peak.precursor && peak.mz + shift < precursorMz) {
+                decompose(peak.mz + shift);
+                // The nearest, as for the peak itself (rows by |error|).
+                std::vector<std::size_t> nearest(found.rowCount());
+                for (std::size_t r = 0; r < nearest.size(); ++r)
+                    nearest[r] = r;
+                std::stable_sort(nearest.begin(), nearest.end(), [&](std::size_t a, std::size_t b) {
+                    return std::fabs(found.errorPpm(a)) < std::fabs(found.errorPpm(b));
+                });
+                if (nearest.size() > MOST_FORMULAS_A_PEAK)
+                    nearest.resize(MOST_FORMULAS_A_PEAK);
+                for (std::size_t r : nearest) {
+                    const std::span<const std::int32_t> counts(found.counts.data() + r * width, width);
+                    if (rdbeOf(counts, annotation.valences) >= -0.5)
+                        annotation.decoyCounts.insert(annotation.decoyCounts.end(), counts.begin(), counts.end());
+                }
+            }
+            annotation.decoyFirst.push_back(annotation.decoyCounts.size() / std::max<std::size_t>(1, width));
+        }
     }
     return annotation;
 }
@@ -187,17 +248,35 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
     const bool evenIon = !oddElectrons(ionCounts, annotation.valences, annotation.charge);
     CandidateEvidence evidence;
     evidence.considered = annotation.peaks.size();
-    double total = 0.0, explainedIntensity = 0.0;
     if (explanations != nullptr)
         explanations->assign(annotation.peaks.size(), {});
+
+    // The chance rate q: decoy masses explained.
+    constexpr std::size_t SHIFTS = std::size(DECOY_SHIFTS_U);
+    std::size_t trials = 0, hits = 0;
+    for (std::size_t d = 0; d + 1 < annotation.decoyFirst.size(); ++d) {
+        const FragmentPeak& peak = annotation.peaks[d / SHIFTS];
+        if (peak.precursor || !(peak.mz + DECOY_SHIFTS_U[d % SHIFTS] < annotation.precursorMz))
+            continue;
+        ++trials;
+        for (std::size_t f = annotation.decoyFirst[d]; f < annotation.decoyFirst[d + 1]; ++f)
+            if (within(annotation.decoyCounts.data() + f * width, ionCounts)) {
+                ++hits;
+                break;
+            }
+    }
+    const double q = (static_cast<double>(hits) + 0.5) / (static_cast<double>(trials) + 1.0);
+    evidence.chanceRate = q;
+    // ln(2 errorSigmas / sqrt(2 pi)): a Gaussian error against a uniform one.
+    const double errorGain = std::log(2.0 * weights.errorSigmas / std::sqrt(2.0 * std::numbers::pi));
+
+    double total = 0.0, explainedIntensity = 0.0;
     for (std::size_t p = 0; p < annotation.peaks.size(); ++p) {
         const FragmentPeak& peak = annotation.peaks[p];
-        const double w = peakWeight(peak.relative);
         total += peak.intensity;
         if (peak.precursor) {
             ++evidence.explained;
             explainedIntensity += peak.intensity;
-            evidence.score += weights.explained * w;
             if (explanations != nullptr)
                 (*explanations)[p].precursor = true;
             continue;
@@ -209,11 +288,7 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
         std::size_t fitting = 0;
         for (std::size_t f = annotation.first[p]; f < annotation.first[p + 1]; ++f) {
             const FragmentFormula& formula = annotation.formulas[f];
-            const std::int32_t* counts = annotation.counts.data() + formula.counts;
-            bool within = true;
-            for (std::size_t c = 0; c < width && within; ++c)
-                within = counts[c] <= ionCounts[c];
-            if (!within)
+            if (!within(annotation.counts.data() + formula.counts, ionCounts))
                 continue;
             ++fitting;
             const double e = formula.errorPpm / sigmaPpm;
@@ -227,13 +302,13 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
                 bestFit = fit;
             }
         }
+        const double pi = signalShare(peak.relative, weights);
         if (best >= 0) {
             ++evidence.explained;
             explainedIntensity += peak.intensity;
-            evidence.score += weights.explained * w + bestFit -
-                              weights.fittingFormulas * std::log1p(static_cast<double>(fitting));
+            evidence.score += std::log((pi + (1.0 - pi) * q) / q) + errorGain + bestFit;
         } else {
-            evidence.score -= weights.unexplained * w;
+            evidence.score += std::log(1.0 - pi);
         }
         if (explanations != nullptr)
             (*explanations)[p] = {best, false, fitting, bestFit};

@@ -38,19 +38,28 @@ namespace molvex {
 
 /// 13C - 12C, u: the spacing of the first isotope peak of an organic ion.
 inline constexpr double CARBON13_SPACING_U = 1.0033548;
+/// The formulas of one peak (and of one decoy mass) that are kept, those
+/// nearest the measured m/z: in a space of many elements a fragment mass
+/// has thousands, and beyond the nearest few hundred a match says nothing.
+inline constexpr std::size_t MOST_FORMULAS_A_PEAK = 500;
 /// Peaks below this fraction of the largest peak are noise.
 inline constexpr double MIN_RELATIVE_INTENSITY = 0.005;
 
-/// The weights of the MS/MS log-likelihood (fragment_annotation.cpp says
-/// where each comes from).
+/// The parameters of the MS/MS log-likelihood (fragment_annotation.cpp
+/// says where each comes from).
 struct MsmsWeights {
-    double explained = 2.0;        ///< per unit of peak weight, an explained peak
-    double unexplained = 1.0;      ///< per unit of peak weight, a peak left unexplained
+    double leastSignalShare = 0.4; ///< the share of real fragments among the faintest peaks
+    double mostSignalShare = 0.9;  ///< ... and among the most intense
     double errorSigmas = 2.5;      ///< the fragment window is this many standard errors wide
     double oddElectron = 1.0;      ///< an odd-electron fragment of an even-electron ion
     double impossibleLoss = 1.0;   ///< a neutral loss with negative RDBE
-    double fittingFormulas = 1.0;  ///< per log(1 + formulas of the peak within the candidate)
 };
+
+/// Where chance matches are counted: each counted peak moved by whole
+/// units, to masses of the same mass defect that hold no fragment of the
+/// spectrum's own (a real neighbour lies an H, 1.008 u, or a 13C, 1.003 u,
+/// away, not 1.000 u).
+inline constexpr double DECOY_SHIFTS_U[] = {-2.0, -1.0, 1.0, 2.0};
 
 struct FragmentOptions {
     /// The fragment window: 10 ppm, or 2 mDa where that is wider.
@@ -96,6 +105,11 @@ struct SpectrumAnnotation {
     std::vector<FragmentFormula> formulas;
     std::vector<std::int32_t> counts; ///< columns.size() per formula
     std::size_t peakCountGiven = 0;    ///< the spectrum's peaks, as given
+    /// Formulas at the decoy masses of every counted peak (DECOY_SHIFTS_U):
+    /// decoy d (peak d / shifts, shift d % shifts) holds decoyCounts rows
+    /// decoyFirst[d] .. decoyFirst[d + 1] - 1 (columns.size() each).
+    std::vector<std::size_t> decoyFirst;
+    std::vector<std::int32_t> decoyCounts;
 };
 
 /// Decomposes every peak that counts within `maxCounts` (per ion column:
@@ -124,6 +138,7 @@ struct CandidateEvidence {
     std::size_t explained = 0;       ///< peaks explained, the precursor peak included
     std::size_t considered = 0;      ///< peaks that count
     double explainedIntensity = 0.0; ///< fraction of the counted peaks' intensity
+    double chanceRate = 0.0;         ///< the share of decoy masses it explains
     double score = 0.0;              ///< the MS/MS log-likelihood (see fragment_annotation.cpp)
 };
 

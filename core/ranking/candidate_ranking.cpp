@@ -1,0 +1,113 @@
+#include "core/ranking/candidate_ranking.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace molvex {
+
+void candidateIonCounts(const RankingResult& result, const ResultTable& table, std::size_t row,
+                        std::vector<std::int32_t>& ion) {
+    const auto width = static_cast<std::size_t>(table.elementCount);
+    ionCounts(result.ion, std::span(table.counts.data() + row * width, width), ion);
+}
+
+RankingResult rankCandidates(const ResultTable& table, std::span<const std::size_t> rows,
+                             const RankingQuery& query) {
+    RankingResult result;
+    result.ion = ionComposition(query.columns, query.adduct, query.charge);
+    const std::size_t ionWidth = result.ion.columns.size();
+
+    // The ion's names: the molecule's, then the symbols of added atoms.
+    std::vector<std::string> ionNames(query.names.begin(), query.names.end());
+    for (std::size_t c = ionNames.size(); c < ionWidth; ++c)
+        ionNames.push_back(result.ion.columns[c].symbol);
+
+    const FormulaPriorColumns prior = prepareFormulaPrior(query.columns);
+    const double windowPpm =
+        query.window.halfWidthU(query.precursorMz) / query.precursorMz * PPM_SCALE;
+    const auto width = static_cast<std::size_t>(table.elementCount);
+
+    // The prior and precursor terms of every candidate, and which are annotated.
+    result.ranked.reserve(rows.size());
+    for (std::size_t row : rows) {
+        RankedCandidate candidate;
+        candidate.row = row;
+        const std::span<const std::int32_t> molecule(table.counts.data() + row * width, width);
+        candidate.terms.prior = formulaPrior(prior, molecule);
+        candidate.terms.precursor = precursorErrorTerm(table.errorPpm(row), windowPpm);
+        result.ranked.push_back(candidate);
+    }
+    std::vector<std::size_t> annotated(result.ranked.size());
+    for (std::size_t i = 0; i < annotated.size(); ++i)
+        annotated[i] = i;
+    if (annotated.size() > MOST_ANNOTATED_CANDIDATES) {
+        auto cheap = [&](std::size_t i) { return result.ranked[i].terms.total(); };
+        std::stable_sort(annotated.begin(), annotated.end(),
+                         [&](std::size_t a, std::size_t b) { return cheap(a) > cheap(b); });
+        for (std::size_t i = MOST_ANNOTATED_CANDIDATES; i < annotated.size(); ++i)
+            result.ranked[annotated[i]].annotated = false;
+        annotated.resize(MOST_ANNOTATED_CANDIDATES);
+    }
+
+    // The largest count of each ion column over the annotated candidates
+    // bounds the fragments' formulas.
+    std::vector<std::int32_t> ion;
+    std::vector<int> maxCounts(ionWidth, 0);
+    for (std::size_t i : annotated) {
+        candidateIonCounts(result, table, result.ranked[i].row, ion);
+        for (std::size_t c = 0; c < ionWidth; ++c)
+            maxCounts[c] = std::max(maxCounts[c], static_cast<int>(ion[c]));
+    }
+    result.annotation = prepareSpectrumAnnotation(result.ion.columns, ionNames, maxCounts,
+                                                  result.ion.charge, query.precursorMz,
+                                                  query.peaks, query.fragments);
+
+    PatternScorer pattern;
+    if (!query.envelope.empty()) {
+        std::vector<IsotopePeak> peaks;
+        for (const Peak& peak : query.envelope)
+            peaks.push_back({peak.mz, peak.intensity});
+        result.patternScored =
+            checkMeasuredPeaks(peaks).empty() &&
+            preparePatternScorer(result.ion.columns, peaks, result.ion.charge,
+                                 {query.window.ppm, query.window.u * 1000.0}, pattern)
+                .empty();
+    }
+    double leastMsms = 0.0;
+    for (std::size_t k = 0; k < annotated.size(); ++k) {
+        RankedCandidate& candidate = result.ranked[annotated[k]];
+        candidateIonCounts(result, table, candidate.row, ion);
+        candidate.evidence = annotateCandidate(result.annotation, ion);
+        candidate.terms.msms = candidate.evidence.score;
+        leastMsms = k == 0 ? candidate.terms.msms : std::min(leastMsms, candidate.terms.msms);
+    }
+    for (RankedCandidate& candidate : result.ranked) {
+        if (!candidate.annotated) {
+            // Ranked after the annotated ones: no better than the least MS/MS evidence.
+            candidate.terms.msms = leastMsms;
+            candidate.evidence.considered = result.annotation.peaks.size();
+        }
+        if (result.patternScored) {
+            candidateIonCounts(result, table, candidate.row, ion);
+            candidate.patternScore = patternScore(pattern, ion);
+            candidate.terms.pattern = patternTerm(candidate.patternScore, pattern.measured.size());
+        }
+        candidate.score = candidate.terms.total();
+    }
+    std::vector<double> scores;
+    scores.reserve(result.ranked.size());
+    for (const RankedCandidate& candidate : result.ranked)
+        scores.push_back(candidate.score);
+    const std::vector<double> p = probabilities(scores);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        result.ranked[i].probability = p[i];
+    std::stable_sort(result.ranked.begin(), result.ranked.end(),
+                     [](const RankedCandidate& a, const RankedCandidate& b) {
+                         if (a.annotated != b.annotated)
+                             return a.annotated;
+                         return a.score > b.score;
+                     });
+    return result;
+}
+
+} // namespace molvex
