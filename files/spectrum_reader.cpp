@@ -10,11 +10,12 @@
 // MGF (as instruments, MZmine, MS-DIAL and GNPS export it): a spectrum is
 // BEGIN IONS ... END IONS. Inside, KEY=value lines and peak lines
 // "m/z intensity [charge]" (blanks or tabs between). Keys read:
-//   TITLE; PEPMASS=m/z [intensity] (also PRECURSORMZ); CHARGE=1+, 2-, +1,
-//   -1 or 1 (a list such as "2+ and 3+" or "2+,3+": its first charge);
-//   ION, ADDUCT, PRECURSORTYPE: the adduct; IONMODE: positive or negative,
-//   the sign of an unsigned CHARGE; SCANS; RTINSECONDS; RTINMINUTES (a
-//   range "a-b" of either: its start).
+//   TITLE (else NAME, as GNPS writes); PEPMASS=m/z [intensity] (also
+//   PRECURSORMZ); CHARGE=1+, 2-, +1, -1 or 1 (a list such as "2+ and 3+"
+//   or "2+,3+": its first charge; 0: none); ION, ADDUCT, PRECURSORTYPE:
+//   the adduct; IONMODE: positive or negative, the sign of an unsigned
+//   CHARGE; SCANS; RTINSECONDS; RTINMINUTES (a range "a-b" of either: its
+//   start).
 // Other keys are ignored. KEY=value lines outside a spectrum are the
 // file's defaults for the spectra after them: CHARGE, the adduct keys and
 // IONMODE count, other keys are ignored.
@@ -706,6 +707,7 @@ class MgfReader final : public TextReader {
                                     std::to_string(current_.line) + " has no END IONS",
                                 line);
                 begin(line);
+                titleGiven_ = false;
                 charge_ = globalCharge_;
                 ionMode_ = globalIonMode_;
                 current_.adduct = globalAdduct_;
@@ -739,9 +741,13 @@ class MgfReader final : public TextReader {
 
   private:
     bool spectrumKey(const KeyValue& kv, std::size_t line) {
-        if (kv.key == "title")
+        if (kv.key == "title") {
             current_.title = std::string(kv.value);
-        else if (kv.key == "pepmass" || kv.key == "precursormz")
+            titleGiven_ = true;
+        } else if (kv.key == "name") {
+            if (!titleGiven_) // GNPS names the compound, and gives no TITLE
+                current_.title = std::string(kv.value);
+        } else if (kv.key == "pepmass" || kv.key == "precursormz")
             return setPrecursor(kv.value, line, true);
         else if (kv.key == "charge")
             return setCharge(charge_, kv.value, line);
@@ -767,6 +773,7 @@ class MgfReader final : public TextReader {
         return true;
     }
 
+    bool titleGiven_ = false;
     std::optional<WrittenCharge> globalCharge_;
     std::optional<int> globalIonMode_;
     std::string globalAdduct_;

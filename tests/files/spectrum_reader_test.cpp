@@ -78,6 +78,7 @@ const std::vector<std::string> kMgfKeys = {
     "5 line 38 \"ion mode signs an unsigned charge; equal m/z keep their order\" 179.0561 (0) z=-1 "
     "[] rt=- scans= peaks 30:7 40:5 40:6",
     "6 line 48 \"\" 200 (0) z=2 [[M+2H]2+] rt=10.5 scans= peaks",
+    "7 line 54 \"Hectochlorin M+H\" 981.54 (0) z=1 [] rt=- scans= peaks 289.286377:8068",
 };
 
 const std::vector<std::string> kMspKeys = {
