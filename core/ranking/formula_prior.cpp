@@ -30,6 +30,9 @@ constexpr double SULFUR_ATOM = -1.05;
 /// ln(0.003 / 0.0001): from the common range's edge to the extended one's.
 constexpr double COMMON_TO_EXTENDED = 3.4;
 constexpr double NEGATIVE_RDBE = -5.0;
+/// ln(0.6): each nitrogen atom beyond the first.
+constexpr double NITROGEN_ATOM_BEYOND = -0.5;
+constexpr double MOST_COMMON_NITROGEN = 1.0;
 
 /// The cost of `ratio` beyond the common limit, growing linearly to
 /// COMMON_TO_EXTENDED at the extended one (and on beyond it).
@@ -53,15 +56,18 @@ FormulaPriorColumns prepareFormulaPrior(std::span<const ColumnElement> columns) 
 }
 
 double formulaPrior(const FormulaPriorColumns& columns, std::span<const std::int32_t> counts) {
-    double n[Kind::KIND_COUNT] = {};
     double valenceSum = 0.0;
-    for (std::size_t c = 0; c < counts.size(); ++c) {
-        n[columns.kinds[c]] += counts[c];
+    for (std::size_t c = 0; c < counts.size(); ++c)
         valenceSum += static_cast<double>(counts[c]) * (columns.valences[c] - 2);
-    }
-    double prior = PHOSPHORUS_ATOM * n[Kind::P] + SULFUR_ATOM * n[Kind::S];
-    if (1.0 + valenceSum / 2.0 < 0)
-        prior += NEGATIVE_RDBE;
+    return elementPrior(columns, counts) + (1.0 + valenceSum / 2.0 < 0 ? NEGATIVE_RDBE : 0.0);
+}
+
+double elementPrior(const FormulaPriorColumns& columns, std::span<const std::int32_t> counts) {
+    double n[Kind::KIND_COUNT] = {};
+    for (std::size_t c = 0; c < counts.size(); ++c)
+        n[columns.kinds[c]] += counts[c];
+    double prior = PHOSPHORUS_ATOM * n[Kind::P] + SULFUR_ATOM * n[Kind::S] +
+                   NITROGEN_ATOM_BEYOND * std::max(0.0, n[Kind::N] - MOST_COMMON_NITROGEN);
     const double carbon = n[Kind::C];
     if (carbon > 0) {
         // Halogens take hydrogen's place, so they count with it.

@@ -18,8 +18,11 @@
 // the same fall), and a decoy rich in them otherwise explains fragments as
 // well as the plain CHNO formula: each atom of P costs ln(0.2), each of S
 // ln(0.35), so that a P- or S-rich decoy loses to plain CHNO when the
-// evidence is equal. Halogens are judged by their ratios only: a user who
-// searches them expects them.
+// evidence is equal. Nitrogen is common, but compounds with many of it are
+// not (most formulas of metabolite and drug lists hold none to two N
+// atoms, and a decoy of ten N atoms in C24 explains any fragment): each N
+// atom beyond the first costs ln(0.6). Halogens are judged by their ratios
+// only: a user who searches them expects them.
 //
 // The RDBE must not be negative (no real molecule has fewer rings and
 // double bonds than none); a negative one costs 5.
@@ -44,5 +47,9 @@ FormulaPriorColumns prepareFormulaPrior(std::span<const ColumnElement> columns);
 
 /// The prior log-likelihood of the neutral molecule with these counts.
 double formulaPrior(const FormulaPriorColumns& columns, std::span<const std::int32_t> counts);
+
+/// The same without the RDBE term: the element ratios and the P and S
+/// atoms alone, as they judge a fragment ion too (whose RDBE may be -0.5).
+double elementPrior(const FormulaPriorColumns& columns, std::span<const std::int32_t> counts);
 
 } // namespace molvex

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "core/chemistry/catalogue.h"
+#include "core/ranking/formula_prior.h"
 #include "core/search/search.h"
 
 // The MS/MS log-likelihood of a candidate: for each peak that counts, the
@@ -102,6 +103,50 @@ double massOf(const ColumnElement& column) {
     return entry != nullptr ? entry->exactMassU : 0.0;
 }
 
+/// The counts of a Hill formula ("C2H4O2") in `columns` (natural-isotope
+/// columns by symbol); false when an element has no such column.
+bool countsOfFormula(std::string_view formula, std::span<const ColumnElement> columns,
+                     std::vector<std::int32_t>& counts) {
+    counts.assign(columns.size(), 0);
+    for (std::size_t i = 0; i < formula.size();) {
+        std::size_t end = i + 1;
+        while (end < formula.size() && formula[end] >= 'a' && formula[end] <= 'z')
+            ++end;
+        const std::string_view symbol = formula.substr(i, end - i);
+        int number = 0;
+        for (i = end; i < formula.size() && formula[i] >= '0' && formula[i] <= '9'; ++i)
+            number = 10 * number + (formula[i] - '0');
+        long column = -1;
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].symbol == symbol && columns[c].massNumber == 0)
+                column = static_cast<long>(c);
+        if (column < 0)
+            return false;
+        counts[static_cast<std::size_t>(column)] += number == 0 ? 1 : number;
+    }
+    return true;
+}
+
+/// The common losses, and every sum of two, in `columns`, sorted.
+std::vector<std::vector<std::int32_t>> commonLossesIn(std::span<const ColumnElement> columns) {
+    std::vector<std::vector<std::int32_t>> single;
+    std::vector<std::int32_t> counts;
+    for (const char* loss : COMMON_LOSSES)
+        if (countsOfFormula(loss, columns, counts))
+            single.push_back(counts);
+    std::vector<std::vector<std::int32_t>> losses = single;
+    for (std::size_t a = 0; a < single.size(); ++a)
+        for (std::size_t b = a; b < single.size(); ++b) {
+            counts = single[a];
+            for (std::size_t c = 0; c < counts.size(); ++c)
+                counts[c] += single[b][c];
+            losses.push_back(counts);
+        }
+    std::sort(losses.begin(), losses.end());
+    losses.erase(std::unique(losses.begin(), losses.end()), losses.end());
+    return losses;
+}
+
 } // namespace
 
 std::vector<FragmentPeak> prepareFragmentPeaks(std::span<const Peak> peaks, double precursorMz,
@@ -158,6 +203,8 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
     for (const ColumnElement& column : ionColumns)
         annotation.valences.push_back(valenceOf(column));
     annotation.peaks = prepareFragmentPeaks(peaks, precursorMz, charge, options);
+    annotation.commonLosses = commonLossesIn(ionColumns);
+    const FormulaPriorColumns priorColumns = prepareFormulaPrior(ionColumns);
 
     // Every fragment formula within the counts: the search at the fragment
     // window, at the precursor's charge, every electron state and DBE
@@ -201,6 +248,7 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
                 formula.errorPpm = found.errorPpm(r);
                 formula.rdbe = rdbe;
                 formula.oddElectron = oddElectrons(counts, annotation.valences, charge);
+                formula.prior = elementPrior(priorColumns, counts);
                 formula.counts = static_cast<std::uint32_t>(annotation.counts.size());
                 annotation.counts.insert(annotation.counts.end(), counts.begin(), counts.end());
                 annotation.formulas.push_back(formula);
@@ -269,9 +317,33 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
     evidence.chanceRate = q;
     // ln(2 errorSigmas / sqrt(2 pi)): a Gaussian error against a uniform one.
     const double errorGain = std::log(2.0 * weights.errorSigmas / std::sqrt(2.0 * std::numbers::pi));
+    std::vector<std::int32_t> loss(width);
+
+    // Peaks from the heaviest down, so that each fragment may hang from the
+    // ion or from a heavier fragment already explained by a common loss
+    // (the edges of a fragmentation tree, built greedily from the top).
+    std::vector<std::size_t> byMass(annotation.peaks.size());
+    for (std::size_t p = 0; p < byMass.size(); ++p)
+        byMass[p] = p;
+    std::sort(byMass.begin(), byMass.end(), [&](std::size_t a, std::size_t b) {
+        return annotation.peaks[a].mz > annotation.peaks[b].mz;
+    });
+    std::vector<const std::int32_t*> parents{ionCounts.data()};
+    auto commonLossFrom = [&](const std::int32_t* counts) {
+        for (const std::int32_t* parent : parents) {
+            bool below = true;
+            for (std::size_t c = 0; c < width && below; ++c) {
+                loss[c] = parent[c] - counts[c];
+                below = loss[c] >= 0;
+            }
+            if (below && std::binary_search(annotation.commonLosses.begin(), annotation.commonLosses.end(), loss))
+                return true;
+        }
+        return false;
+    };
 
     double total = 0.0, explainedIntensity = 0.0;
-    for (std::size_t p = 0; p < annotation.peaks.size(); ++p) {
+    for (const std::size_t p : byMass) {
         const FragmentPeak& peak = annotation.peaks[p];
         total += peak.intensity;
         if (peak.precursor) {
@@ -288,7 +360,8 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
         std::size_t fitting = 0;
         for (std::size_t f = annotation.first[p]; f < annotation.first[p + 1]; ++f) {
             const FragmentFormula& formula = annotation.formulas[f];
-            if (!within(annotation.counts.data() + formula.counts, ionCounts))
+            const std::int32_t* counts = annotation.counts.data() + formula.counts;
+            if (!within(counts, ionCounts))
                 continue;
             ++fitting;
             const double e = formula.errorPpm / sigmaPpm;
@@ -297,6 +370,9 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
                 fit -= weights.oddElectron;
             if (ionRdbe - formula.rdbe + 1.0 < -0.01) // the loss's RDBE
                 fit -= weights.impossibleLoss;
+            fit += weights.fragmentPrior * formula.prior;
+            if (commonLossFrom(counts))
+                fit += weights.commonLoss;
             if (best < 0 || fit > bestFit) {
                 best = static_cast<long>(f);
                 bestFit = fit;
@@ -307,6 +383,7 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
             ++evidence.explained;
             explainedIntensity += peak.intensity;
             evidence.score += std::log((pi + (1.0 - pi) * q) / q) + errorGain + bestFit;
+            parents.push_back(annotation.counts.data() + annotation.formulas[static_cast<std::size_t>(best)].counts);
         } else {
             evidence.score += std::log(1.0 - pi);
         }

@@ -48,12 +48,28 @@ inline constexpr double MIN_RELATIVE_INTENSITY = 0.005;
 /// The parameters of the MS/MS log-likelihood (fragment_annotation.cpp
 /// says where each comes from).
 struct MsmsWeights {
-    double leastSignalShare = 0.4; ///< the share of real fragments among the faintest peaks
-    double mostSignalShare = 0.9;  ///< ... and among the most intense
+    double leastSignalShare = 0.2; ///< the share of real fragments among the faintest peaks
+    double mostSignalShare = 0.8;  ///< ... and among the most intense
     double errorSigmas = 2.5;      ///< the fragment window is this many standard errors wide
     double oddElectron = 1.0;      ///< an odd-electron fragment of an even-electron ion
     double impossibleLoss = 1.0;   ///< a neutral loss with negative RDBE
+    double commonLoss = 2.0;       ///< a loss of the common losses (or two of them)
+    double fragmentPrior = 1.0;    ///< times the chemical prior of the fragment's formula
 };
+
+/// Neutral losses common in CID spectra of small molecules: small
+/// molecules (H2O, CO, CO2, NH3, HCN, CH2O, CH3OH, C2H4, C2H2O, HCOOH,
+/// acetic acid, CH4, H2, C3H6, C4H8, SO2, SO3, H2S, CH5N, NO, NO2), the
+/// halogen acids, phosphoric acids, and the sugars of glycosides (hexose
+/// C6H10O5, deoxyhexose C6H10O4, pentose C5H8O4, glucuronic acid C6H8O6):
+/// the tables of common losses in the fragmentation literature (McLafferty
+/// & Turecek 1993; Böcker & Rasche 2008, Table 1; Hufsky et al., Anal.
+/// Chim. Acta 739, 67, 2012), as Hill formulas.
+inline constexpr const char* COMMON_LOSSES[] = {
+    "H2O", "CO", "CO2", "H3N", "CHN", "CH2O", "CH4O", "C2H4", "C2H2O", "CH2O2", "C2H4O2",
+    "CH4", "H2", "C3H6", "C4H8", "O2S", "O3S", "H2S", "CH5N", "NO", "NO2", "ClH", "BrH",
+    "FH", "HI", "H3O4P", "HO3P", "C6H10O5", "C6H10O4", "C5H8O4", "C6H8O6", "C2H2", "CH3",
+    "CH2", "C2H3N", "C3H4O", "C2H6O"};
 
 /// Where chance matches are counted: each counted peak moved by whole
 /// units, to masses of the same mass defect that hold no fragment of the
@@ -87,6 +103,7 @@ struct FragmentFormula {
     double errorPpm = 0.0; ///< (measured - formula m/z) / measured x 10^6
     double rdbe = 0.0;     ///< rings plus double bonds of the ion formula
     bool oddElectron = false;
+    double prior = 0.0;       ///< elementPrior() of its counts
     std::uint32_t counts = 0; ///< offset of its counts (one per ion column)
 };
 
@@ -110,6 +127,9 @@ struct SpectrumAnnotation {
     /// decoyFirst[d] .. decoyFirst[d + 1] - 1 (columns.size() each).
     std::vector<std::size_t> decoyFirst;
     std::vector<std::int32_t> decoyCounts;
+    /// The common neutral losses (one or two of COMMON_LOSSES) as counts
+    /// of the ion's columns, sorted, for lookup.
+    std::vector<std::vector<std::int32_t>> commonLosses;
 };
 
 /// Decomposes every peak that counts within `maxCounts` (per ion column:
