@@ -434,17 +434,8 @@ const OptionSpec* findOption(const std::string& name) {
 
 /// The checks that need every option read.
 std::string checkTogether(const Options& options) {
-    const bool spectra = !options.spectrumFiles.empty();
-    if (options.sortByScore && options.patternFile.empty() && !spectra)
-        return "--sort score needs the measured peaks (--pattern FILE) or spectra (--mgf FILE, ...)";
-    if (spectra && !options.masses.empty())
-        return "spectra are their own queries: give no MASS arguments or --masses with them";
-    if (spectra && !options.patternFile.empty())
-        return "--pattern holds the peaks of one query mass, not of spectra";
-    if (spectra && options.charge && *options.charge != 0)
-        return "spectra carry their ion: give --adduct rather than --charge";
-    if (!spectra && (options.noMs1 || options.msmsPpm || options.msmsMda || !options.annotateFile.empty()))
-        return "--no-ms1, --msms-ppm, --msms-mda and --annotate need spectra (--mgf FILE, ...)";
+    if (options.sortByScore && options.patternFile.empty() && options.spectrumFiles.empty())
+        return "--sort score needs the measured peaks (--pattern FILE)";
     // An adduct fixes the ion's charge itself.
     if (!options.adducts.empty() && options.charge && *options.charge != 0)
         return "--adduct and a non-zero --charge cannot be used together";

@@ -331,6 +331,12 @@ void makeIonScorers(Plan& plan, const Options& options, const std::vector<Column
 /// A run on spectra: their queries, the layout with the MS/MS columns and
 /// the rows' filters.
 Plan makeSpectraPlan(Plan plan, const Options& options) {
+    if (!options.masses.empty())
+        fail("spectra are their own queries: give no MASS arguments or --masses with them");
+    if (!options.patternFile.empty())
+        fail("--pattern holds the peaks of one query mass, not of spectra");
+    if (options.charge && *options.charge != 0)
+        fail("spectra carry their ion: give --adduct rather than --charge");
     plan.settings.charge = 0; // each spectrum's ion carries the charge
     plan.threads = workerThreads(options.threads);
     plan.maxRows = options.maxRows;
@@ -396,6 +402,8 @@ Plan makePlan(const Options& options) {
     plan.settings = searchSettings(options, plan.rows);
     if (!options.spectrumFiles.empty())
         return makeSpectraPlan(std::move(plan), options);
+    if (options.noMs1 || options.msmsPpm || options.msmsMda || !options.annotateFile.empty())
+        fail("--no-ms1, --msms-ppm, --msms-mda and --annotate need spectra (--mgf FILE, ...)");
     const std::vector<IsotopePeak> peaks =
         options.patternFile.empty() ? std::vector<IsotopePeak>{} : loadPeaks(options.patternFile);
     const std::vector<double> masses = queryMasses(options, peaks);

@@ -40,7 +40,12 @@ std::string describe(const Options& o) {
         text << "adduct " << adduct->name << ';';
     text << o.allowRadicals << o.showAll << o.threads << ' ' << o.maxRows << ' ' << o.formulaColumn
          << o.sortByError << o.header << o.chemicalRules << o.patternFile << o.sortByScore
-         << static_cast<int>(o.format) << o.help << o.version;
+         << static_cast<int>(o.format) << o.help << o.version << o.seniorRules << o.noMs1
+         << o.annotateFile;
+    for (const SpectrumSource& source : o.spectrumFiles)
+        text << "spectra " << static_cast<int>(source.format) << ' ' << source.path << ';';
+    optional("msmsPpm", o.msmsPpm);
+    optional("msmsMda", o.msmsMda);
     return text.str();
 }
 
@@ -51,7 +56,9 @@ const std::map<std::string, std::string> GOOD_VALUE = {
     {"--charge", "-2"},             {"--max-dbe", "20"},     {"--threads", "3"},
     {"--max-rows", "1000"},         {"--adduct", "[M+Na]+"}, {"--sort", "error"},
     {"--min-dbe", "-0.5"},          {"--limit", "7"},        {"--format", "jsonl"},
-    {"--rules", "golden"},          {"--pattern", "peaks.txt"},
+    {"--rules", "golden"},          {"--pattern", "peaks.txt"},  {"--mgf", "a.mgf"},
+    {"--msp", "a.msp"},             {"--mzml", "a.mzML"},        {"--mzxml", "a.mzXML"},
+    {"--msms-ppm", "5"},            {"--msms-mda", "1"},         {"--annotate", "a.jsonl"},
 };
 
 std::string parsed(const std::vector<std::string>& arguments, Options& options) {
