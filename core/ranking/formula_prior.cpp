@@ -30,6 +30,8 @@ constexpr double SULFUR_ATOM = -1.05;
 /// ln(0.003 / 0.0001): from the common range's edge to the extended one's.
 constexpr double COMMON_TO_EXTENDED = 3.4;
 constexpr double NEGATIVE_RDBE = -5.0;
+constexpr double RDBE_PER_ATOM_COMMON = 0.7;
+constexpr double RDBE_PER_ATOM_EXTENDED = 1.0;
 /// ln(0.6): each nitrogen atom beyond the first.
 constexpr double NITROGEN_ATOM_BEYOND = -0.5;
 constexpr double MOST_COMMON_NITROGEN = 1.0;
@@ -56,10 +58,21 @@ FormulaPriorColumns prepareFormulaPrior(std::span<const ColumnElement> columns) 
 }
 
 double formulaPrior(const FormulaPriorColumns& columns, std::span<const std::int32_t> counts) {
-    double valenceSum = 0.0;
-    for (std::size_t c = 0; c < counts.size(); ++c)
+    double valenceSum = 0.0, skeleton = 0.0;
+    for (std::size_t c = 0; c < counts.size(); ++c) {
         valenceSum += static_cast<double>(counts[c]) * (columns.valences[c] - 2);
-    return elementPrior(columns, counts) + (1.0 + valenceSum / 2.0 < 0 ? NEGATIVE_RDBE : 0.0);
+        if (columns.valences[c] >= 2) // the atoms rings and chains are made of
+            skeleton += counts[c];
+    }
+    const double rdbe = 1.0 + valenceSum / 2.0;
+    double prior = elementPrior(columns, counts) + (rdbe < 0 ? NEGATIVE_RDBE : 0.0);
+    // Rings and double bonds per atom of the skeleton (C, N, O, S, P):
+    // aromatic compounds reach about 0.7 (naphthalene, purines about 0.45),
+    // only graphite-like fused systems come near 1, and they are rare
+    // among metabolites and drugs.
+    if (skeleton >= 6)
+        prior += beyond(rdbe / skeleton, RDBE_PER_ATOM_COMMON, RDBE_PER_ATOM_EXTENDED);
+    return prior;
 }
 
 double elementPrior(const FormulaPriorColumns& columns, std::span<const std::int32_t> counts) {

@@ -25,7 +25,9 @@
 // only: a user who searches them expects them.
 //
 // The RDBE must not be negative (no real molecule has fewer rings and
-// double bonds than none); a negative one costs 5.
+// double bonds than none); a negative one costs 5. Rings and double bonds
+// per atom of the skeleton (C N O P S) beyond 0.7 cost as a ratio beyond
+// its common range, up to 1.0 (graphite-like).
 #pragma once
 
 #include <cstdint>
@@ -48,7 +50,7 @@ FormulaPriorColumns prepareFormulaPrior(std::span<const ColumnElement> columns);
 /// The prior log-likelihood of the neutral molecule with these counts.
 double formulaPrior(const FormulaPriorColumns& columns, std::span<const std::int32_t> counts);
 
-/// The same without the RDBE term: the element ratios and the P and S
+/// The same without the RDBE terms: the element ratios and the P, S and N
 /// atoms alone, as they judge a fragment ion too (whose RDBE may be -0.5).
 double elementPrior(const FormulaPriorColumns& columns, std::span<const std::int32_t> counts);
 
