@@ -44,9 +44,10 @@ def main():
         if keys != header:
             sys.exit(f"line {number}: keys {keys}, header {header}")
         for (key, value), field in zip(pairs, row):
-            if key in ("Adduct", "Formula"):
+            if key in ("Adduct", "Formula", "Spectrum", "Explained Peaks"):
                 ok = isinstance(value, str) and value == field
-            elif key in header[:4] or key == "Pattern Score":
+            elif key in header[:4] or key in ("Pattern Score", "Explained Intensity",
+                                              "MS/MS Score", "Score", "Probability"):
                 ok = isinstance(value, float) and value == float(field)
             else:  # an element count
                 ok = isinstance(value, int) and not isinstance(value, bool) and value == int(field)
