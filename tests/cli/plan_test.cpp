@@ -102,12 +102,17 @@ TEST(OptionTable, EveryOptionParsesBothWaysAndIsInTheHelp) {
 // "--"; the options around them still count.
 TEST(OptionTable, NegativeNumbersAndArgumentsAfterTheEndAreMasses) {
     Options options;
-    ASSERT_EQ(parsed({"--ppm", "5", "-16.5", "-.5", "--", "--ppm", "-"}, options), "");
+    ASSERT_EQ(parsed({"--ppm", "5", "-16.5", "-.5", "-inf", "-Infinity", "-NaN", "--", "--ppm",
+                      "-"},
+                     options),
+              "");
     std::vector<std::string> masses;
     for (const MassSource& mass : options.masses)
         masses.push_back(mass.text);
-    EXPECT_EQ(masses, (std::vector<std::string>{"-16.5", "-.5", "--ppm", "-"}));
+    EXPECT_EQ(masses, (std::vector<std::string>{"-16.5", "-.5", "-inf", "-Infinity", "-NaN",
+                                                "--ppm", "-"}));
     EXPECT_EQ(options.tolerancePpm, 5.0);
+    EXPECT_EQ(parsed({"-information"}, options), "unknown option \"-information\" (see --help)");
     EXPECT_EQ(parsed({"-x"}, options), "unknown option \"-x\" (see --help)");
     EXPECT_EQ(parsed({"-h"}, options), "");
     EXPECT_TRUE(options.help);
