@@ -342,6 +342,9 @@ int finishOutput(int writeError) {
     errno = 0;
     if (std::fflush(stdout) != 0 || writeError != 0 || std::ferror(stdout)) {
         const int reason = writeError != 0 ? writeError : errno != 0 ? errno : EIO;
+        // A reader that stopped reading (head) is no fault to report.
+        if (reason == EPIPE)
+            return EXIT_RUN_FAILED;
         std::fprintf(stderr, "%s: cannot write the output: %s\n", PROGRAM, std::strerror(reason));
         return EXIT_RUN_FAILED;
     }

@@ -5,14 +5,16 @@
 #include "core/chemistry/adduct.h"
 #include "core/chemistry/catalogue.h"
 #include "core/chemistry/element_range.h"
+#include "core/model/failure.h"
 #include "files/numeric_text.h"
 
 namespace molvex::cli {
 
 namespace {
 
+/// An input a message quotes, cut when it is long.
 std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    return "\"" + excerpt(text) + "\"";
 }
 
 /// An argument that starts with "-" but is meant as a number: "-16",
@@ -49,7 +51,7 @@ std::string readNumber(const OptionSpec& option, const std::string& value,
     if (!number)
         return nameOf(option) + ": " + quoted(value) + " is not a number";
     if (isTolerance && *number < 0)
-        return nameOf(option) + ": the tolerance " + value + " must not be negative";
+        return nameOf(option) + ": the tolerance " + excerpt(value) + " must not be negative";
     into = number;
     return "";
 }
@@ -386,7 +388,8 @@ constexpr const char* USAGE_TAIL =
     "        [,Adduct][,Formula][,Pattern Score][,Spectrum,Explained Peaks,\n"
     "        Explained Intensity,MS/MS Score,Score,Probability]\n"
     "Exit status: 0 on success (also with no hits), 2 on bad input or a search\n"
-    "that does not fit in memory, 1 when the output cannot be written.\n"
+    "that does not fit in memory, 1 when the output cannot be written (quietly\n"
+    "when a reader such as head stops reading).\n"
     "\n"
     "Examples:\n"
     "  molvex-search --preset CHONS --ppm 5 180.0634 181.0707\n"

@@ -30,10 +30,6 @@ namespace {
     fail(Failure{std::move(what), "", 0, ""});
 }
 
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
 bool readStandardInput(std::string& text, std::string& error) {
     text.clear();
     char buffer[65536];
@@ -55,7 +51,7 @@ Failure inFile(const std::string& path, std::size_t line, std::string what) {
 
 /// The file `path` ("-": standard input) as messages name it.
 std::string fileName(const std::string& path) {
-    return path == "-" ? "standard input" : quoted(path);
+    return path == "-" ? "standard input" : "\"" + path + "\"";
 }
 
 /// The whole text of the file `path`, "-" standard input.
@@ -201,9 +197,9 @@ SearchSettings searchSettings(const Options& options, std::vector<ElementRow>& r
 double checkedMass(const std::string& text, const std::string& file, std::size_t line) {
     const std::optional<double> mass = parseWholeDouble(text);
     if (!mass)
-        fail({"mass " + quoted(text) + " is not a number", file, line, ""});
+        fail({"mass \"" + excerpt(text) + "\" is not a number", file, line, ""});
     if (!(*mass > 0))
-        fail({"mass " + text + " must be above zero", file, line, ""});
+        fail({"mass " + excerpt(text) + " must be above zero", file, line, ""});
     return *mass;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/chemistry/catalogue.h"
 #include "core/chemistry/symbols.h"
+#include "core/model/failure.h"
 
 namespace molvex {
 namespace {
@@ -17,7 +18,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+/// An input a message quotes, cut when it is long.
+std::string quoted(std::string_view text) { return "\"" + excerpt(text) + "\""; }
 
 std::string isotopeList() {
     std::string list;
@@ -125,10 +127,10 @@ std::string parseToken(std::string_view token, ElementRow& row, std::string& sym
                " come N or MIN-MAX (whole numbers from 0), not " + quoted(counts);
     for (const auto& [value, text] : {std::pair{*low, lowText}, std::pair{*high, highText}})
         if (value > kLargestCount)
-            return quoted(token) + ": the count " + std::string(text) + " is too large";
+            return quoted(token) + ": the count " + excerpt(text) + " is too large";
     if (*low > *high)
-        return quoted(token) + ": the minimum " + std::string(lowText) + " is above the maximum " +
-               std::string(highText);
+        return quoted(token) + ": the minimum " + excerpt(lowText) + " is above the maximum " +
+               excerpt(highText);
     row.min = static_cast<int>(*low);
     row.max = static_cast<int>(*high);
     return "";
