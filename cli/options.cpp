@@ -301,7 +301,11 @@ const OptionSpec OPTIONS[] = {
      setLimit},
     {"--no-header", "", "", "", "no header line (to join the output of split runs)", S::answer,
      setSwitch<&Options::header, false>},
-    {"--format", "", "F", "csv", "{default} (default) | tsv | jsonl (one JSON object a row)",
+    {"--format", "", "F", "csv",
+     "{default} (default) | tsv | jsonl (one JSON object a row;\n"
+     "JSON is UTF-8: bytes of a name that are not, as in a\n"
+     "Latin-1 file, are written as U+FFFD there, while CSV\n"
+     "and TSV keep every byte)",
      S::answer, setFormat},
     {"--rules", "", "golden", "",
      "keep only compositions that pass the chemical rules of\n"
