@@ -432,6 +432,7 @@ Plan makePlan(const Options& options) {
 
     plan.threads = workerThreads(options.threads);
     plan.maxRows = options.maxRows;
+    plan.progress = options.progress;
     plan.inputCount = masses.size();
     plan.queriesPerInput = std::max<std::size_t>(1, options.adducts.size());
     plan.searchPerThread = masses.size() * plan.queriesPerInput > 1 && plan.threads > 1;
