@@ -241,8 +241,7 @@ const OptionSpec OPTIONS[] = {
      "MIN-MAX, N (exactly N) or nothing (0 to automatic),\n"
      "also in brackets (C[0-50]); blanks between them may\n"
      "be left out (C0-50H0-100N0-5); names, valences and\n"
-     "masses from the catalogue; a row of an element or\n"
-     "isotope already present (C13 and [13C]) is skipped",
+     "masses from the catalogue",
      S::elements, setRange},
     {"--masses", "", "FILE", "",
      "one m/z per line ('-' = standard input); blank lines\n"
@@ -372,7 +371,9 @@ struct SectionText {
 
 const SectionText SECTIONS[] = {
     {S::elements, "Element rows (table order; a name already present is skipped):\n", "",
-     "  All three may repeat; rows are added in option order.\n"},
+     "  All three may repeat; rows are added in option order. A row of\n"
+     "  --preset or --range is skipped too where a row of its element or\n"
+     "  isotope is present, whatever its name (CHONS's C13 and [13C]).\n"},
     {S::masses, "Query masses (in input order):\n", "  MASS ...          m/z values\n", ""},
     {S::search, "Search settings:\n", "", ""},
     {S::ions, "Ions:\n", "", ""},
