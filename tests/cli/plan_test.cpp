@@ -125,6 +125,30 @@ Plan planOf(const std::vector<std::string>& arguments) {
     return makePlan(options);
 }
 
+/// The names of the plan's element rows, in table order.
+std::vector<std::string> rowNames(const Plan& plan) {
+    std::vector<std::string> names;
+    for (const ElementRow& row : plan.rows)
+        names.push_back(row.name);
+    return names;
+}
+
+// A row of a preset or a range is skipped where the table has a row of its
+// element or isotope under another name; the first row stays. Custom names
+// stand for nothing but themselves.
+TEST(Plan, PresetAndRangeRowsSkipTheirElementOrIsotopeUnderAnyName) {
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(rowNames(planOf({"--preset", "CHONS", "--preset", "PFAS", "100"})),
+              (Names{"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Sulphur", "C13", "S34",
+                     "Fluorine", "Chlorine", "37Cl"}));
+    EXPECT_EQ(rowNames(planOf({"--range", "C H [13C] P", "--preset", "PFAS-Extended", "100"})),
+              (Names{"Carbon", "Hydrogen", "13C", "Phosphorus", "Nitrogen", "Oxygen", "Sulphur",
+                     "Fluorine", "Chlorine", "Silicon", "Iodide", "Bromine", "34S", "37Cl"}));
+    EXPECT_EQ(rowNames(planOf({"--elements", MOLVEX_TEST_DATA "/cli_twin_carbon.csv", "--range",
+                               "C H [13C]", "100"})),
+              (Names{"Hydrogen", "Carbon", "Oxygen", "Nitrogen", "Graphite", "Diamond", "13C"}));
+}
+
 // Queries per mass, then per adduct in option order, each with its batch;
 // a batch of one search per thread only with several queries and threads.
 TEST(Plan, QueriesPerMassThenAdduct) {
