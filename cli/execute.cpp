@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "cli/ordered_output.h"
+#include "cli/progress.h"
 #include "cli/row_writer.h"
 #include "cli/spectrum_run.h"
 #include "core/chemistry/adduct.h"
@@ -20,72 +21,6 @@
 
 namespace molvex::cli {
 namespace {
-
-/// How far a run is, on standard error ("mass 3 of 40, 7% done, 5120 rows,
-/// 2300 rows/s"), once it has run for a second: on a terminal one line
-/// rewritten in place and erased at the end; elsewhere (a log file, a pipe)
-/// only when --progress asks, as a line every few seconds and a last one
-/// when the run is done.
-class ProgressLine {
-  public:
-    ProgressLine(std::size_t total, bool asked)
-        : total_(total), terminal_(::isatty(STDERR_FILENO) == 1), enabled_(terminal_ || asked),
-          start_(Clock::now()), last_(start_) {}
-    ~ProgressLine() {
-        if (shown_ && terminal_)
-            std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
-    }
-    ProgressLine(const ProgressLine&) = delete;
-    ProgressLine& operator=(const ProgressLine&) = delete;
-
-    /// Called on one thread only: mass `index` (0-based) is `fraction` done.
-    void update(std::size_t index, double fraction) {
-        if (!enabled_)
-            return;
-        const Clock::time_point now = Clock::now();
-        const auto every = terminal_ ? std::chrono::milliseconds(200) : std::chrono::seconds(5);
-        if (now - start_ < std::chrono::seconds(1) || (shown_ && now - last_ < every))
-            return;
-        last_ = now;
-        const double done = (static_cast<double>(index) + fraction) / static_cast<double>(total_);
-        const std::size_t rows = rows_.load(std::memory_order_relaxed);
-        char text[160];
-        const int length = std::snprintf(
-            text, sizeof text, "%s%s: mass %zu of %zu, %d%% done, %zu rows, %.0f rows/s%s",
-            terminal_ ? "\r" : "", PROGRAM, index + 1, total_, static_cast<int>(done * 100), rows,
-            static_cast<double>(rows) / seconds(now), terminal_ ? "" : "\n");
-        if (length > 0 && static_cast<std::size_t>(length) > width_)
-            width_ = static_cast<std::size_t>(length);
-        std::fputs(text, stderr);
-        std::fflush(stderr);
-        shown_ = true;
-    }
-
-    /// `rows` more rows are written (from any thread).
-    void addRows(std::size_t rows) { rows_.fetch_add(rows, std::memory_order_relaxed); }
-
-    /// Every mass is searched: the last line, where the lines stay.
-    void finish() {
-        if (!enabled_ || terminal_)
-            return;
-        std::fprintf(stderr, "%s: %zu of %zu masses, %zu rows in %.2f s\n", PROGRAM, total_, total_,
-                     rows_.load(std::memory_order_relaxed), seconds(Clock::now()));
-    }
-
-  private:
-    using Clock = std::chrono::steady_clock;
-    double seconds(Clock::time_point now) const {
-        return std::chrono::duration<double>(now - start_).count();
-    }
-    std::size_t total_;
-    bool terminal_;
-    bool enabled_;
-    bool shown_ = false;
-    std::size_t width_ = 0;
-    std::atomic<std::size_t> rows_{0};
-    Clock::time_point start_;
-    Clock::time_point last_;
-};
 
 /// Pieces of output under way at once per thread: enough that no thread
 /// waits for the writer while the output keeps up, few enough that the text
@@ -204,7 +139,7 @@ class StreamedRows final : public StreamSink {
 struct Run {
     explicit Run(const Plan& planToRun)
         : plan(planToRun), output(STDOUT_FILENO, PIECES_A_THREAD * planToRun.threads),
-          progress(planToRun.inputCount, planToRun.progress) {}
+          progress(planToRun.inputCount, planToRun.progress, ProgressLine::masses) {}
 
     /// Progress counts query masses; the searches of one mass share its step.
     void report(std::size_t query, double fraction) {

@@ -273,10 +273,10 @@ const OptionSpec OPTIONS[] = {
      "status 2 and a message",
      S::search, setMaxRows},
     {"--progress", "", "", "",
-     "progress on standard error (masses done, rows, rate);\n"
-     "shown by default when standard error is a terminal,\n"
-     "then as one line erased at the end; else, with this\n"
-     "option, a line every few seconds and one at the end",
+     "progress on standard error (masses or spectra done,\n"
+     "rows, rate); shown by default when standard error is\n"
+     "a terminal, as one line erased at the end; else, with\n"
+     "this option, a line every few seconds and one at the end",
      S::search, setSwitch<&Options::progress>},
     {"--help", "-h", "", "", "show this text", S::search, setSwitch<&Options::help>},
     {"--version", "", "", "", "show the program's name and version", S::search,

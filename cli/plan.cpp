@@ -361,6 +361,7 @@ Plan makeSpectraPlan(Plan plan, const Options& options) {
     plan.settings.charge = 0; // each spectrum's ion carries the charge
     plan.threads = workerThreads(options.threads);
     plan.maxRows = options.maxRows;
+    plan.progress = options.progress;
     plan.spectra = std::make_unique<const SpectrumPlan>(
         makeSpectrumPlan(options, plan.rows, plan.settings, plan.threads));
     plan.inputCount = plan.spectra->spectra.size();
