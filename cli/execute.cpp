@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "cli/ordered_output.h"
+#include "cli/progress.h"
 #include "cli/row_writer.h"
 #include "cli/spectrum_run.h"
 #include "core/chemistry/adduct.h"
@@ -20,48 +21,6 @@
 
 namespace molvex::cli {
 namespace {
-
-/// "mass 3 of 40" on a terminal's standard error, only once a batch has run
-/// for a while; erased again at the end.
-class ProgressLine {
-  public:
-    explicit ProgressLine(std::size_t total)
-        : total_(total), enabled_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()),
-          last_(start_) {}
-    ~ProgressLine() {
-        if (shown_)
-            std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
-    }
-    ProgressLine(const ProgressLine&) = delete;
-    ProgressLine& operator=(const ProgressLine&) = delete;
-
-    void update(std::size_t index, double fraction) {
-        if (!enabled_)
-            return;
-        const Clock::time_point now = Clock::now();
-        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200))
-            return;
-        last_ = now;
-        const double done = (static_cast<double>(index) + fraction) / static_cast<double>(total_);
-        char text[128];
-        const int length = std::snprintf(text, sizeof text, "\r%s: mass %zu of %zu, %d%% done",
-                                         PROGRAM, index + 1, total_, static_cast<int>(done * 100));
-        if (length > 0 && static_cast<std::size_t>(length) > width_)
-            width_ = static_cast<std::size_t>(length);
-        std::fputs(text, stderr);
-        std::fflush(stderr);
-        shown_ = true;
-    }
-
-  private:
-    using Clock = std::chrono::steady_clock;
-    std::size_t total_;
-    bool enabled_;
-    bool shown_ = false;
-    std::size_t width_ = 0;
-    Clock::time_point start_;
-    Clock::time_point last_;
-};
 
 /// Pieces of output under way at once per thread: enough that no thread
 /// waits for the writer while the output keeps up, few enough that the text
@@ -100,10 +59,10 @@ std::string stopReason(Search&& search) {
 
 /// Writes the rows of one search that `selection` picks as pieces of a few
 /// thousand rows, formatted on up to `threads` threads and written in order
-/// after the pieces before `nextPiece`.
-void writeRowsInPieces(const ResultTable& table, const RowSelection& selection,
-                       const RowWriter& writer, unsigned threads, OrderedOutput& output,
-                       std::size_t& nextPiece) {
+/// after the pieces before `nextPiece`; returns how many.
+std::size_t writeRowsInPieces(const ResultTable& table, const RowSelection& selection,
+                              const RowWriter& writer, unsigned threads, OrderedOutput& output,
+                              std::size_t& nextPiece) {
     SelectedRows selected;
     if (!selection.everyRowInOrder())
         selected = selectRows(table, selection);
@@ -131,6 +90,7 @@ void writeRowsInPieces(const ResultTable& table, const RowSelection& selection,
                                    piece.text());
         }
     });
+    return rowCount;
 }
 
 /// The rows of one search streamed as found (every row, in the Results
@@ -140,8 +100,9 @@ void writeRowsInPieces(const ResultTable& table, const RowSelection& selection,
 class StreamedRows final : public StreamSink {
   public:
     StreamedRows(OrderedOutput& output, std::size_t firstPiece, const RowWriter& writer,
-                 std::atomic<bool>& cancel)
-        : output_(output), firstPiece_(firstPiece), writer_(writer), cancel_(cancel) {}
+                 std::atomic<bool>& cancel, ProgressLine& progress)
+        : output_(output), firstPiece_(firstPiece), writer_(writer), cancel_(cancel),
+          progress_(progress) {}
 
     void begin(std::size_t task) override { output_.start(firstPiece_ + task); }
 
@@ -154,6 +115,7 @@ class StreamedRows final : public StreamSink {
         RowWriter writer = writer_; // its scratch text is this thread's own
         TextBuffer& text = output_.text(piece);
         writer.appendRange(part, 0, part.rowCount(), text);
+        progress_.addRows(part.rowCount());
         if (text.size() >= WRITE_AS_IT_GROWS_BYTES)
             output_.writeWhenDue(piece);
     }
@@ -170,13 +132,14 @@ class StreamedRows final : public StreamSink {
     std::size_t firstPiece_;
     const RowWriter& writer_;
     std::atomic<bool>& cancel_;
+    ProgressLine& progress_;
 };
 
 /// The output of a run: its ordered pieces and the progress line.
 struct Run {
     explicit Run(const Plan& planToRun)
         : plan(planToRun), output(STDOUT_FILENO, PIECES_A_THREAD * planToRun.threads),
-          progress(planToRun.inputCount) {}
+          progress(planToRun.inputCount, planToRun.progress, ProgressLine::masses) {}
 
     /// Progress counts query masses; the searches of one mass share its step.
     void report(std::size_t query, double fraction) {
@@ -230,15 +193,15 @@ class OneAtATime {
             std::atomic<bool> outputFailed{false};
             SearchOptions streamOptions = options_;
             streamOptions.cancel = &outputFailed;
-            StreamedRows sink(run_.output, run_.nextPiece, writer, outputFailed);
+            StreamedRows sink(run_.output, run_.nextPiece, writer, outputFailed, run_.progress);
             run_.nextPiece += plan_.batches[query.batch]
                                   .streamAsFound(plan_.settingsOf(query), streamOptions, sink)
                                   .tasks;
         } else {
             // Sorting, limits and adducts need all the rows of the search.
             const ResultTable table = searchAll(plan_, query, options_);
-            writeRowsInPieces(table, selection, writer, plan_.threads, run_.output,
-                              run_.nextPiece);
+            run_.progress.addRows(writeRowsInPieces(table, selection, writer, plan_.threads,
+                                                    run_.output, run_.nextPiece));
         }
     }
 
@@ -281,7 +244,7 @@ class OnePerThread {
         ResultTable table;
         std::string why = stopReason([&] { table = searchAll(plan_, query, options); });
         if (why.empty()) {
-            writeTable(table, selection, writer, piece);
+            run_.progress.addRows(writeTable(table, selection, writer, piece));
             return;
         }
         if (!plan_.streams(query, selection)) {
@@ -297,14 +260,16 @@ class OnePerThread {
         }
     }
 
-    static void writeTable(const ResultTable& table, const RowSelection& selection,
-                           RowWriter& writer, OutputPiece& piece) {
+    /// Returns how many rows it wrote.
+    static std::size_t writeTable(const ResultTable& table, const RowSelection& selection,
+                                  RowWriter& writer, OutputPiece& piece) {
         if (selection.everyRowInOrder()) {
             writer.appendRange(table, 0, table.rowCount(), piece.text());
-        } else {
-            const SelectedRows selected = selectRows(table, selection);
-            writer.appendRows(table, selected.rows, selected.scores, piece.text());
+            return table.rowCount();
         }
+        const SelectedRows selected = selectRows(table, selection);
+        writer.appendRows(table, selected.rows, selected.scores, piece.text());
+        return selected.rows.size();
     }
 
     /// The search of query `j` walked again in parts within its budget.
@@ -314,6 +279,7 @@ class OnePerThread {
         plan_.batches[query.batch].stream(
             plan_.settingsOf(query), options, [&](const ResultTable& part) {
                 writer.appendRange(part, 0, part.rowCount(), piece.text());
+                run_.progress.addRows(part.rowCount());
                 if (piece.text().size() >= WRITE_AS_IT_GROWS_BYTES)
                     run_.output.writeWhenDue(firstPiece_ + j);
             });
@@ -342,6 +308,9 @@ int finishOutput(int writeError) {
     errno = 0;
     if (std::fflush(stdout) != 0 || writeError != 0 || std::ferror(stdout)) {
         const int reason = writeError != 0 ? writeError : errno != 0 ? errno : EIO;
+        // A reader that stopped reading (head) is no fault to report.
+        if (reason == EPIPE)
+            return EXIT_RUN_FAILED;
         std::fprintf(stderr, "%s: cannot write the output: %s\n", PROGRAM, std::strerror(reason));
         return EXIT_RUN_FAILED;
     }
@@ -352,13 +321,18 @@ int execute(const Plan& plan) {
     if (plan.spectra != nullptr)
         return executeSpectra(plan);
     Run run(plan);
-    if (plan.header)
+    if (plan.header) {
+        // At once, so that a long run shows at least its columns.
         run.writeHeader();
+        run.output.flush();
+    }
     if (plan.searchPerThread)
         OnePerThread(run).runAll();
     else
         OneAtATime(run).runAll();
     run.output.flush();
+    if (!run.output.failed())
+        run.progress.finish();
     return finishOutput(run.output.failed() ? run.output.error() : 0);
 }
 

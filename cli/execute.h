@@ -23,7 +23,8 @@ struct SearchStopped {
 
 /// Flushes standard output: 0, or EXIT_RUN_FAILED with a one-line message
 /// when anything written to it did not arrive (`writeError`: the errno of
-/// an earlier write that failed, 0 for none).
+/// an earlier write that failed, 0 for none); without the message when the
+/// output is a pipe whose reader has gone (EPIPE, SIGPIPE being ignored).
 int finishOutput(int writeError);
 
 /// Writes the rows of every query of `plan`; returns the exit status (0, or

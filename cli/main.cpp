@@ -5,6 +5,7 @@
 // input gives exit status 2, one line on standard error and no output.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -71,6 +72,9 @@ void reportLine(const std::string& message) {
 int main(int argc, char** argv) {
     using namespace molvex::cli;
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // A closed output pipe is a write that fails (exit status 1), not a
+    // signal that ends the process.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         return run(arguments);
     } catch (const BadInput& bad) {

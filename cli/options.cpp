@@ -5,19 +5,31 @@
 #include "core/chemistry/adduct.h"
 #include "core/chemistry/catalogue.h"
 #include "core/chemistry/element_range.h"
+#include "core/model/failure.h"
 #include "files/numeric_text.h"
 
 namespace molvex::cli {
 
 namespace {
 
+/// An input a message quotes, cut when it is long.
 std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    return "\"" + excerpt(text) + "\"";
 }
 
+/// An argument that starts with "-" but is meant as a number: "-16",
+/// "-.5", and "-inf" or "-nan", which the mass check then refuses as it
+/// refuses "inf".
 bool looksLikeNumber(const std::string& argument) {
-    return argument.size() >= 2 && argument[0] == '-' &&
-           ((argument[1] >= '0' && argument[1] <= '9') || argument[1] == '.');
+    if (argument.size() < 2 || argument[0] != '-')
+        return false;
+    if ((argument[1] >= '0' && argument[1] <= '9') || argument[1] == '.')
+        return true;
+    std::string word = argument.substr(1);
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return word == "inf" || word == "infinity" || word == "nan";
 }
 
 std::string adductNames() {
@@ -39,7 +51,7 @@ std::string readNumber(const OptionSpec& option, const std::string& value,
     if (!number)
         return nameOf(option) + ": " + quoted(value) + " is not a number";
     if (isTolerance && *number < 0)
-        return nameOf(option) + ": the tolerance " + value + " must not be negative";
+        return nameOf(option) + ": the tolerance " + excerpt(value) + " must not be negative";
     into = number;
     return "";
 }
@@ -215,7 +227,8 @@ using S = HelpSection;
 const OptionSpec OPTIONS[] = {
     {"--elements", "", "FILE", "",
      "element-table file as File > Save writes it\n"
-     "(name,valence,exact mass,min,max per line)",
+     "(name,valence,exact mass,min,max per line; '-' =\n"
+     "standard input)",
      S::elements, setElementFile},
     {"--preset", "", "NAME", "",
      "CHONS | PFAS | PFAS-Extended; the PFAS sets also set\n"
@@ -225,8 +238,10 @@ const OptionSpec OPTIONS[] = {
      "rows in formula syntax, e.g. \"C0-100 H0-200 N0-10 Cl\n"
      "[13C]0-2\": a symbol or a common isotope in brackets\n"
      "([2H] [13C] [15N] [18O] [34S] [37Cl] [81Br]), then\n"
-     "MIN-MAX, N (exactly N) or nothing (0 to automatic);\n"
-     "names, valences and masses from the catalogue",
+     "MIN-MAX, N (exactly N) or nothing (0 to automatic),\n"
+     "also in brackets (C[0-50]); blanks between them may\n"
+     "be left out (C0-50H0-100N0-5); names, valences and\n"
+     "masses from the catalogue",
      S::elements, setRange},
     {"--masses", "", "FILE", "",
      "one m/z per line ('-' = standard input); blank lines\n"
@@ -257,6 +272,12 @@ const OptionSpec OPTIONS[] = {
      "stops the run after the rows before it, with exit\n"
      "status 2 and a message",
      S::search, setMaxRows},
+    {"--progress", "", "", "",
+     "progress on standard error (masses or spectra done,\n"
+     "rows, rate); shown by default when standard error is\n"
+     "a terminal, as one line erased at the end; else, with\n"
+     "this option, a line every few seconds and one at the end",
+     S::search, setSwitch<&Options::progress>},
     {"--help", "-h", "", "", "show this text", S::search, setSwitch<&Options::help>},
     {"--version", "", "", "", "show the program's name and version", S::search,
      setSwitch<&Options::version>},
@@ -285,7 +306,11 @@ const OptionSpec OPTIONS[] = {
      setLimit},
     {"--no-header", "", "", "", "no header line (to join the output of split runs)", S::answer,
      setSwitch<&Options::header, false>},
-    {"--format", "", "F", "csv", "{default} (default) | tsv | jsonl (one JSON object a row)",
+    {"--format", "", "F", "csv",
+     "{default} (default) | tsv | jsonl (one JSON object a row;\n"
+     "JSON is UTF-8: bytes of a name that are not, as in a\n"
+     "Latin-1 file, are written as U+FFFD there, while CSV\n"
+     "and TSV keep every byte)",
      S::answer, setFormat},
     {"--rules", "", "golden", "",
      "keep only compositions that pass the chemical rules of\n"
@@ -296,10 +321,11 @@ const OptionSpec OPTIONS[] = {
     {"--pattern", "", "FILE", "",
      "measured isotope peaks of the one query ion, lines\n"
      "\"m/z,intensity\" (or blank-separated), monoisotopic\n"
-     "first; without MASS the query mass is its m/z. Adds a\n"
-     "Pattern Score column (0-100, 100 = the isotope pattern\n"
-     "of the row's ion, with --adduct the adduct's ion of\n"
-     "it, matches in relative intensity and m/z)",
+     "first ('-' = standard input); without MASS the query\n"
+     "mass is its m/z. Adds a Pattern Score column (0-100,\n"
+     "100 = the isotope pattern of the row's ion, with\n"
+     "--adduct the adduct's ion of it, matches in relative\n"
+     "intensity and m/z)",
      S::ranking, setPattern},
     {"--rules", "", "senior", "", "the LEWIS and SENIOR valence rules only", S::ranking, setRules},
     {"--sort", "", "score", "",
@@ -345,7 +371,9 @@ struct SectionText {
 
 const SectionText SECTIONS[] = {
     {S::elements, "Element rows (table order; a name already present is skipped):\n", "",
-     "  All three may repeat; rows are added in option order.\n"},
+     "  All three may repeat; rows are added in option order. A row of\n"
+     "  --preset or --range is skipped too where a row of its element or\n"
+     "  isotope is present, whatever its name (CHONS's C13 and [13C]).\n"},
     {S::masses, "Query masses (in input order):\n", "  MASS ...          m/z values\n", ""},
     {S::search, "Search settings:\n", "", ""},
     {S::ions, "Ions:\n", "", ""},
@@ -371,7 +399,8 @@ constexpr const char* USAGE_TAIL =
     "        [,Adduct][,Formula][,Pattern Score][,Spectrum,Explained Peaks,\n"
     "        Explained Intensity,MS/MS Score,Score,Probability]\n"
     "Exit status: 0 on success (also with no hits), 2 on bad input or a search\n"
-    "that does not fit in memory, 1 when the output cannot be written.\n"
+    "that does not fit in memory, 1 when the output cannot be written (quietly\n"
+    "when a reader such as head stops reading).\n"
     "\n"
     "Examples:\n"
     "  molvex-search --preset CHONS --ppm 5 180.0634 181.0707\n"
@@ -432,8 +461,35 @@ const OptionSpec* findOption(const std::string& name) {
     return nullptr;
 }
 
+/// The options that read standard input ("-" as their file).
+std::vector<std::string> standardInputReaders(const Options& options) {
+    std::vector<std::string> readers;
+    for (const ElementSource& source : options.elements)
+        if (source.kind == ElementSource::Kind::file && source.value == "-")
+            readers.emplace_back("--elements -");
+    for (const MassSource& source : options.masses)
+        if (source.kind == MassSource::Kind::file && source.text == "-")
+            readers.emplace_back("--masses -");
+    if (options.patternFile == "-")
+        readers.emplace_back("--pattern -");
+    for (const SpectrumSource& source : options.spectrumFiles) {
+        if (source.path != "-")
+            continue;
+        switch (source.format) {
+        case SpectrumFormat::mgf: readers.emplace_back("--mgf -"); break;
+        case SpectrumFormat::msp: readers.emplace_back("--msp -"); break;
+        case SpectrumFormat::mzml: readers.emplace_back("--mzml -"); break;
+        case SpectrumFormat::mzxml: readers.emplace_back("--mzxml -"); break;
+        }
+    }
+    return readers;
+}
+
 /// The checks that need every option read.
 std::string checkTogether(const Options& options) {
+    if (const std::vector<std::string> readers = standardInputReaders(options); readers.size() > 1)
+        return "standard input can be read once: " + readers[0] + " and " + readers[1] +
+               " both read it";
     if (options.sortByScore && options.patternFile.empty() && options.spectrumFiles.empty())
         return "--sort score needs the measured peaks (--pattern FILE)";
     // An adduct fixes the ion's charge itself.

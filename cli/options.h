@@ -57,6 +57,7 @@ struct Options {
     bool showAll = false;
     unsigned threads = 0; ///< 0: all cores
     std::size_t maxRows = 0; ///< --max-rows: rows one search may hold; 0: the search's default budget
+    bool progress = false;   ///< --progress: shown on standard error even when it is no terminal
 
     /// Ions whose neutral molecule is searched, in option order; empty: the
     /// plain search at --charge.

@@ -26,10 +26,59 @@ void appendTsvField(std::string& out, std::string_view field) {
     }
 }
 
+/// The length of the well-formed UTF-8 character at the start of `text`
+/// (Unicode's table of well-formed byte sequences: no overlong forms, no
+/// surrogates, nothing above U+10FFFF), or 0 with `bad` set to the bytes of
+/// its longest ill-formed start (at least 1), which one U+FFFD replaces.
+std::size_t utf8Length(std::string_view text, std::size_t& bad) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        bad = 1;
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+        const bool fits = i < text.size() && (i == 1 ? next >= low && next <= high
+                                                     : next >= 0x80 && next <= 0xBF);
+        if (!fits) {
+            bad = i;
+            return 0;
+        }
+    }
+    return length;
+}
+
+/// A JSON string of `text`. JSON text is UTF-8: bytes that are no UTF-8 (a
+/// name in Latin-1, say) are written as U+FFFD, one for each ill-formed
+/// sequence, since what they meant is unknown.
 void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
-    for (char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            std::size_t bad = 0;
+            const std::size_t length = utf8Length(text.substr(at), bad);
+            if (length > 0)
+                out.append(text, at, length);
+            else
+                out += "\xEF\xBF\xBD"; // U+FFFD
+            at += length > 0 ? length : bad;
+            continue;
+        }
+        ++at;
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;

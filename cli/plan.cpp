@@ -16,6 +16,7 @@
 #include "core/threads/worker_pool.h"
 #include "files/element_table_file.h"
 #include "files/file_io.h"
+#include "files/line_reader.h"
 #include "files/numeric_text.h"
 
 namespace molvex::cli {
@@ -29,16 +30,36 @@ namespace {
     fail(Failure{std::move(what), "", 0, ""});
 }
 
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
+bool readStandardInput(std::string& text, std::string& error) {
+    text.clear();
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        text.append(buffer, got);
+    if (std::ferror(stdin)) {
+        error = std::string("cannot read standard input: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
-/// A problem at `line` of the file the user named `path` (0: none). A
-/// file named "-" here is a file, not standard input, and is named so.
+/// A problem at `line` of the file the user named `path` ("-": standard
+/// input; line 0: none).
 Failure inFile(const std::string& path, std::size_t line, std::string what) {
-    if (path == "-")
-        return {quoted(path) + " line " + std::to_string(line) + ": " + what, "", 0, ""};
     return {std::move(what), path, line, ""};
+}
+
+/// The file `path` ("-": standard input) as messages name it.
+std::string fileName(const std::string& path) {
+    return path == "-" ? "standard input" : "\"" + path + "\"";
+}
+
+/// The whole text of the file `path`, "-" standard input.
+std::string readInput(const std::string& path) {
+    std::string text, error;
+    if (path == "-" ? !readStandardInput(text, error) : !readWholeFile(path, text, error))
+        fail(error);
+    return text;
 }
 
 /// A message of the core ("Line 3: the intensity ... is negative.") as one
@@ -63,7 +84,7 @@ Failure coreProblemInFile(const std::string& path, const std::string& problem) {
         if (error == std::errc() && end != digits && std::string_view(end).rfind(": ", 0) == 0)
             return inFile(path, line, std::string(end + 2));
     }
-    return {quoted(path) + " " + plain, "", 0, ""};
+    return {fileName(path) + (path == "-" ? ": " : " ") + plain, "", 0, ""};
 }
 
 /// The shortest text that reads back as `value`, without an exponent where
@@ -80,18 +101,27 @@ std::string shortest(double value) {
 
 // --- element rows --------------------------------------------------------
 
-void addRow(std::vector<ElementRow>& rows, const ElementRow& row) {
+/// Whether `a` and `b` stand for the same element or isotope (symbol and
+/// mass number), whatever they are named: "C13" and "13C", "C" and "Carbon".
+bool sameIsotope(const ElementRow& a, const ElementRow& b) {
+    const ColumnElement first = columnElement(a);
+    const ColumnElement second = columnElement(b);
+    return !first.symbol.empty() && first.symbol == second.symbol &&
+           first.massNumber == second.massNumber;
+}
+
+/// Adds `row` unless a row of its name is present, or, for a row of a
+/// preset or a range (`byIsotope`), a row of the same isotope: the first
+/// row stays.
+void addRow(std::vector<ElementRow>& rows, const ElementRow& row, bool byIsotope = false) {
     for (const ElementRow& present : rows)
-        if (present.name == row.name)
+        if (present.name == row.name || (byIsotope && sameIsotope(present, row)))
             return;
     rows.push_back(row);
 }
 
 void addFileRows(const std::string& path, std::vector<ElementRow>& rows) {
-    ElementTableReadResult file;
-    std::string error;
-    if (!readElementTableFile(path, file, error))
-        fail(error);
+    const ElementTableReadResult file = parseElementTable(readInput(path));
     if (!file.malformed.empty()) {
         const MalformedLine& first = file.malformed.front();
         fail(inFile(path, static_cast<std::size_t>(first.line), first.reason));
@@ -113,11 +143,12 @@ std::vector<ElementRow> loadElements(const Options& options, SearchSettings& def
                 defaults.charge = source.preset->settings.charge;
             }
             for (const PresetEntry& entry : source.preset->entries)
-                addRow(rows, {entry.name, entry.valence, entry.exactMassU, entry.min, entry.max});
+                addRow(rows, {entry.name, entry.valence, entry.exactMassU, entry.min, entry.max},
+                       true);
             break;
         case ElementSource::Kind::range:
             for (const ElementRow& row : source.rows)
-                addRow(rows, row);
+                addRow(rows, row, true);
             break;
         case ElementSource::Kind::file:
             addFileRows(source.value, rows);
@@ -162,48 +193,40 @@ SearchSettings searchSettings(const Options& options, std::vector<ElementRow>& r
 
 // --- query masses --------------------------------------------------------
 
-bool readStandardInput(std::string& text, std::string& error) {
-    text.clear();
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
-        text.append(buffer, got);
-    if (std::ferror(stdin)) {
-        error = std::string("cannot read standard input: ") + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 /// The mass `text`; a bad one fails at `line` of `file` (none: "", 0).
 double checkedMass(const std::string& text, const std::string& file, std::size_t line) {
     const std::optional<double> mass = parseWholeDouble(text);
     if (!mass)
-        fail({"mass " + quoted(text) + " is not a number", file, line, ""});
+        fail({"mass \"" + excerpt(text) + "\" is not a number", file, line, ""});
     if (!(*mass > 0))
-        fail({"mass " + text + " must be above zero", file, line, ""});
+        fail({"mass " + excerpt(text) + " must be above zero", file, line, ""});
     return *mass;
 }
 
-/// The masses of a mass list, one a line ("-": standard input).
+/// The most query masses of a run: each is a search, and all are read
+/// before the first. A list beyond it is surely no list of masses (or is
+/// better split into several runs).
+constexpr std::size_t MOST_MASSES = 10'000'000;
+
+/// The masses of a mass list, one a line ("-": standard input), read line
+/// by line.
 void addListedMasses(const std::string& file, std::vector<double>& masses) {
-    std::string text, error;
-    if (!(file == "-" ? readStandardInput(text, error) : readWholeFile(file, text, error)))
-        fail(error);
-    // A byte-order mark is no part of the first mass.
-    std::size_t start = withoutByteOrderMark(text).size() != text.size() ? 3 : 0;
-    for (std::size_t lineNumber = 1; start < text.size(); ++lineNumber) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        const std::size_t first = line.find_first_not_of(" \t\r\v\f");
+    LineReader reader(file);
+    std::string line;
+    while (reader.next(line)) {
+        const std::size_t first = line.find_first_not_of(" \t\v\f");
         if (first == std::string::npos || line[first] == '#')
             continue;
-        const std::size_t last = line.find_last_not_of(" \t\r\v\f");
-        masses.push_back(checkedMass(line.substr(first, last - first + 1), file, lineNumber));
+        if (masses.size() == MOST_MASSES)
+            fail(inFile(file, reader.lineNumber(),
+                        "more than " + std::to_string(MOST_MASSES) +
+                            " masses in one run (split the list)"));
+        const std::size_t last = line.find_last_not_of(" \t\v\f");
+        masses.push_back(
+            checkedMass(line.substr(first, last - first + 1), file, reader.lineNumber()));
     }
+    if (reader.failed())
+        fail(reader.failure());
 }
 
 std::vector<double> loadMasses(const Options& options) {
@@ -221,9 +244,7 @@ std::vector<double> loadMasses(const Options& options) {
 
 /// The measured peaks of --pattern FILE.
 std::vector<IsotopePeak> loadPeaks(const std::string& path) {
-    std::string text, error;
-    if (!readWholeFile(path, text, error))
-        fail(error);
+    const std::string text = readInput(path);
     std::vector<IsotopePeak> peaks;
     const std::string problem = parseMeasuredPeaks(text, peaks);
     if (!problem.empty())
@@ -340,6 +361,7 @@ Plan makeSpectraPlan(Plan plan, const Options& options) {
     plan.settings.charge = 0; // each spectrum's ion carries the charge
     plan.threads = workerThreads(options.threads);
     plan.maxRows = options.maxRows;
+    plan.progress = options.progress;
     plan.spectra = std::make_unique<const SpectrumPlan>(
         makeSpectrumPlan(options, plan.rows, plan.settings, plan.threads));
     plan.inputCount = plan.spectra->spectra.size();
@@ -411,6 +433,7 @@ Plan makePlan(const Options& options) {
 
     plan.threads = workerThreads(options.threads);
     plan.maxRows = options.maxRows;
+    plan.progress = options.progress;
     plan.inputCount = masses.size();
     plan.queriesPerInput = std::max<std::size_t>(1, options.adducts.size());
     plan.searchPerThread = masses.size() * plan.queriesPerInput > 1 && plan.threads > 1;

@@ -67,6 +67,7 @@ struct Plan {
     unsigned threads = 1;
     bool searchPerThread = false; ///< a batch of one search per thread, else one at a time on all
     std::size_t maxRows = 0;      ///< rows a search may hold; 0: the search's default budget
+    bool progress = false;        ///< --progress: reported even when standard error is no terminal
 
     // What is written.
     OutputLayout layout;

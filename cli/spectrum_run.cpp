@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "cli/ordered_output.h"
+#include "cli/progress.h"
 #include "cli/row_writer.h"
 #include "core/ranking/candidate_ranking.h"
 #include "core/threads/worker_pool.h"
@@ -134,14 +135,17 @@ class AnnotationFile {
 
 class SpectrumRun {
   public:
-    SpectrumRun(const Plan& plan, OrderedOutput& output, OrderedOutput* annotations, std::size_t firstPiece)
+    SpectrumRun(const Plan& plan, OrderedOutput& output, OrderedOutput* annotations, std::size_t firstPiece,
+                ProgressLine& progress)
         : plan_(plan), spectra_(*plan.spectra), output_(output), annotations_(annotations),
-          firstPiece_(firstPiece), stopped_(spectra_.queries.size()) {
+          firstPiece_(firstPiece), progress_(progress), stopped_(spectra_.queries.size()) {
         moleculeLayout_ = makeFormulaLayout(spectra_.names);
     }
 
     void runAll() {
-        runTasks(spectra_.queries.size(), plan_.threads, [&](std::size_t j) { runQuery(j); });
+        runTasks(
+            spectra_.queries.size(), plan_.threads, [&](std::size_t j) { runQuery(j); },
+            [&](std::size_t done) { progress_.update(spectra_.queries[done - 1].spectrum, 1.0); });
         if (stopped_ < spectra_.queries.size() && !output_.failed())
             throw SearchStopped{{stopMessage_, "", 0, ""}};
     }
@@ -197,6 +201,7 @@ class SpectrumRun {
         const RankingResult ranking = rankCandidates(table, candidates, rankingQuery);
 
         const std::vector<const RankedCandidate*> written = rowsToWrite(table, candidates, ranking);
+        progress_.addRows(written.size());
         RowWriter writer(plan_.layout, RowContext{query.adduct->name, 0});
         const std::string name = spectrum.name();
         for (const RankedCandidate* candidate : written) {
@@ -259,6 +264,7 @@ class SpectrumRun {
     OrderedOutput& output_;
     OrderedOutput* annotations_;
     std::size_t firstPiece_;
+    ProgressLine& progress_;
     FormulaLayout moleculeLayout_;
     std::mutex stopMutex_;
     std::size_t stopped_;
@@ -269,18 +275,22 @@ class SpectrumRun {
 
 int executeSpectra(const Plan& plan) {
     OrderedOutput output(STDOUT_FILENO, PIECES_A_THREAD * plan.threads);
+    ProgressLine progress(plan.inputCount, plan.progress, ProgressLine::spectra);
     std::size_t firstPiece = 0;
     if (plan.header) {
         std::string header;
         appendHeader(plan.layout, header);
-        OutputPiece piece(output, firstPiece++);
-        piece.text().append(header);
+        {
+            OutputPiece piece(output, firstPiece++);
+            piece.text().append(header);
+        }
+        output.flush(); // at once, so that a long run shows at least its columns
     }
     AnnotationFile annotationFile(plan.spectra->annotateFile);
     std::optional<OrderedOutput> annotations;
     if (annotationFile.fd() >= 0)
         annotations.emplace(annotationFile.fd(), PIECES_A_THREAD * plan.threads);
-    SpectrumRun(plan, output, annotations ? &*annotations : nullptr, firstPiece).runAll();
+    SpectrumRun(plan, output, annotations ? &*annotations : nullptr, firstPiece, progress).runAll();
     output.flush();
     if (annotations) {
         annotations->flush();
@@ -289,6 +299,8 @@ int executeSpectra(const Plan& plan) {
                                      std::strerror(annotations->failed() ? annotations->error() : errno),
                                  plan.spectra->annotateFile, 0, ""}};
     }
+    if (!output.failed())
+        progress.finish();
     return finishOutput(output.failed() ? output.error() : 0);
 }
 

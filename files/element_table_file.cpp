@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/model/failure.h"
 #include "files/file_io.h"
 #include "files/numeric_text.h"
 
@@ -49,7 +50,7 @@ bool isBlank(std::string_view line) {
 }
 
 std::string shown(std::string_view field) {
-    return "\"" + std::string(field) + "\"";
+    return "\"" + excerpt(field) + "\"";
 }
 
 struct LineOutcome {

@@ -8,6 +8,7 @@
 
 #include "core/chemistry/catalogue.h"
 #include "core/chemistry/symbols.h"
+#include "core/model/failure.h"
 
 namespace molvex {
 namespace {
@@ -17,7 +18,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+/// An input a message quotes, cut when it is long.
+std::string quoted(std::string_view text) { return "\"" + excerpt(text) + "\""; }
 
 std::string isotopeList() {
     std::string list;
@@ -40,6 +42,44 @@ std::optional<std::int64_t> parseCount(std::string_view digits) {
         value = std::min(value * 10 + (c - '0'), kLargestCount + 1);
     }
     return value;
+}
+
+/// Whether `text` starts with counts in brackets, "[0-50]" or "[5]" (an
+/// isotope in brackets holds a letter).
+bool startsWithBracketedCounts(std::string_view text) {
+    if (text.empty() || text[0] != '[')
+        return false;
+    const std::size_t close = text.find(']');
+    if (close == std::string_view::npos || close == 1)
+        return false;
+    for (char c : text.substr(1, close - 1))
+        if (!isDigit(c) && c != '-')
+            return false;
+    return true;
+}
+
+/// The length of the token at the start of `word` (no blanks): a symbol or
+/// an isotope in brackets, then its counts (MIN-MAX, N or either in
+/// brackets). The counts end where the next symbol or isotope starts, so
+/// that "C0-50H0-100" is two tokens and "C0-5x" one bad one.
+std::size_t tokenLength(std::string_view word) {
+    std::size_t end = 1;
+    if (!isUpper(word[0]) && word[0] != '[')
+        return word.size(); // no token: the whole word is named as bad
+    if (word[0] == '[') {
+        const std::size_t close = word.find(']');
+        if (close == std::string_view::npos)
+            return word.size();
+        end = close + 1;
+    } else {
+        while (end < word.size() && isLower(word[end]))
+            ++end;
+    }
+    if (startsWithBracketedCounts(word.substr(end)))
+        return word.find(']', end) + 1;
+    while (end < word.size() && !isUpper(word[end]) && word[end] != '[')
+        ++end;
+    return end;
 }
 
 /// One token as a row, or the message naming it.
@@ -71,7 +111,9 @@ std::string parseToken(std::string_view token, ElementRow& row, std::string& sym
         row = {element->name, element->valence, element->exactMassU, 0, -1};
     }
 
-    const std::string_view counts = token.substr(end);
+    std::string_view counts = token.substr(end);
+    if (startsWithBracketedCounts(counts))
+        counts = counts.substr(1, counts.size() - 2);
     if (counts.empty())
         return "";
     const std::size_t dash = counts.find('-');
@@ -85,10 +127,10 @@ std::string parseToken(std::string_view token, ElementRow& row, std::string& sym
                " come N or MIN-MAX (whole numbers from 0), not " + quoted(counts);
     for (const auto& [value, text] : {std::pair{*low, lowText}, std::pair{*high, highText}})
         if (value > kLargestCount)
-            return quoted(token) + ": the count " + std::string(text) + " is too large";
+            return quoted(token) + ": the count " + excerpt(text) + " is too large";
     if (*low > *high)
-        return quoted(token) + ": the minimum " + std::string(lowText) + " is above the maximum " +
-               std::string(highText);
+        return quoted(token) + ": the minimum " + excerpt(lowText) + " is above the maximum " +
+               excerpt(highText);
     row.min = static_cast<int>(*low);
     row.max = static_cast<int>(*high);
     return "";
@@ -108,18 +150,23 @@ std::string parseElementRange(std::string_view spec, std::vector<ElementRow>& ro
         std::size_t end = at;
         while (end < spec.size() && !isBlank(spec[end]))
             ++end;
-        const std::string_view token = spec.substr(at, end - at);
+        const std::string_view word = spec.substr(at, end - at);
         at = end;
 
-        ElementRow row;
-        std::string symbol;
-        if (std::string problem = parseToken(token, row, symbol); !problem.empty())
-            return problem;
-        for (const std::string& earlier : symbols)
-            if (earlier == symbol)
-                return quoted(token) + ": " + symbol + " is given twice";
-        symbols.push_back(symbol);
-        parsed.push_back(std::move(row));
+        // A word may hold several tokens written together, as in a formula.
+        for (std::size_t start = 0; start < word.size();) {
+            const std::string_view token = word.substr(start, tokenLength(word.substr(start)));
+            start += token.size();
+            ElementRow row;
+            std::string symbol;
+            if (std::string problem = parseToken(token, row, symbol); !problem.empty())
+                return problem;
+            for (const std::string& earlier : symbols)
+                if (earlier == symbol)
+                    return quoted(token) + ": " + symbol + " is given twice";
+            symbols.push_back(symbol);
+            parsed.push_back(std::move(row));
+        }
     }
     if (parsed.empty())
         return "no element given (for example \"C0-30 H0-60 O0-10\")";

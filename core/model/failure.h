@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace molvex {
 
@@ -15,6 +16,21 @@ struct Failure {
     std::size_t line = 0; ///< 1-based line in that file (0: none)
     std::string item;     ///< the record it is in ("spectrum 3 \"caffeine\"", "" for none)
 };
+
+/// The most bytes of an offending input that a message quotes.
+inline constexpr std::size_t QUOTED_INPUT_LIMIT = 60;
+
+/// `text` as a message quotes it: a longer one is cut to fit
+/// QUOTED_INPUT_LIMIT with "..." (not inside a UTF-8 character), so that
+/// a line of megabytes still gives a message of one short line.
+inline std::string excerpt(std::string_view text) {
+    if (text.size() <= QUOTED_INPUT_LIMIT)
+        return std::string(text);
+    std::size_t cut = QUOTED_INPUT_LIMIT - 3;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
 
 /// "\"file\" line 3, spectrum 2 \"x\": what", leaving out what is not known.
 inline std::string failureMessage(const Failure& failure) {

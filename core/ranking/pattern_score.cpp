@@ -1,5 +1,6 @@
 #include "core/ranking/pattern_score.h"
 
+#include "core/model/failure.h"
 #include "core/threads/parallel.h"
 
 #include <algorithm>
@@ -157,9 +158,9 @@ std::string parseMeasuredPeaks(std::string_view text, std::vector<IsotopePeak>& 
                    std::to_string(fields.size()) + " fields.";
         IsotopePeak peak{};
         if (!parseNumber(fields[0], peak.mz))
-            return where + ": the m/z \"" + std::string(fields[0]) + "\" is not a number.";
+            return where + ": the m/z \"" + excerpt(fields[0]) + "\" is not a number.";
         if (!parseNumber(fields[1], peak.intensity))
-            return where + ": the intensity \"" + std::string(fields[1]) + "\" is not a number.";
+            return where + ": the intensity \"" + excerpt(fields[1]) + "\" is not a number.";
         read.push_back(peak);
         lineOf.push_back(lineNumber);
     }

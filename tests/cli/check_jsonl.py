@@ -11,12 +11,12 @@ import subprocess
 import sys
 
 
-def run(program, workdir, arguments):
+def run(program, workdir, arguments, errors="strict"):
     done = subprocess.run([program] + arguments, cwd=workdir, capture_output=True)
     if done.returncode != 0 or done.stderr:
         sys.exit(f"molvex-search {' '.join(arguments)}: exit {done.returncode}, "
                  f"{done.stderr.decode(errors='replace')}")
-    return done.stdout.decode("utf-8")
+    return done.stdout.decode("utf-8", errors=errors)
 
 
 def no_duplicate_keys(pairs):
@@ -28,7 +28,10 @@ def no_duplicate_keys(pairs):
 
 def main():
     program, workdir, arguments = sys.argv[1], sys.argv[2], sys.argv[3:]
-    table = list(csv.reader(io.StringIO(run(program, workdir, arguments), newline="")))
+    # The CSV keeps a name's bytes; the JSON lines must be UTF-8 (decoded
+    # strictly), bytes that are not written as U+FFFD, as Python reads them.
+    csv_text = run(program, workdir, arguments, errors="replace")
+    table = list(csv.reader(io.StringIO(csv_text, newline="")))
     header, rows = table[0], table[1:]
     lines = run(program, workdir, arguments + ["--format", "jsonl"]).split("\n")
     if lines[-1] != "":

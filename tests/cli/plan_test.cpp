@@ -41,7 +41,7 @@ std::string describe(const Options& o) {
     text << o.allowRadicals << o.showAll << o.threads << ' ' << o.maxRows << ' ' << o.formulaColumn
          << o.sortByError << o.header << o.chemicalRules << o.patternFile << o.sortByScore
          << static_cast<int>(o.format) << o.help << o.version << o.seniorRules << o.noMs1
-         << o.annotateFile;
+         << o.annotateFile << o.progress;
     for (const SpectrumSource& source : o.spectrumFiles)
         text << "spectra " << static_cast<int>(source.format) << ' ' << source.path << ';';
     optional("msmsPpm", o.msmsPpm);
@@ -102,12 +102,17 @@ TEST(OptionTable, EveryOptionParsesBothWaysAndIsInTheHelp) {
 // "--"; the options around them still count.
 TEST(OptionTable, NegativeNumbersAndArgumentsAfterTheEndAreMasses) {
     Options options;
-    ASSERT_EQ(parsed({"--ppm", "5", "-16.5", "-.5", "--", "--ppm", "-"}, options), "");
+    ASSERT_EQ(parsed({"--ppm", "5", "-16.5", "-.5", "-inf", "-Infinity", "-NaN", "--", "--ppm",
+                      "-"},
+                     options),
+              "");
     std::vector<std::string> masses;
     for (const MassSource& mass : options.masses)
         masses.push_back(mass.text);
-    EXPECT_EQ(masses, (std::vector<std::string>{"-16.5", "-.5", "--ppm", "-"}));
+    EXPECT_EQ(masses, (std::vector<std::string>{"-16.5", "-.5", "-inf", "-Infinity", "-NaN",
+                                                "--ppm", "-"}));
     EXPECT_EQ(options.tolerancePpm, 5.0);
+    EXPECT_EQ(parsed({"-information"}, options), "unknown option \"-information\" (see --help)");
     EXPECT_EQ(parsed({"-x"}, options), "unknown option \"-x\" (see --help)");
     EXPECT_EQ(parsed({"-h"}, options), "");
     EXPECT_TRUE(options.help);
@@ -118,6 +123,30 @@ Plan planOf(const std::vector<std::string>& arguments) {
     const std::string problem = parseOptions(arguments, options);
     EXPECT_EQ(problem, "");
     return makePlan(options);
+}
+
+/// The names of the plan's element rows, in table order.
+std::vector<std::string> rowNames(const Plan& plan) {
+    std::vector<std::string> names;
+    for (const ElementRow& row : plan.rows)
+        names.push_back(row.name);
+    return names;
+}
+
+// A row of a preset or a range is skipped where the table has a row of its
+// element or isotope under another name; the first row stays. Custom names
+// stand for nothing but themselves.
+TEST(Plan, PresetAndRangeRowsSkipTheirElementOrIsotopeUnderAnyName) {
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(rowNames(planOf({"--preset", "CHONS", "--preset", "PFAS", "100"})),
+              (Names{"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Sulphur", "C13", "S34",
+                     "Fluorine", "Chlorine", "37Cl"}));
+    EXPECT_EQ(rowNames(planOf({"--range", "C H [13C] P", "--preset", "PFAS-Extended", "100"})),
+              (Names{"Carbon", "Hydrogen", "13C", "Phosphorus", "Nitrogen", "Oxygen", "Sulphur",
+                     "Fluorine", "Chlorine", "Silicon", "Iodide", "Bromine", "34S", "37Cl"}));
+    EXPECT_EQ(rowNames(planOf({"--elements", MOLVEX_TEST_DATA "/cli_twin_carbon.csv", "--range",
+                               "C H [13C]", "100"})),
+              (Names{"Hydrogen", "Carbon", "Oxygen", "Nitrogen", "Graphite", "Diamond", "13C"}));
 }
 
 // Queries per mass, then per adduct in option order, each with its batch;

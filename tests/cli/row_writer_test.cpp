@@ -214,3 +214,43 @@ TEST(TextBuffer, KeepsItsTextWhenItGrowsAndGivesItsMemoryBack) {
 
 } // namespace
 } // namespace molvex::cli
+
+namespace molvex::cli {
+namespace {
+
+// JSON text is UTF-8: each ill-formed sequence of a text value becomes one
+// U+FFFD (the Unicode practice of replacing maximal subparts, as Python's
+// decoder does); well-formed characters stay. CSV and TSV keep every byte.
+TEST(TextValue, JsonReplacesBytesThatAreNoUtf8AndCsvKeepsThem) {
+    const std::string FFFD = "\xEF\xBF\xBD";
+    const struct {
+        const char* why;
+        std::string text;
+        std::string json;
+    } cases[] = {
+        {"Latin-1 letters", "Gr\xE4phit M\xFC", "Gr" + FFFD + "phit M" + FFFD},
+        {"well-formed of 2, 3 and 4 bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+         "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"a lone continuation byte", "a\x80z", "a" + FFFD + "z"},
+        {"an overlong slash", "\xC0\xAF", FFFD + FFFD},
+        {"an overlong of three bytes", "\xE0\x80\xAF", FFFD + FFFD + FFFD},
+        {"a surrogate", "\xED\xA0\x80", FFFD + FFFD + FFFD},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", FFFD + FFFD + FFFD + FFFD},
+        {"a character cut short, then ASCII", "\xE2\x82z", FFFD + "z"},
+        {"a character cut short at the end", "x\xF0\x9F\x98", "x" + FFFD},
+        {"bytes that never start one", "\xFE\xFF\xF5", FFFD + FFFD + FFFD},
+    };
+    for (const auto& c : cases) {
+        std::string json;
+        appendTextValue(OutputFormat::jsonl, json, c.text);
+        EXPECT_EQ(json, "\"" + c.json + "\"") << c.why;
+        std::string csv, tsv;
+        appendTextValue(OutputFormat::csv, csv, c.text);
+        appendTextValue(OutputFormat::tsv, tsv, c.text);
+        EXPECT_EQ(csv, c.text) << c.why;
+        EXPECT_EQ(tsv, c.text) << c.why;
+    }
+}
+
+} // namespace
+} // namespace molvex::cli

@@ -63,7 +63,22 @@ INSTANTIATE_TEST_SUITE_P(
                                             {"37Cl", 1, 36.965902602, 1, 2},
                                             {"81Br", 1, 80.9162897, 0, -1}}},
         GoodCase{"C2147483647", {{"Carbon", 4, 12.0, 2147483647, 2147483647}}},
-        GoodCase{"C5-5", {{"Carbon", 4, 12.0, 5, 5}}}),
+        GoodCase{"C5-5", {{"Carbon", 4, 12.0, 5, 5}}},
+        // Tokens written together, as in a formula, and counts in brackets.
+        GoodCase{"C0-50H0-100N0-5", {{"Carbon", 4, 12.0, 0, 50},
+                                     {"Hydrogen", 1, 1.00782503223, 0, 100},
+                                     {"Nitrogen", 3, 14.00307400443, 0, 5}}},
+        GoodCase{"CH4", {{"Carbon", 4, 12.0, 0, -1}, {"Hydrogen", 1, 1.00782503223, 4, 4}}},
+        GoodCase{"ClCNa2", {{"Chlorine", 1, 34.968852682, 0, -1},
+                            {"Carbon", 4, 12.0, 0, -1},
+                            {"Sodium", 1, 22.989769282, 2, 2}}},
+        GoodCase{"C[0-50] H[3]", {{"Carbon", 4, 12.0, 0, 50}, {"Hydrogen", 1, 1.00782503223, 3, 3}}},
+        GoodCase{"C[0-50][13C][0-2]H", {{"Carbon", 4, 12.0, 0, 50},
+                                        {"13C", 4, 13.00335483507, 0, 2},
+                                        {"Hydrogen", 1, 1.00782503223, 0, -1}}},
+        GoodCase{"C[13C]0-1O2", {{"Carbon", 4, 12.0, 0, -1},
+                                 {"13C", 4, 13.00335483507, 0, 1},
+                                 {"Oxygen", 2, 15.99491461957, 2, 2}}}),
     molvex::testing::PrintedName());
 
 struct BadCase {
@@ -76,7 +91,13 @@ TEST(BadRanges, NameTheTokenAndLeaveTheRowsAlone) {
         {"C0-10 Xx0-3", "\"Xx\" in \"Xx0-3\" is no element of the periodic table"},
         {"c0-10", "\"c0-10\" does not start with an element symbol (\"C\", \"Cl\") or an isotope "
                   "in brackets (\"[13C]\")"},
-        {"CH4", "\"CH4\": after \"C\" come N or MIN-MAX (whole numbers from 0), not \"H4\""},
+        {"CH4x", "\"H4x\": after \"H\" come N or MIN-MAX (whole numbers from 0), not \"4x\""},
+        {"C0-10Xx0-3", "\"Xx\" in \"Xx0-3\" is no element of the periodic table"},
+        {"C0-5h", "\"C0-5h\": after \"C\" come N or MIN-MAX (whole numbers from 0), not \"0-5h\""},
+        {"C[0-5", "\"[0-5\" has no closing \"]\""},
+        {"C[1-2-3]", "\"C[1-2-3]\": after \"C\" come N or MIN-MAX (whole numbers from 0), not \"1-2-3\""},
+        {"C[10-5]", "\"C[10-5]\": the minimum 10 is above the maximum 5"},
+        {"C0-5HC", "\"C\": C is given twice"},
         {"Ce", "\"Ce\" in \"Ce\" is no element of the periodic table"}, // no button for it
         {"5C", "\"5C\" does not start with an element symbol (\"C\", \"Cl\") or an isotope in "
                "brackets (\"[13C]\")"},
