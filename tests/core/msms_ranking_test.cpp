@@ -1,0 +1,203 @@
+// Ranking from MS/MS spectra: which peaks count, what explains each, the
+// chemical prior and the probabilities of a query's candidates.
+#include "core/chemistry/adduct.h"
+#include "core/chemistry/catalogue.h"
+#include "core/chemistry/column_element.h"
+#include "core/ranking/candidate_ranking.h"
+#include "core/ranking/combined_score.h"
+#include "core/ranking/formula_prior.h"
+#include "core/ranking/fragment_annotation.h"
+#include "core/search/search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace molvex {
+namespace {
+
+ElementRow rowOf(const char* symbol, int max = -1) {
+    const PeriodicEntry* entry = findCatalogueElement(symbol);
+    return {entry->name, entry->valence, entry->exactMassU, 0, max};
+}
+
+std::vector<ElementRow> chnos() {
+    return {rowOf("C"), rowOf("H"), rowOf("N"), rowOf("O"), rowOf("S")};
+}
+
+std::vector<std::string> namesOf(const std::vector<ElementRow>& rows) {
+    std::vector<std::string> names;
+    for (const ElementRow& row : rows)
+        names.push_back(row.name);
+    return names;
+}
+
+// Phenylalanine [M+H]+ (C9H12NO2+, 166.08626) and three fragments whose
+// formulas follow by hand from its structure: the loss of NH3 (149.05971,
+// C9H9O2+), of HCOOH (the immonium ion, 120.08078, C8H10N+) and of both
+// (103.05423, C8H7+). The intensities are made up.
+const std::vector<Peak> PHENYLALANINE = {
+    {103.05423, 20}, {120.08078, 100}, {149.05971, 15}, {166.08626, 40}};
+constexpr double PHENYLALANINE_MH = 166.08626;
+
+SpectrumAnnotation annotatePhenylalanine(const std::vector<int>& maxCounts) {
+    const std::vector<ElementRow> rows = {rowOf("C"), rowOf("H"), rowOf("N"), rowOf("O")};
+    return prepareSpectrumAnnotation(columnElements(rows), namesOf(rows), maxCounts, 1,
+                                     PHENYLALANINE_MH, PHENYLALANINE, {});
+}
+
+TEST(FragmentAnnotation, ExplainsEachPeakByTheFormulaWorkedOutByHand) {
+    const SpectrumAnnotation annotation = annotatePhenylalanine({9, 12, 1, 2});
+    ASSERT_EQ(annotation.peaks.size(), 4u);
+    const std::vector<std::int32_t> ion = {9, 12, 1, 2};
+    std::vector<PeakExplanation> explanations;
+    const CandidateEvidence evidence = annotateCandidate(annotation, ion, &explanations);
+    EXPECT_EQ(evidence.explained, 4u);
+    EXPECT_EQ(evidence.considered, 4u);
+    EXPECT_DOUBLE_EQ(evidence.explainedIntensity, 1.0);
+    const struct {
+        double mz;
+        const char* formula; // "" for the precursor, explained by the ion itself
+    } expected[] = {{120.08078, "[C8H10N]+"}, {166.08626, ""}, {103.05423, "[C8H7]+"}, {149.05971, "[C9H9O2]+"}};
+    for (std::size_t p = 0; p < annotation.peaks.size(); ++p) { // most intense first
+        SCOPED_TRACE(expected[p].mz);
+        EXPECT_DOUBLE_EQ(annotation.peaks[p].mz, expected[p].mz);
+        if (*expected[p].formula == '\0') {
+            EXPECT_TRUE(explanations[p].precursor);
+            continue;
+        }
+        ASSERT_GE(explanations[p].formula, 0);
+        const auto f = static_cast<std::size_t>(explanations[p].formula);
+        EXPECT_EQ(fragmentFormulaText(annotation, f), expected[p].formula);
+        EXPECT_LT(std::fabs(annotation.formulas[f].errorPpm), 1.0);
+    }
+}
+
+// A fragment is explained only by a formula within the candidate's counts:
+// an ion without nitrogen does not explain the immonium ion, one with a
+// single oxygen not the loss of NH3; the precursor peak is the ion's own.
+TEST(FragmentAnnotation, OnlyFormulasWithinTheCandidatesCountsExplain) {
+    const SpectrumAnnotation annotation = annotatePhenylalanine({12, 16, 1, 3});
+    struct Case {
+        std::vector<std::int32_t> ion;
+        std::size_t explained;
+    };
+    const Case cases[] = {
+        {{9, 12, 1, 2}, 4},  // the ion itself
+        {{12, 16, 1, 3}, 4}, // a larger ion holds every fragment too
+        {{9, 12, 0, 2}, 3},  // no N: no C8H10N+
+        {{9, 12, 1, 1}, 3},  // one O: no C9H9O2+
+    };
+    for (const Case& c : cases) {
+        std::vector<PeakExplanation> explanations;
+        EXPECT_EQ(annotateCandidate(annotation, c.ion, &explanations).explained, c.explained)
+            << c.ion[0] << " " << c.ion[1] << " " << c.ion[2] << " " << c.ion[3];
+    }
+}
+
+TEST(FragmentPeaks, IsotopesNoiseAndPeaksAboveThePrecursorDoNotCount) {
+    const std::vector<Peak> peaks = {
+        {120.08078, 100},  // counts
+        {121.08414, 9},    // its 13C isotope: does not count
+        {91.05423, 0.3},   // below 0.5 % of the largest: noise
+        {150.0, 30},       // counts
+        {166.08626, 40},   // the precursor
+        {167.08962, 4},    // the precursor's 13C isotope
+        {180.0, 50},       // above the precursor's window
+    };
+    const std::vector<FragmentPeak> kept = prepareFragmentPeaks(peaks, 166.08626, 1, {});
+    std::vector<double> mz;
+    for (const FragmentPeak& peak : kept)
+        mz.push_back(peak.mz);
+    EXPECT_EQ(mz, (std::vector<double>{120.08078, 166.08626, 150.0}));
+    EXPECT_TRUE(kept[1].precursor);
+    EXPECT_EQ(kept[0].index, 0u);
+    EXPECT_DOUBLE_EQ(kept[2].relative, 0.3);
+    FragmentOptions two;
+    two.maxPeaks = 2;
+    EXPECT_EQ(prepareFragmentPeaks(peaks, 166.08626, 1, two).size(), 2u);
+}
+
+// A chemist's prior: plain organic formulas cost nothing, and the decoys
+// that explain as much (rich in P, S or N, or with ratios no compound
+// has) cost more the further they stray.
+TEST(FormulaPrior, PlainOrganicFormulasBeforeDecoys) {
+    const std::vector<ElementRow> rows = {rowOf("C"), rowOf("H"), rowOf("N"), rowOf("O"),
+                                          rowOf("P"), rowOf("S"), rowOf("Cl")};
+    const FormulaPriorColumns prior = prepareFormulaPrior(columnElements(rows));
+    auto of = [&](std::vector<std::int32_t> counts) { return formulaPrior(prior, counts); };
+    EXPECT_EQ(of({6, 12, 0, 6, 0, 0, 0}), 0.0);       // glucose
+    EXPECT_EQ(of({9, 11, 1, 2, 0, 0, 0}), 0.0);       // phenylalanine
+    // hexachlorobenzene: Cl/C 1, a little beyond the common range (0.8)
+    EXPECT_GT(of({6, 0, 0, 0, 0, 0, 6}), -1.0);
+    EXPECT_LT(of({5, 11, 1, 4, 1, 0, 0}), 0.0);       // one P
+    EXPECT_LT(of({3, 9, 0, 2, 1, 1, 0}), of({5, 11, 1, 4, 1, 0, 0}));
+    EXPECT_LT(of({2, 11, 7, 0, 0, 1, 0}), of({9, 11, 1, 2, 0, 0, 0})); // N7 in C2
+    EXPECT_LT(of({1, 0, 0, 4, 0, 0, 0}), -3.0);       // O/C 4, beyond the extended range
+    EXPECT_LT(of({2, 8, 0, 0, 0, 0, 0}), -4.0);       // RDBE below 0
+}
+
+TEST(Probabilities, SumToOneAndKeepTheScoresOrder) {
+    const std::vector<double> scores = {12.0, 3.5, -40.0, 12.0, 7.25};
+    const std::vector<double> p = probabilities(scores);
+    ASSERT_EQ(p.size(), scores.size());
+    EXPECT_NEAR(std::accumulate(p.begin(), p.end(), 0.0), 1.0, 1e-12);
+    EXPECT_DOUBLE_EQ(p[0], p[3]);
+    EXPECT_GT(p[4], p[1]);
+    EXPECT_GT(p[1], p[2]);
+    // A softmax at the temperature: two scores T ln 2 apart, one twice the other.
+    const std::vector<double> two = probabilities(std::vector<double>{PROBABILITY_TEMPERATURE * std::log(2.0), 0.0});
+    EXPECT_NEAR(two[0], 2.0 / 3.0, 1e-12);
+    EXPECT_TRUE(probabilities(std::vector<double>{}).empty());
+    // Far apart scores neither overflow nor lose the order.
+    const std::vector<double> far = probabilities(std::vector<double>{5000.0, -5000.0});
+    EXPECT_DOUBLE_EQ(far[0], 1.0);
+    EXPECT_GE(far[1], 0.0);
+}
+
+// The whole ranking of one query: phenylalanine's candidates in C H N O S
+// within 10 ppm as [M+H]+, the true formula first, probabilities over all
+// candidates summing to 1.
+TEST(CandidateRanking, PutsTheFormulaTheSpectrumSupportsFirst) {
+    const std::vector<ElementRow> rows = chnos();
+    SearchSettings settings;
+    settings.massMz = PHENYLALANINE_MH;
+    settings.tolerancePpm = 10;
+    const Adduct& adduct = *findAdduct("[M+H]+");
+    const ResultTable table = runAdductSearch(rows, settings, adduct);
+    ASSERT_GE(table.rowCount(), 2u);
+    std::vector<std::size_t> all(table.rowCount());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    const std::vector<ColumnElement> columns = columnElements(rows);
+    const std::vector<std::string> names = namesOf(rows);
+    RankingQuery query;
+    query.columns = columns;
+    query.names = names;
+    query.adduct = &adduct;
+    query.precursorMz = PHENYLALANINE_MH;
+    query.window = settings.tolerance();
+    query.peaks = PHENYLALANINE;
+    const RankingResult result = rankCandidates(table, all, query);
+    ASSERT_EQ(result.ranked.size(), table.rowCount());
+    const RankedCandidate& top = result.ranked.front();
+    EXPECT_EQ(table.count(top.row, 0), 9);
+    EXPECT_EQ(table.count(top.row, 1), 11);
+    EXPECT_EQ(table.count(top.row, 2), 1);
+    EXPECT_EQ(table.count(top.row, 3), 2);
+    EXPECT_EQ(table.count(top.row, 4), 0);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < result.ranked.size(); ++i) {
+        sum += result.ranked[i].probability;
+        if (i > 0)
+            EXPECT_GE(result.ranked[i - 1].score, result.ranked[i].score);
+        EXPECT_DOUBLE_EQ(result.ranked[i].score, result.ranked[i].terms.total());
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-9);
+    EXPECT_GT(top.probability, 0.5);
+}
+
+} // namespace
+} // namespace molvex
