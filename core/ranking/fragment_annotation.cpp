@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <numbers>
+#include <optional>
 
 #include "core/chemistry/catalogue.h"
 #include "core/ranking/formula_prior.h"
@@ -84,6 +85,44 @@ bool within(const std::int32_t* counts, std::span<const std::int32_t> ion) {
     for (std::size_t c = 0; c < ion.size(); ++c)
         if (counts[c] > ion[c])
             return false;
+    return true;
+}
+
+// Counts packed a byte a column into two words: with every byte of a
+// below 128, (a | HIGH) - b keeps each byte's high bit exactly where
+// a's byte >= b's (no borrow crosses a byte), so one subtraction tests
+// eight columns at once.
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
+constexpr std::size_t PACKED_COLUMNS = 16;
+constexpr std::int32_t PACKED_MOST = 127;
+
+/// Packs `counts` (at most PACKED_COLUMNS, each 0 .. PACKED_MOST after
+/// `saturate` clamps them) into out[0], out[1].
+void pack(std::span<const std::int32_t> counts, std::uint64_t* out, bool saturate) {
+    out[0] = out[1] = 0;
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        const std::int32_t n = saturate ? std::clamp(counts[c], 0, PACKED_MOST) : counts[c];
+        out[c / 8] |= static_cast<std::uint64_t>(n) << (8 * (c % 8));
+    }
+}
+
+bool packedWithin(const std::uint64_t* formula, const std::uint64_t* ion) {
+    return (((ion[0] | HIGH_BITS) - formula[0]) & HIGH_BITS) == HIGH_BITS &&
+           (((ion[1] | HIGH_BITS) - formula[1]) & HIGH_BITS) == HIGH_BITS;
+}
+
+/// Packs every formula of `counts` (width columns each), or leaves `out`
+/// empty when one does not fit.
+bool packAll(const std::vector<std::int32_t>& counts, std::size_t width, std::vector<std::uint64_t>& out) {
+    out.clear();
+    if (width == 0 || width > PACKED_COLUMNS)
+        return false;
+    for (std::int32_t n : counts)
+        if (n < 0 || n > PACKED_MOST)
+            return false;
+    out.resize(2 * (counts.size() / width));
+    for (std::size_t f = 0; f < counts.size() / width; ++f)
+        pack(std::span(counts.data() + f * width, width), out.data() + 2 * f, false);
     return true;
 }
 
@@ -207,39 +246,63 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
     const FormulaPriorColumns priorColumns = prepareFormulaPrior(ionColumns);
 
     // Every fragment formula within the counts: the search at the fragment
-    // window, at the precursor's charge, every electron state and DBE
-    // ("show all"; RDBE >= -0.5 is tested here).
+    // window, at the precursor's charge, every electron state ("allow
+    // radicals": DBE >= 0, so RDBE >= -z/2, and RDBE >= -0.5 is tested
+    // here), no more rings and double bonds than the counts can hold. All
+    // the searches of one spectrum share their prepared tables (a batch).
     std::vector<ElementRow> rows;
-    for (std::size_t c = 0; c < ionColumns.size(); ++c)
+    double mostRdbe = 1.0;
+    for (std::size_t c = 0; c < ionColumns.size(); ++c) {
         rows.push_back({ionNames[c], annotation.valences[c], massOf(ionColumns[c]), 0, std::max(0, maxCounts[c])});
+        if (annotation.valences[c] > 2)
+            mostRdbe += std::max(0, maxCounts[c]) * (annotation.valences[c] - 2) / 2.0;
+    }
     // Columns without mass cannot be decomposed: they stay at 0.
     for (ElementRow& row : rows)
         if (!(row.exactMassU > 0))
             row.max = 0, row.exactMassU = 1.0;
     const std::size_t width = ionColumns.size();
-    // The formulas within the window of `mz` with RDBE >= -0.5.
+    SearchSettings settings;
+    settings.setTolerance(options.tolerance);
+    settings.charge = charge;
+    settings.maxDbe = mostRdbe + std::abs(charge);
+    settings.allowRadicals = true;
+    settings.massMz = precursorMz + DECOY_SHIFTS_U[std::size(DECOY_SHIFTS_U) - 1];
+    std::optional<SearchBatch> batch;
+    if (!rows.empty() && validateSearch(rows, settings).empty())
+        batch.emplace(rows, settings, annotation.peaks.size() * (1 + std::size(DECOY_SHIFTS_U)));
+    // The formulas within the window of `mz`, the nearest first (at most
+    // MOST_FORMULAS_A_PEAK of them).
     ResultTable found;
+    std::vector<std::size_t> nearest;
     auto decompose = [&](double mz) {
         found = ResultTable();
-        if (rows.empty() || !(mz > 0))
+        nearest.clear();
+        if (!batch || !(mz > 0))
             return;
-        SearchSettings settings;
         settings.massMz = mz;
-        settings.setTolerance(options.tolerance);
-        settings.charge = charge;
-        settings.maxDbe = 1000.0;
-        settings.showAll = true;
         SearchOptions searchOptions;
         searchOptions.threads = 1;
-        found = runSearch(rows, settings, searchOptions);
+        found = batch->search(settings, searchOptions);
+        nearest.resize(found.rowCount());
+        for (std::size_t r = 0; r < nearest.size(); ++r)
+            nearest[r] = r;
+        auto closer = [&](std::size_t a, std::size_t b) {
+            const double ea = std::fabs(found.errorPpm(a)), eb = std::fabs(found.errorPpm(b));
+            return ea < eb || (ea == eb && a < b);
+        };
+        if (nearest.size() > MOST_FORMULAS_A_PEAK) {
+            std::nth_element(nearest.begin(), nearest.begin() + MOST_FORMULAS_A_PEAK, nearest.end(), closer);
+            nearest.resize(MOST_FORMULAS_A_PEAK);
+        }
+        std::sort(nearest.begin(), nearest.end(), closer);
     };
     annotation.first.push_back(0);
     annotation.decoyFirst.push_back(0);
     for (const FragmentPeak& peak : annotation.peaks) {
         if (!peak.precursor) {
             decompose(peak.mz);
-            const std::size_t start = annotation.formulas.size();
-            for (std::size_t r = 0; r < found.rowCount(); ++r) {
+            for (std::size_t r : nearest) {
                 const std::span<const std::int32_t> counts(found.counts.data() + r * width, width);
                 const double rdbe = rdbeOf(counts, annotation.valences);
                 if (rdbe < -0.5)
@@ -253,27 +316,12 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
                 annotation.counts.insert(annotation.counts.end(), counts.begin(), counts.end());
                 annotation.formulas.push_back(formula);
             }
-            std::stable_sort(annotation.formulas.begin() + static_cast<std::ptrdiff_t>(start),
-                             annotation.formulas.end(), [](const FragmentFormula& a, const FragmentFormula& b) {
-                                 return std::fabs(a.errorPpm) < std::fabs(b.errorPpm);
-                             });
-            if (annotation.formulas.size() - start > MOST_FORMULAS_A_PEAK)
-                annotation.formulas.resize(start + MOST_FORMULAS_A_PEAK); // their counts stay, unused
         }
         annotation.first.push_back(annotation.formulas.size());
         for (double shift : DECOY_SHIFTS_U) {
             // The precursor's own peak and decoys above it hold no chance match.
             if (!peak.precursor && peak.mz + shift < precursorMz) {
                 decompose(peak.mz + shift);
-                // The nearest, as for the peak itself (rows by |error|).
-                std::vector<std::size_t> nearest(found.rowCount());
-                for (std::size_t r = 0; r < nearest.size(); ++r)
-                    nearest[r] = r;
-                std::stable_sort(nearest.begin(), nearest.end(), [&](std::size_t a, std::size_t b) {
-                    return std::fabs(found.errorPpm(a)) < std::fabs(found.errorPpm(b));
-                });
-                if (nearest.size() > MOST_FORMULAS_A_PEAK)
-                    nearest.resize(MOST_FORMULAS_A_PEAK);
                 for (std::size_t r : nearest) {
                     const std::span<const std::int32_t> counts(found.counts.data() + r * width, width);
                     if (rdbeOf(counts, annotation.valences) >= -0.5)
@@ -282,6 +330,17 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
             }
             annotation.decoyFirst.push_back(annotation.decoyCounts.size() / std::max<std::size_t>(1, width));
         }
+    }
+    // The formulas' own offsets, packed in their order (formula f at 2 f).
+    std::vector<std::int32_t> ordered;
+    ordered.reserve(annotation.formulas.size() * width);
+    for (const FragmentFormula& formula : annotation.formulas)
+        ordered.insert(ordered.end(), annotation.counts.begin() + formula.counts,
+                       annotation.counts.begin() + formula.counts + static_cast<std::ptrdiff_t>(width));
+    if (!packAll(ordered, width, annotation.packedFormulas) ||
+        !packAll(annotation.decoyCounts, width, annotation.packedDecoys)) {
+        annotation.packedFormulas.clear();
+        annotation.packedDecoys.clear();
     }
     return annotation;
 }
@@ -301,6 +360,10 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
 
     // The chance rate q: decoy masses explained.
     constexpr std::size_t SHIFTS = std::size(DECOY_SHIFTS_U);
+    const bool packed = !annotation.packedFormulas.empty() || (annotation.formulas.empty() && !annotation.packedDecoys.empty());
+    std::uint64_t packedIon[2] = {0, 0};
+    if (packed)
+        pack(ionCounts, packedIon, true);
     std::size_t trials = 0, hits = 0;
     for (std::size_t d = 0; d + 1 < annotation.decoyFirst.size(); ++d) {
         const FragmentPeak& peak = annotation.peaks[d / SHIFTS];
@@ -308,7 +371,8 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
             continue;
         ++trials;
         for (std::size_t f = annotation.decoyFirst[d]; f < annotation.decoyFirst[d + 1]; ++f)
-            if (within(annotation.decoyCounts.data() + f * width, ionCounts)) {
+            if (packed ? packedWithin(annotation.packedDecoys.data() + 2 * f, packedIon)
+                       : within(annotation.decoyCounts.data() + f * width, ionCounts)) {
                 ++hits;
                 break;
             }
@@ -361,7 +425,8 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
         for (std::size_t f = annotation.first[p]; f < annotation.first[p + 1]; ++f) {
             const FragmentFormula& formula = annotation.formulas[f];
             const std::int32_t* counts = annotation.counts.data() + formula.counts;
-            if (!within(counts, ionCounts))
+            if (packed ? !packedWithin(annotation.packedFormulas.data() + 2 * f, packedIon)
+                       : !within(counts, ionCounts))
                 continue;
             ++fitting;
             const double e = formula.errorPpm / sigmaPpm;

@@ -127,6 +127,12 @@ struct SpectrumAnnotation {
     /// decoyFirst[d] .. decoyFirst[d + 1] - 1 (columns.size() each).
     std::vector<std::size_t> decoyFirst;
     std::vector<std::int32_t> decoyCounts;
+    /// The counts of every formula and decoy formula packed a byte a
+    /// column into two words (columns.size() <= 16, every count <= 127),
+    /// so that the subformula test is a few word operations; empty when
+    /// the counts do not fit.
+    std::vector<std::uint64_t> packedFormulas; ///< 2 per formula
+    std::vector<std::uint64_t> packedDecoys;   ///< 2 per decoy formula
     /// The common neutral losses (one or two of COMMON_LOSSES) as counts
     /// of the ion's columns, sorted, for lookup.
     std::vector<std::vector<std::int32_t>> commonLosses;
