@@ -48,6 +48,7 @@
 #include <numeric>
 #include <system_error>
 
+#include "core/model/failure.h"
 #include "core/search/detail/enumerator.h"
 #include "core/search/detail/inner_table.h"
 #include "core/search/detail/large_buffer.h"
@@ -402,15 +403,34 @@ int automaticMaximum(double massMz, double tolerancePpm, int charge, double exac
 }
 
 std::string validateSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings) {
+    auto shown = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", value);
+        return std::string(text);
+    };
     if (rows.empty())
         return "the element table has no rows";
-    for (const ElementRow& row : rows)
+    for (const ElementRow& row : rows) {
         if (!(row.exactMassU > 0) || !std::isfinite(row.exactMassU))
-            return "the exact mass of \"" + row.name + "\" must be a number above zero";
+            return "the exact mass of \"" + excerpt(row.name) + "\" must be a number above zero";
+        // Beyond it a count times the mass, summed, leaves a double's range.
+        if (row.exactMassU > MAX_MASS_U)
+            return "the exact mass of \"" + excerpt(row.name) + "\" is " +
+                   shown(row.exactMassU) + " u, above 1000000000000 u, the largest searched";
+    }
     // Wider windows reach below zero mass: every automatic maximum then
     // becomes the largest count, and the search never ends.
     if (settings.tolerancePpm > MAX_TOLERANCE_PPM)
         return "the tolerance must be at most 1000000 ppm (a window as wide as the mass itself)";
+    if (!(settings.massMz <= MAX_MASS_U))
+        return "the measured m/z " + shown(settings.massMz) +
+               " is above 1000000000000, the largest searched";
+    if (!(settings.toleranceU <= MAX_MASS_U))
+        return "the absolute window of " + shown(settings.toleranceU) +
+               " u is wider than 1000000000000 u, the widest searched";
+    if (settings.charge < -MAX_ION_CHARGE || settings.charge > MAX_ION_CHARGE)
+        return "the charge " + std::to_string(settings.charge) +
+               " is beyond what an ion can carry (at most 100 either way)";
     return "";
 }
 

@@ -122,7 +122,9 @@ int automaticMaximum(double massMz, double tolerancePpm, int charge, double exac
                      double toleranceU = 0.0);
 
 /// Why a search cannot run ("" when it can): no rows, an exact mass of
-/// zero or below (or not a number), or a tolerance above MAX_TOLERANCE_PPM.
+/// zero or below (or not a number) or above MAX_MASS_U, a tolerance above
+/// MAX_TOLERANCE_PPM, a measured m/z or an absolute window above MAX_MASS_U
+/// (or not a number), a charge beyond MAX_ION_CHARGE either way.
 std::string validateSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings);
 
 /// Builds and sorts the In and Out arrays. Requires validateSearch() == "".
