@@ -379,6 +379,16 @@ double windowHalfWidthU(const SearchSettings& settings) {
     return settings.tolerance().halfWidthU(settings.massMz);
 }
 
+bool searchMayMissRows(const std::vector<ElementRow>& rows, const SearchSettings& settings) {
+    if (rows.empty())
+        return false;
+    double lightest = rows.front().exactMassU;
+    for (const ElementRow& row : rows)
+        lightest = std::min(lightest, row.exactMassU);
+    return detail::windowHoldsSeveralLightestCounts(windowHalfWidthU(settings), lightest,
+                                                    settings.charge);
+}
+
 int automaticMaximum(double massMz, double tolerancePpm, int charge, double exactMassU,
                      double toleranceU) {
     const double a = std::fabs(static_cast<double>(charge));

@@ -114,6 +114,12 @@ inline constexpr double MAX_TOLERANCE_PPM = 1000000.0;
 /// where that is wider.
 double windowHalfWidthU(const SearchSettings& settings);
 
+/// Whether the window of `settings` is wider than the plain search's closed
+/// form covers: a half-width (windowHalfWidthU) above half the mass of the
+/// lightest element of `rows` (over |z| for an ion). Such a search may then
+/// miss rows unless settings.complete is set. False for no rows.
+bool searchMayMissRows(const std::vector<ElementRow>& rows, const SearchSettings& settings);
+
 /// The automatic maximum of an element whose Max is negative: the top of
 /// the tolerance window (times |z| for an ion) over the element's mass,
 /// rounded to the nearest whole number, halves away from zero. The window

@@ -136,7 +136,11 @@ class Enumerator {
     void recurse(int k, Branch& branch);
 
     /// OUT: evaluates the combination of positions 1 to n-1: solves c_0
-    /// from the missing mass and appends the row when it is accepted.
+    /// from the missing mass and appends the row when it is accepted. In a
+    /// complete search whose window is wider than a step of c_0
+    /// (SearchRun::everyLightestCount) every c_0 in the window is tried,
+    /// and each accepted one is a row (in ascending c_0, or descending for
+    /// the newest first).
     bool OUT(Branch& branch);
 
     /// Counts the rows not yet counted against the budget (see
@@ -155,6 +159,11 @@ class Enumerator {
     /// which the caller has formed once for all its combinations.
     template <class Reached>
     bool OUT(Branch& branch, Reached&& reached, int firstLevel = 1, std::int64_t dbeTerms = 0);
+    /// The rest of OUT for one solved count c_0 and its formula mass: the
+    /// DBE and electron-state tests, `reached()`, and the row staged.
+    template <class Reached>
+    bool acceptRow(Branch& branch, std::int64_t c0, double formula, Reached&& reached,
+                   int firstLevel, std::int64_t dbeTerms);
     void innerLevels(Branch& branch);
     /// The staged rows to the buffer, in the order found.
     void flushStaged();

@@ -160,6 +160,8 @@ inline std::size_t InnerTable::bucketOf(double residue, bool highEnd) const {
 
 void InnerTable::build(const SearchRun& r, double limit, double searches) {
     start_ = r.n;
+    if (r.everyLightestCount)
+        return; // the table's residue windows assume the closed form's counts
     // Balance building the table once against searching it once per outer
     // branch of each search: building costs about the table's size, each
     // search about all level combinations over it, so the best size is the
@@ -193,7 +195,7 @@ void InnerTable::build(const SearchRun& r, double limit, double searches) {
 }
 
 bool InnerTable::serves(const SearchRun& r) const {
-    if (start_ >= r.n || r.n != static_cast<int>(mass_.size()))
+    if (start_ >= r.n || r.n != static_cast<int>(mass_.size()) || r.everyLightestCount)
         return false;
     for (int k = 0; k < r.n; ++k) {
         const auto uk = static_cast<std::size_t>(k);
