@@ -475,16 +475,17 @@ void RowAccount::release(std::size_t rows) {
     state_->changed.notify_all();
 }
 
-void RowAccount::waitTurn(std::uint64_t ticket, std::uint64_t seen) {
+void RowAccount::waitTurn(std::uint64_t ticket, std::uint64_t seen, std::size_t wanted) {
     State& st = *state_;
     std::unique_lock lock(st.mutex);
-    // Until this search is the oldest, or no older one waits and rows have
-    // been given back since it stepped back; the wait is checked now and
-    // then in any case, and a start too early only steps back again.
-    for (int rounds = 0; rounds < 20; ++rounds) {
+    // Checked on every change and now and then in any case: the searches
+    // older than this one all end, so it becomes the oldest at the latest
+    // then. A start too early only steps back again.
+    for (;;) {
         const bool oldest = !st.in.empty() && *st.in.begin() == ticket;
         const bool olderWaiting = !st.waiting.empty() && *st.waiting.begin() < ticket;
-        if (oldest || (!olderWaiting && st.releases != seen))
+        if (oldest ||
+            (!olderWaiting && st.releases != seen && st.held + std::min(wanted, budget_) <= budget_))
             return;
         st.changed.wait_for(lock, std::chrono::milliseconds(50));
     }

@@ -155,9 +155,11 @@ class RowAccount {
     /// oldest search waits here for room.
     bool charge(std::uint64_t ticket, std::size_t rows);
     void release(std::size_t rows);
-    /// After a step back: waits until the search may start again. `seen` is
-    /// releases() when it stepped back.
-    void waitTurn(std::uint64_t ticket, std::uint64_t seen);
+    /// After a step back: waits until the search may start again, holding
+    /// `wanted` rows when it stepped back: until it is the oldest, or no
+    /// older search waits, rows have been given back since (`seen` is
+    /// releases() when it stepped back) and `wanted` rows fit again.
+    void waitTurn(std::uint64_t ticket, std::uint64_t seen, std::size_t wanted);
     /// How many times rows were given back so far.
     std::uint64_t releases() const;
 
