@@ -120,7 +120,13 @@ std::vector<IsotopePeak> isotopePattern(const IsotopeModel& model,
     std::vector<IsotopePeak> peaks;
     if (atomCounts.empty())
         return peaks;
-    fillLogFactorials(*std::max_element(atomCounts.begin(), atomCounts.end()));
+    // IsoSpec's log factorials stop at ISOSPEC_G_FACT_TABLE_SIZE atoms of
+    // an element (ten million): beyond, it would read past its table. No
+    // pattern is computed for such a molecule.
+    const int mostAtoms = *std::max_element(atomCounts.begin(), atomCounts.end());
+    if (mostAtoms >= ISOSPEC_G_FACT_TABLE_SIZE)
+        return peaks;
+    fillLogFactorials(mostAtoms);
 
     // Isotopologues above a threshold (relative to the most probable one),
     // lowered tenfold until they cover the requested share of molecules.
