@@ -476,19 +476,16 @@ void RowAccount::release(std::size_t rows) {
 }
 
 void RowAccount::waitTurn(std::uint64_t ticket, std::uint64_t seen, std::size_t wanted) {
+    (void)seen;
+    (void)wanted;
     State& st = *state_;
     std::unique_lock lock(st.mutex);
-    // Checked on every change and now and then in any case: the searches
-    // older than this one all end, so it becomes the oldest at the latest
-    // then. A start too early only steps back again.
-    for (;;) {
-        const bool oldest = !st.in.empty() && *st.in.begin() == ticket;
-        const bool olderWaiting = !st.waiting.empty() && *st.waiting.begin() < ticket;
-        if (oldest ||
-            (!olderWaiting && st.releases != seen && st.held + std::min(wanted, budget_) <= budget_))
-            return;
+    // Until this search is the oldest: the searches older than it all end.
+    // Starting earlier, whenever rows were given back, let the younger
+    // searches run ahead of the oldest, and a caller that writes results in
+    // order (molvex-search) then holds all their output at once.
+    while (st.in.empty() || *st.in.begin() != ticket)
         st.changed.wait_for(lock, std::chrono::milliseconds(50));
-    }
 }
 
 namespace detail {

@@ -121,9 +121,10 @@ private:
 /// would alone with maxRows = budget(). A search that only finds the
 /// account full of other searches' rows does not fail: the oldest search
 /// (the first to start) waits for room, and a younger one steps back,
-/// gives up the rows it found, waits until the older ones have room, and
-/// starts again, so that the oldest always gets the whole budget and every
-/// search ends. Should the oldest wait a second without any rows being
+/// gives up the rows it found, waits until it is the oldest and starts
+/// again, so that the oldest always gets the whole budget, every search
+/// ends, and searches that cannot share the budget run one after another
+/// in the order they started. Should the oldest wait a second without any rows being
 /// given back (their holders waiting in turn for it), it takes the room
 /// anyway: the budget is then passed for a while rather than waited for
 /// forever.
@@ -155,10 +156,10 @@ class RowAccount {
     /// oldest search waits here for room.
     bool charge(std::uint64_t ticket, std::size_t rows);
     void release(std::size_t rows);
-    /// After a step back: waits until the search may start again, holding
-    /// `wanted` rows when it stepped back: until it is the oldest, or no
-    /// older search waits, rows have been given back since (`seen` is
-    /// releases() when it stepped back) and `wanted` rows fit again.
+    /// After a step back: waits until the search may start again, that is
+    /// until it is the oldest. (`seen`, releases() when it stepped back,
+    /// and `wanted`, the rows it held and wanted then, are for a finer
+    /// rule; not used.)
     void waitTurn(std::uint64_t ticket, std::uint64_t seen, std::size_t wanted);
     /// How many times rows were given back so far.
     std::uint64_t releases() const;
