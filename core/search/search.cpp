@@ -475,9 +475,7 @@ void RowAccount::release(std::size_t rows) {
     state_->changed.notify_all();
 }
 
-void RowAccount::waitTurn(std::uint64_t ticket, std::uint64_t seen, std::size_t wanted) {
-    (void)seen;
-    (void)wanted;
+void RowAccount::waitTurn(std::uint64_t ticket) {
     State& st = *state_;
     std::unique_lock lock(st.mutex);
     // Until this search is the oldest: the searches older than it all end.

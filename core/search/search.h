@@ -157,10 +157,8 @@ class RowAccount {
     bool charge(std::uint64_t ticket, std::size_t rows);
     void release(std::size_t rows);
     /// After a step back: waits until the search may start again, that is
-    /// until it is the oldest. (`seen`, releases() when it stepped back,
-    /// and `wanted`, the rows it held and wanted then, are for a finer
-    /// rule; not used.)
-    void waitTurn(std::uint64_t ticket, std::uint64_t seen, std::size_t wanted);
+    /// until it is the oldest.
+    void waitTurn(std::uint64_t ticket);
     /// How many times rows were given back so far.
     std::uint64_t releases() const;
 

@@ -47,9 +47,7 @@ struct RowBuffer {
 /// Thrown where a search is to step back from a full RowAccount: its rows
 /// are given up and the walk (or part, or task) starts again once
 /// RowAccount::waitTurn returns. Never reaches the search's caller.
-struct StepBack {
-    std::size_t rows; ///< the rows the search held and wanted when it stepped back
-};
+struct StepBack {};
 
 /// One search's place in a RowAccount (or none): entered for the whole
 /// search, its ticket kept across every step back.
@@ -70,11 +68,10 @@ class AccountEntry {
     template <class Walk>
     auto untilDone(Walk&& walk) const {
         for (;;) {
-            const std::uint64_t seen = account_ != nullptr ? account_->releases() : 0;
             try {
                 return walk();
-            } catch (const StepBack& back) {
-                account_->waitTurn(ticket_, seen, back.rows);
+            } catch (const StepBack&) {
+                account_->waitTurn(ticket_);
             }
         }
     }
@@ -130,7 +127,7 @@ class SearchControl {
             return;
         if (!entry_->account()->charge(entry_->ticket(), rows)) {
             abandon();
-            throw StepBack{charged_.load() + rows};
+            throw StepBack{};
         }
         charged_.fetch_add(rows);
     }
