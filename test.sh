@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test headless.
 # --sanitize builds and runs them with AddressSanitizer and UBSan;
-# --werror turns warnings into errors.
+# --tsan with ThreadSanitizer (all but the desktop program's tests);
+# --werror turns warnings into errors; --clang builds with clang.
 # A pass prints a short summary; a failed build shows the failing compiler
 # lines, and a failed test its own output. The exit status is non-zero
 # whenever anything failed. The whole test output is kept in

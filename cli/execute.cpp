@@ -220,6 +220,9 @@ class OnePerThread {
   public:
     explicit OnePerThread(Run& run)
         : run_(run), plan_(run.plan), firstPiece_(run.nextPiece),
+          // One row budget for all the threads' searches together.
+          account_(plan_.maxRows != 0 ? plan_.maxRows
+                                      : defaultRowBudget(static_cast<int>(plan_.rows.size()))),
           stoppedQuery_(plan_.queries.size()) {}
 
     void runAll() {
@@ -238,6 +241,7 @@ class OnePerThread {
         const Query& query = plan_.queries[j];
         SearchOptions options{1, nullptr, {}};
         options.maxRows = plan_.maxRows;
+        options.account = &account_;
         RowWriter writer(plan_.layout, plan_.rowContext(query));
         // One query a thread: its scores on that thread.
         const RowSelection selection = plan_.selectionFor(query, 1);
@@ -297,6 +301,7 @@ class OnePerThread {
     Run& run_;
     const Plan& plan_;
     std::size_t firstPiece_;
+    RowAccount account_;
     std::mutex stopMutex_;
     std::size_t stoppedQuery_;
     std::string stopMessage_;

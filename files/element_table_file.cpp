@@ -1,6 +1,11 @@
 #include "files/element_table_file.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/model/failure.h"
 #include "files/file_io.h"
@@ -110,6 +115,13 @@ LineOutcome parseLineText(std::string_view text) {
             return outcome;
         }
     }
+    // A negative Max is the automatic maximum; otherwise the range must not
+    // be empty, as a --range count is refused when it is.
+    if (outcome.row.max >= 0 && outcome.row.min > outcome.row.max) {
+        outcome.reason = "Min " + std::to_string(outcome.row.min) + " is above Max " +
+                         std::to_string(outcome.row.max);
+        return outcome;
+    }
     outcome.ok = true;
     return outcome;
 }
@@ -164,6 +176,21 @@ std::string formatElementTable(const std::vector<ElementRow>& rows) {
     return text;
 }
 
+namespace {
+
+// One line of the file (its end removed) into the result.
+void readLine(std::string_view line, int lineNumber, ElementTableReadResult& result) {
+    if (isBlank(line))
+        return;
+    LineOutcome outcome = parseLine(line);
+    if (outcome.ok)
+        result.rows.push_back(std::move(outcome.row));
+    else
+        result.malformed.push_back({lineNumber, std::move(outcome.reason)});
+}
+
+} // namespace
+
 ElementTableReadResult parseElementTable(std::string_view text) {
     ElementTableReadResult result;
     // A byte-order mark would otherwise become part of the first name.
@@ -185,13 +212,7 @@ ElementTableReadResult parseElementTable(std::string_view text) {
         const std::string_view line = text.substr(start, end - start);
         start = next;
         ++lineNumber;
-        if (isBlank(line))
-            continue;
-        LineOutcome outcome = parseLine(line);
-        if (outcome.ok)
-            result.rows.push_back(std::move(outcome.row));
-        else
-            result.malformed.push_back({lineNumber, std::move(outcome.reason)});
+        readLine(line, lineNumber, result);
     }
     return result;
 }
@@ -234,10 +255,74 @@ bool checkElementTableRows(const std::vector<ElementRow>& rows, std::string& err
 bool readElementTableFile(const std::string& path, ElementTableReadResult& result,
                           std::string& error) {
     result = {};
-    std::string text;
-    if (!readWholeFile(path, text, error))
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open \"" + path + "\": " + std::strerror(errno);
         return false;
-    result = parseElementTable(text);
+    }
+    // Line by line, as parseElementTable splits a text: a line ends at "\n",
+    // "\r\n" or a lone "\r", and only one line is held at a time, so that a
+    // file that is no element table (a device, a binary) cannot fill memory.
+    ElementTableReadResult read;
+    std::string line;
+    int lineNumber = 1;
+    bool afterCr = false;     // the last byte ended a line with "\r"
+    bool atStart = true;      // nothing of the file taken yet
+    std::size_t total = 0;
+    char buffer[65536];
+    auto fail = [&](std::string what, std::size_t where) {
+        ::close(fd);
+        error = failureMessage({std::move(what), path, where, ""});
+        return false;
+    };
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const std::string reason = std::strerror(errno);
+            ::close(fd);
+            error = "cannot read \"" + path + "\": " + reason;
+            return false;
+        }
+        if (got == 0)
+            break;
+        total += static_cast<std::size_t>(got);
+        if (total > ELEMENT_TABLE_FILE_LIMIT)
+            return fail("the file is larger than " +
+                            std::to_string(ELEMENT_TABLE_FILE_LIMIT >> 20) +
+                            " MiB; this is not an element table",
+                        0);
+        std::string_view chunk(buffer, static_cast<std::size_t>(got));
+        if (atStart) {
+            // A byte-order mark, whole in the first read of a regular file.
+            chunk = withoutByteOrderMark(chunk);
+            atStart = false;
+        }
+        for (const char c : chunk) {
+            if (c == '\n' && afterCr) {
+                afterCr = false; // the second half of "\r\n"
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\r' || c == '\n') {
+                readLine(line, lineNumber, read);
+                line.clear();
+                ++lineNumber;
+                continue;
+            }
+            if (line.size() == ELEMENT_TABLE_LINE_SANE_LIMIT)
+                return fail("the line is longer than " +
+                                std::to_string(ELEMENT_TABLE_LINE_SANE_LIMIT) +
+                                " characters; this is not an element table",
+                            static_cast<std::size_t>(lineNumber));
+            line += c;
+        }
+    }
+    ::close(fd);
+    if (!line.empty())
+        readLine(line, lineNumber, read);
+    result = std::move(read);
     return true;
 }
 

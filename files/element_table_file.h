@@ -12,6 +12,11 @@ namespace molvex {
 
 /// Characters of a line that the reader looks at; the rest is dropped.
 inline constexpr std::size_t ELEMENT_TABLE_LINE_LIMIT = 91;
+/// Longest line the file reader takes (the rest of a longer line counts
+/// only to tell a Max cut short): a longer one is no element table.
+inline constexpr std::size_t ELEMENT_TABLE_LINE_SANE_LIMIT = 65536;
+/// Largest element-table file read, bytes (over 700,000 full lines).
+inline constexpr std::size_t ELEMENT_TABLE_FILE_LIMIT = std::size_t{64} << 20;
 /// Longest name the element list holds.
 inline constexpr std::size_t ELEMENT_TABLE_NAME_LIMIT = 51;
 
@@ -39,7 +44,9 @@ std::string formatElementTable(const std::vector<ElementRow>& rows);
 /// a lone "\r" (the last may have none); blank lines are skipped; only the first 91
 /// characters of a line count. Fields 1 to 4 end at the next ",", field 5
 /// at the next blank; runs of separators count as one. Text after a number
-/// is ignored, as atoi/atof do ("-1 extra" and "-1,extra" give -1).
+/// is ignored, as atoi/atof do ("-1 extra" and "-1,extra" give -1). A Min
+/// above a Max of 0 or more is a malformed line. Messages quote at most
+/// QUOTED_INPUT_LIMIT characters of a field.
 ElementTableReadResult parseElementTable(std::string_view text);
 
 /// Whether `rows` can be saved so that loading gives them back. False, with
@@ -49,9 +56,12 @@ ElementTableReadResult parseElementTable(std::string_view text);
 /// Exact masses are saved with six decimals; that rounding is not a fault.
 bool checkElementTableRows(const std::vector<ElementRow>& rows, std::string& error);
 
-/// Reads and parses the file. False (with `error` naming the file and the
-/// system's reason) when the file cannot be read; malformed lines are not
-/// an error here, they are listed in `result`.
+/// Reads and parses the file line by line, as parseElementTable would read
+/// its text. False (with `error` naming the file and the system's reason, or
+/// the file and the line) when the file cannot be read, is larger than
+/// ELEMENT_TABLE_FILE_LIMIT, or has a line longer than
+/// ELEMENT_TABLE_LINE_SANE_LIMIT; `result` is then empty. Malformed lines
+/// are not an error here, they are listed in `result`.
 bool readElementTableFile(const std::string& path, ElementTableReadResult& result,
                           std::string& error);
 

@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or build-sanitize/ with --sanitize).
+# Configures and builds into build/ (or build-sanitize/ with --sanitize,
+# build-tsan/ with --tsan; a -clang suffix with --clang). --tsan:
+# ThreadSanitizer, without the desktop program (Qt's own threads are not
+# instrumented); --clang: Debian's clang instead of the default compiler
+# (CC and CXX are honoured otherwise, as CMake honours them).
 # Quiet while all goes well: standard output gets one line saying what was
 # built and, last, the build folder. When configuring or building fails,
 # the failing steps (the compiler's or CMake's own lines) go to standard
@@ -7,13 +11,16 @@
 # is kept in <build folder>/build.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir="$root/build"; extra=(); flags=()
+dir="$root/build"; extra=(); flags=(); suffix=""
 for a in "$@"; do
   case "$a" in
     --sanitize) dir="$root/build-sanitize"; extra+=(-DMOLVEX_SANITIZE=ON); flags+=("sanitizers") ;;
+    --tsan) dir="$root/build-tsan"; extra+=(-DMOLVEX_TSAN=ON -DMOLVEX_GUI=OFF); flags+=("ThreadSanitizer") ;;
     --werror) extra+=(-DMOLVEX_WERROR=ON); flags+=("warnings as errors") ;;
+    --clang) export CC=clang CXX=clang++; suffix="-clang"; flags+=("clang") ;;
   esac
 done
+dir="$dir$suffix"
 mkdir -p "$dir"
 log="$dir/build.log"
 start=$(date +%s)

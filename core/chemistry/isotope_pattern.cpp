@@ -6,14 +6,44 @@
 #include <IsoSpec++/isoSpec++.h>
 
 #include <IsoSpec++/element_tables.h>
+#include <IsoSpec++/isoMath.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace molvex {
 namespace {
+
+// IsoSpec calls lgamma, which also writes the global signgam, in two
+// places: each new marginal (one per element of a pattern) computes its
+// multinomial constant with it, and the table of log factorials is filled
+// lazily, on whichever thread asks first. Patterns computed on several
+// threads at once would race on both. The marginals are made under one lock
+// (isoSpecMarginals); the table's entries up to the largest atom count a
+// pattern needs are filled here first, once, under a lock and with the
+// reentrant lgamma_r (the same value), so that IsoSpec only ever reads
+// them. `filledUpTo` is published after the entries.
+std::mutex isoSpecMarginals;
+
+void fillLogFactorials(int most) {
+    static std::atomic<int> filledUpTo{1};
+    static std::mutex filling;
+    most = std::min(most, ISOSPEC_G_FACT_TABLE_SIZE - 1);
+    if (most <= filledUpTo.load(std::memory_order_acquire) || IsoSpec::g_lfact_table == nullptr)
+        return;
+    const std::lock_guard lock(filling);
+    for (int n = filledUpTo.load(std::memory_order_relaxed) + 1; n <= most; ++n) {
+        int sign = 0;
+        if (IsoSpec::g_lfact_table[n] == 0.0)
+            IsoSpec::g_lfact_table[n] = -::lgamma_r(n + 1.0, &sign);
+    }
+    filledUpTo.store(std::max(most, filledUpTo.load(std::memory_order_relaxed)),
+                     std::memory_order_release);
+}
 
 // IsoSpec's table also holds pseudo-elements for its own formula parser
 // (the electron, a missing electron, a proton); they are no columns' atoms.
@@ -90,15 +120,23 @@ std::vector<IsotopePeak> isotopePattern(const IsotopeModel& model,
     std::vector<IsotopePeak> peaks;
     if (atomCounts.empty())
         return peaks;
+    // IsoSpec's log factorials stop at ISOSPEC_G_FACT_TABLE_SIZE atoms of
+    // an element (ten million): beyond, it would read past its table. No
+    // pattern is computed for such a molecule.
+    const int mostAtoms = *std::max_element(atomCounts.begin(), atomCounts.end());
+    if (mostAtoms >= ISOSPEC_G_FACT_TABLE_SIZE)
+        return peaks;
+    fillLogFactorials(mostAtoms);
 
     // Isotopologues above a threshold (relative to the most probable one),
     // lowered tenfold until they cover the requested share of molecules.
     // The threshold generator costs a few ns per isotopologue.
     for (double threshold = 1e-4;; threshold /= 10) {
-        IsoSpec::IsoThresholdGenerator generator(
-            IsoSpec::Iso(static_cast<int>(atomCounts.size()), isotopeNumbers.data(),
-                         atomCounts.data(), masses.data(), abundances.data()),
-            threshold, false, 64, 64);
+        std::unique_lock lock(isoSpecMarginals);
+        IsoSpec::Iso iso(static_cast<int>(atomCounts.size()), isotopeNumbers.data(),
+                         atomCounts.data(), masses.data(), abundances.data());
+        lock.unlock();
+        IsoSpec::IsoThresholdGenerator generator(std::move(iso), threshold, false, 64, 64);
         peaks.clear();
         double covered = 0.0;
         while (generator.advanceToNextConfiguration()) {

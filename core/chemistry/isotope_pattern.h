@@ -73,8 +73,9 @@ double ionMz(double massU, int charge);
 
 /// The theoretical pattern of the composition with these counts (one per
 /// column of the model) and charge: resolved peaks in ascending m/z, each
-/// with the fraction of all molecules it holds. Empty when every count is 0.
-/// Negative counts are taken as 0.
+/// with the fraction of all molecules it holds. Empty when every count is 0,
+/// and when a count reaches ten million atoms (beyond the isotope library's
+/// tables). Negative counts are taken as 0.
 std::vector<IsotopePeak> isotopePattern(const IsotopeModel& model,
                                         std::span<const std::int32_t> counts, int charge,
                                         const PatternOptions& options = {});

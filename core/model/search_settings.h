@@ -18,6 +18,13 @@ struct SearchSettings {
     double maxDbe = 100.0;       ///< rows with DBE above it are rejected
     bool allowRadicals = false;  ///< "Allow radicals"
     bool showAll = false;        ///< "Show all mass combinations"
+    /// Every count of the lightest element inside the window is tried. The
+    /// plain search solves that count in closed form and tries the two
+    /// nearest the missing mass, which finds every row while the window's
+    /// half-width is at most half the lightest element's mass (over |z|);
+    /// in a wider window (searchMayMissRows) it can miss rows, and this
+    /// finds them too. Narrower windows give the same rows either way.
+    bool complete = false;
 
     Tolerance tolerance() const { return {tolerancePpm, toleranceU}; }
     void setTolerance(const Tolerance& tolerance) {

@@ -1,5 +1,6 @@
 #include "core/ranking/pattern_score.h"
 
+#include "core/model/constants.h"
 #include "core/model/failure.h"
 #include "core/threads/parallel.h"
 
@@ -39,6 +40,21 @@ std::string checkPeaks(std::span<const IsotopePeak> peaks,
                        const std::function<std::string(std::size_t)>& where) {
     if (peaks.empty())
         return "No peaks given: one \"m/z intensity\" per line, the monoisotopic peak first.";
+    // Which peaks repeat the m/z of an earlier one: the peaks sorted once by
+    // m/z (ties in input order), so that a long list costs n log n, not n^2.
+    // Only finite m/z values are sorted; the loop stops at any other first.
+    std::vector<std::size_t> byMz;
+    byMz.reserve(peaks.size());
+    for (std::size_t i = 0; i < peaks.size(); ++i)
+        if (std::isfinite(peaks[i].mz))
+            byMz.push_back(i);
+    std::sort(byMz.begin(), byMz.end(), [&](std::size_t x, std::size_t y) {
+        return peaks[x].mz != peaks[y].mz ? peaks[x].mz < peaks[y].mz : x < y;
+    });
+    std::vector<char> repeated(peaks.size(), 0);
+    for (std::size_t k = 1; k < byMz.size(); ++k)
+        if (peaks[byMz[k]].mz == peaks[byMz[k - 1]].mz)
+            repeated[byMz[k]] = 1;
     for (std::size_t i = 0; i < peaks.size(); ++i) {
         const IsotopePeak& peak = peaks[i];
         if (!std::isfinite(peak.mz) || !std::isfinite(peak.intensity))
@@ -53,9 +69,8 @@ std::string checkPeaks(std::span<const IsotopePeak> peaks,
             return where(i) + ": the m/z " + formatNumber(peak.mz) +
                    " lies below the monoisotopic peak (the first, m/z " +
                    formatNumber(peaks[0].mz) + ").";
-        for (std::size_t j = 0; j < i; ++j)
-            if (peaks[j].mz == peak.mz)
-                return where(i) + ": the m/z " + formatNumber(peak.mz) + " is given twice.";
+        if (repeated[i])
+            return where(i) + ": the m/z " + formatNumber(peak.mz) + " is given twice.";
     }
     return "";
 }
@@ -133,10 +148,20 @@ std::string parseMeasuredPeaks(std::string_view text, std::vector<IsotopePeak>& 
     std::vector<IsotopePeak> read;
     std::vector<std::size_t> lineOf;
     std::size_t lineNumber = 0;
+    // A byte-order mark (some editors write one) is no part of the first m/z.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
+        // A line ends at "\n", "\r\n" or a lone "\r".
+        const std::size_t end = text.find_first_of("\r\n");
         std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (end == std::string_view::npos)
+            text = {};
+        else
+            text.remove_prefix(end + (text[end] == '\r' && end + 1 < text.size() &&
+                                              text[end + 1] == '\n'
+                                          ? 2
+                                          : 1));
         ++lineNumber;
         std::vector<std::string_view> fields;
         std::size_t pos = 0;
@@ -182,6 +207,9 @@ std::string preparePatternScorer(std::span<const ColumnElement> columns,
         return problem;
     if (!(tolerance.ppm > 0.0) && !(tolerance.mda > 0.0))
         return "The tolerance must be above 0 to score isotope patterns.";
+    if (charge < -MAX_ION_CHARGE || charge > MAX_ION_CHARGE)
+        return "The charge " + std::to_string(charge) + " is beyond what an ion can carry (at most " +
+               std::to_string(MAX_ION_CHARGE) + " either way).";
     std::stable_sort(peaks.begin(), peaks.end(),
                      [](const IsotopePeak& a, const IsotopePeak& b) { return a.mz < b.mz; });
 

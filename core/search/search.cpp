@@ -40,6 +40,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <set>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -48,6 +50,7 @@
 #include <numeric>
 #include <system_error>
 
+#include "core/model/failure.h"
 #include "core/search/detail/enumerator.h"
 #include "core/search/detail/inner_table.h"
 #include "core/search/detail/large_buffer.h"
@@ -83,6 +86,13 @@ std::vector<std::size_t> massOrder(const std::vector<ElementRow>& rows) {
         return rows[x].exactMassU < rows[y].exactMassU;
     });
     return order;
+}
+
+// The rows one search may hold: its account's budget, or its own.
+std::size_t rowBudget(const SearchOptions& options, int n) {
+    if (options.account != nullptr)
+        return options.account->budget();
+    return options.maxRows != 0 ? options.maxRows : defaultRowBudget(n);
 }
 
 // Progress for the caller, at most every 50 ms: each report may repaint a
@@ -201,12 +211,13 @@ void shareTasks(const SearchRun& run, const InnerTable& table, SearchControl& co
         });
 }
 
-// The whole walk: the rows in enumeration order, in one buffer per task.
+// The whole walk: the rows in enumeration order, in one buffer per task,
+// and in `charge` their share of the account.
 std::vector<RowBuffer> enumerate(const SearchRun& run, const InnerTable& table,
-                                 const SearchOptions& options) {
+                                 const SearchOptions& options, const detail::AccountEntry& entry,
+                                 std::shared_ptr<const void>& charge) {
     const unsigned threads = workerThreads(options.threads);
-    SearchControl control(
-        options.cancel, options.maxRows != 0 ? options.maxRows : defaultRowBudget(run.n), threads);
+    SearchControl control(options.cancel, rowBudget(options, run.n), threads, &entry);
     std::vector<RowBuffer> buffers;
     // A level whose minimum exceeds its maximum yields no combination at all.
     for (int k = 1; k < run.n; ++k)
@@ -219,6 +230,7 @@ std::vector<RowBuffer> enumerate(const SearchRun& run, const InnerTable& table,
         detail::Enumerator lone(run, table, buffers[0], control);
         lone.OUT(root);
         lone.countRows();
+        charge = control.takeCharge();
         return buffers;
     }
     // Tasks are branches down to at most this level, above the inner table.
@@ -239,6 +251,7 @@ std::vector<RowBuffer> enumerate(const SearchRun& run, const InnerTable& table,
                    buffers);
     if (options.progress)
         options.progress(1.0);
+    charge = control.takeCharge();
     return buffers;
 }
 
@@ -298,17 +311,26 @@ ResultTable joinRows(std::vector<RowBuffer>& buffers, int n) {
 class Streamer {
   public:
     Streamer(const SearchRun& run, const InnerTable& table, const SearchOptions& options,
-             std::size_t budget, const std::function<void(const ResultTable&)>& sink)
-        : run_(run), table_(table), options_(options), budget_(budget), sink_(sink) {}
+             std::size_t budget, const detail::AccountEntry& entry,
+             const std::function<void(const ResultTable&)>& sink)
+        : run_(run), table_(table), options_(options), budget_(budget), entry_(entry),
+          sink_(sink) {}
 
     void part(int k, Branch& branch) {
         std::vector<RowBuffer> buffers(1);
+        std::shared_ptr<const void> charge;
         const Branch start = branch; // a walk cut short leaves the branch mid-way
         try {
-            SearchControl control(options_.cancel, budget_, 1);
-            detail::Enumerator walker(run_, table_, buffers[0], control);
-            walker.recurse(k, branch);
-            walker.countRows();
+            // A part not yet handed over is walked again after a step back.
+            entry_.untilDone([&] {
+                buffers.assign(1, RowBuffer());
+                branch = start;
+                SearchControl control(options_.cancel, budget_, 1, &entry_);
+                detail::Enumerator walker(run_, table_, buffers[0], control);
+                walker.recurse(k, branch);
+                walker.countRows();
+                charge = control.takeCharge();
+            });
         } catch (const RowBudgetExceeded&) {
             if (k >= table_.start() || k >= run_.n)
                 throw; // one inner-table lookup: no smaller part
@@ -319,7 +341,10 @@ class Streamer {
         }
         if (options_.cancel != nullptr && options_.cancel->load())
             return;
-        sink_(joinRows(buffers, run_.n));
+        ResultTable rows = joinRows(buffers, run_.n);
+        buffers.clear();
+        rows.charge = std::move(charge);
+        sink_(rows);
     }
 
   private:
@@ -330,12 +355,23 @@ class Streamer {
         for (std::int64_t c = hi; c >= lo; --c) {
             detail::setCount(run_, k, c, before, branch);
             if (k == run_.n - 1) {
-                // The last level: each count is one row at most.
+                // The last level: each count is one row at most (or, in a
+                // complete search, one per lightest count in the window).
                 std::vector<RowBuffer> buffers(1);
-                SearchControl control(options_.cancel, budget_, 1);
-                detail::Enumerator(run_, table_, buffers[0], control).OUT(branch);
-                if (buffers[0].rowCount() != 0)
-                    sink_(joinRows(buffers, run_.n));
+                std::shared_ptr<const void> charge;
+                entry_.untilDone([&] {
+                    buffers.assign(1, RowBuffer());
+                    SearchControl control(options_.cancel, budget_, 1, &entry_);
+                    detail::Enumerator walker(run_, table_, buffers[0], control);
+                    walker.OUT(branch);
+                    walker.countRows();
+                    charge = control.takeCharge();
+                });
+                if (buffers[0].rowCount() != 0) {
+                    ResultTable rows = joinRows(buffers, run_.n);
+                    rows.charge = std::move(charge);
+                    sink_(rows);
+                }
             } else {
                 part(k + 1, branch);
             }
@@ -350,10 +386,118 @@ class Streamer {
     const InnerTable& table_;
     const SearchOptions& options_;
     std::size_t budget_;
+    const detail::AccountEntry& entry_;
     const std::function<void(const ResultTable&)>& sink_;
 };
 
 } // namespace
+
+// The row account: the rows charged, the searches in it by ticket, those
+// waiting for room, and a count of releases that wakes the waiting.
+struct RowAccount::State {
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t held = 0, mostHeld = 0;
+    std::uint64_t nextTicket = 0, releases = 0;
+    std::set<std::uint64_t> in, waiting;
+};
+
+RowAccount::RowAccount(std::size_t budget)
+    : budget_(std::max<std::size_t>(1, budget)), state_(std::make_unique<State>()) {}
+
+RowAccount::~RowAccount() = default;
+
+std::size_t RowAccount::held() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->held;
+}
+
+std::size_t RowAccount::mostHeld() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->mostHeld;
+}
+
+std::uint64_t RowAccount::releases() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->releases;
+}
+
+std::uint64_t RowAccount::enter() {
+    const std::lock_guard lock(state_->mutex);
+    const std::uint64_t ticket = state_->nextTicket++;
+    state_->in.insert(ticket);
+    return ticket;
+}
+
+void RowAccount::leave(std::uint64_t ticket) {
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->in.erase(ticket);
+    }
+    state_->changed.notify_all(); // a younger search may now be the oldest
+}
+
+bool RowAccount::charge(std::uint64_t ticket, std::size_t rows) {
+    State& st = *state_;
+    std::unique_lock lock(st.mutex);
+    // How long the oldest waits without any rows given back before it takes
+    // the room anyway (their holders may be waiting for it in turn).
+    constexpr auto STALL = std::chrono::seconds(1);
+    auto stalledSince = std::chrono::steady_clock::now();
+    std::uint64_t releasesSeen = st.releases;
+    for (;;) {
+        const bool olderWaiting = !st.waiting.empty() && *st.waiting.begin() < ticket;
+        if (!olderWaiting && st.held + rows <= budget_)
+            break;
+        if (st.in.empty() || *st.in.begin() != ticket)
+            return false; // younger: step back
+        if (st.releases != releasesSeen) {
+            releasesSeen = st.releases;
+            stalledSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - stalledSince > STALL) {
+            break; // overdrawn rather than waiting forever
+        }
+        st.waiting.insert(ticket);
+        st.changed.wait_for(lock, std::chrono::milliseconds(50));
+        st.waiting.erase(ticket);
+    }
+    st.held += rows;
+    st.mostHeld = std::max(st.mostHeld, st.held);
+    return true;
+}
+
+void RowAccount::release(std::size_t rows) {
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->held -= std::min(rows, state_->held);
+        ++state_->releases;
+    }
+    state_->changed.notify_all();
+}
+
+void RowAccount::waitTurn(std::uint64_t ticket) {
+    State& st = *state_;
+    std::unique_lock lock(st.mutex);
+    // Until this search is the oldest: the searches older than it all end.
+    // Starting earlier, whenever rows were given back, let the younger
+    // searches run ahead of the oldest, and a caller that writes results in
+    // order (molvex-search) then holds all their output at once.
+    while (st.in.empty() || *st.in.begin() != ticket)
+        st.changed.wait_for(lock, std::chrono::milliseconds(50));
+}
+
+namespace detail {
+
+std::shared_ptr<const void> SearchControl::takeCharge() {
+    const std::size_t rows = charged_.exchange(0);
+    if (entry_ == nullptr || rows == 0)
+        return {};
+    RowAccount* account = entry_->account();
+    return std::shared_ptr<const void>(static_cast<const void*>(account),
+                                       [account, rows](const void*) { account->release(rows); });
+}
+
+} // namespace detail
 
 RowBudgetExceeded::RowBudgetExceeded(std::size_t budget)
     : std::runtime_error("more than " + std::to_string(budget) +
@@ -371,11 +515,22 @@ ResultTable::ResultTable()
     : numbers(detail::largeBufferResource()), counts(detail::largeBufferResource()) {}
 
 ResultTable::ResultTable(const ResultTable& other)
-    : elementCount(other.elementCount), numbers(other.numbers, detail::largeBufferResource()),
+    : elementCount(other.elementCount), charge(other.charge),
+      numbers(other.numbers, detail::largeBufferResource()),
       counts(other.counts, detail::largeBufferResource()) {}
 
 double windowHalfWidthU(const SearchSettings& settings) {
     return settings.tolerance().halfWidthU(settings.massMz);
+}
+
+bool searchMayMissRows(const std::vector<ElementRow>& rows, const SearchSettings& settings) {
+    if (rows.empty())
+        return false;
+    double lightest = rows.front().exactMassU;
+    for (const ElementRow& row : rows)
+        lightest = std::min(lightest, row.exactMassU);
+    return detail::windowHoldsSeveralLightestCounts(windowHalfWidthU(settings), lightest,
+                                                    settings.charge);
 }
 
 int automaticMaximum(double massMz, double tolerancePpm, int charge, double exactMassU,
@@ -402,15 +557,34 @@ int automaticMaximum(double massMz, double tolerancePpm, int charge, double exac
 }
 
 std::string validateSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings) {
+    auto shown = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", value);
+        return std::string(text);
+    };
     if (rows.empty())
         return "the element table has no rows";
-    for (const ElementRow& row : rows)
+    for (const ElementRow& row : rows) {
         if (!(row.exactMassU > 0) || !std::isfinite(row.exactMassU))
-            return "the exact mass of \"" + row.name + "\" must be a number above zero";
+            return "the exact mass of \"" + excerpt(row.name) + "\" must be a number above zero";
+        // Beyond it a count times the mass, summed, leaves a double's range.
+        if (row.exactMassU > MAX_MASS_U)
+            return "the exact mass of \"" + excerpt(row.name) + "\" is " +
+                   shown(row.exactMassU) + " u, above 1000000000000 u, the largest searched";
+    }
     // Wider windows reach below zero mass: every automatic maximum then
     // becomes the largest count, and the search never ends.
     if (settings.tolerancePpm > MAX_TOLERANCE_PPM)
         return "the tolerance must be at most 1000000 ppm (a window as wide as the mass itself)";
+    if (!(settings.massMz <= MAX_MASS_U))
+        return "the measured m/z " + shown(settings.massMz) +
+               " is above 1000000000000, the largest searched";
+    if (!(settings.toleranceU <= MAX_MASS_U))
+        return "the absolute window of " + shown(settings.toleranceU) +
+               " u is wider than 1000000000000 u, the widest searched";
+    if (settings.charge < -MAX_ION_CHARGE || settings.charge > MAX_ION_CHARGE)
+        return "the charge " + std::to_string(settings.charge) +
+               " is beyond what an ion can carry (at most 100 either way)";
     return "";
 }
 
@@ -435,29 +609,37 @@ void buildOwnTable(const SearchRun& run, const SearchOptions& options, InnerTabl
     table.build(run, static_cast<double>(options.innerTableLimit));
 }
 
-// runSearch on a run and an inner table that serves it.
-ResultTable searchRun(const SearchRun& run, const InnerTable& table, const SearchOptions& options) {
-    std::vector<RowBuffer> buffers = enumerate(run, table, options);
-    return joinRows(buffers, run.n);
+// runSearch on a run and an inner table that serves it: walked again
+// whole after a step back from the account.
+ResultTable searchRun(const SearchRun& run, const InnerTable& table, const SearchOptions& options,
+                      const detail::AccountEntry& entry) {
+    return entry.untilDone([&] {
+        std::shared_ptr<const void> charge;
+        std::vector<RowBuffer> buffers = enumerate(run, table, options, entry, charge);
+        ResultTable rows = joinRows(buffers, run.n);
+        rows.charge = std::move(charge);
+        return rows;
+    });
 }
 
 // streamSearch on a run and an inner table that serves it. A search larger
 // than its budget is streamed on the run's own table (built
 // here unless `table` is one), whose levels decide where parts can be cut.
 void streamRun(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
-               const SearchOptions& options, const std::function<void(const ResultTable&)>& sink) {
-    const std::size_t budget = options.maxRows != 0 ? options.maxRows : defaultRowBudget(run.n);
+               const SearchOptions& options, const detail::AccountEntry& entry,
+               const std::function<void(const ResultTable&)>& sink) {
+    const std::size_t budget = rowBudget(options, run.n);
     // Most searches fit the budget whole: then on every thread allowed, as
     // runSearch, in one part.
     ResultTable whole;
     try {
-        whole = searchRun(run, table, options);
+        whole = searchRun(run, table, options, entry);
     } catch (const RowBudgetExceeded&) {
         InnerTable own;
         if (!tableIsOwn)
             buildOwnTable(run, options, own);
         Branch root = detail::rootBranch(run);
-        Streamer(run, tableIsOwn ? table : own, options, budget, sink).part(1, root);
+        Streamer(run, tableIsOwn ? table : own, options, budget, entry, sink).part(1, root);
         return;
     }
     sink(whole);
@@ -478,7 +660,8 @@ void streamRun(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
 // The warm start: the calling thread walks the first tasks alone for 3 ms,
 // so that a search that ends by then never starts a thread.
 StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
-                              const SearchOptions& options, StreamSink& sink) {
+                              const SearchOptions& options, const detail::AccountEntry& entry,
+                              StreamSink& sink) {
     StreamReport report;
     for (int k = 1; k < run.n; ++k)
         if (run.minCount[static_cast<std::size_t>(k)] > run.maxCount[static_cast<std::size_t>(k)])
@@ -491,7 +674,7 @@ StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, boo
         sink.begin(0);
         bool complete = false;
         try {
-            streamRun(run, table, tableIsOwn, options, [&](const ResultTable& part) {
+            streamRun(run, table, tableIsOwn, options, entry, [&](const ResultTable& part) {
                 report.mostRowsHeld = std::max(report.mostRowsHeld, part.rowCount());
                 if (part.rowCount() != 0 && !cancelled())
                     sink.rows(0, part);
@@ -505,7 +688,7 @@ StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, boo
         return report;
     }
     const unsigned threads = workerThreads(options.threads);
-    const std::size_t budget = options.maxRows != 0 ? options.maxRows : defaultRowBudget(run.n);
+    const std::size_t budget = rowBudget(options, run.n);
     Branch root = detail::rootBranch(run);
     std::vector<Branch> tasks;
     collectTasks(run, 1, 1, root, tasks);
@@ -556,12 +739,19 @@ StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, boo
             rows.numbers.clear();
             rows.counts.clear();
             bool over = false;
+            std::shared_ptr<const void> charge;
             try {
-                SearchControl control(options.cancel, taskBudget, 1);
-                Branch branch = tasks[count - 1 - t];
-                detail::Enumerator enumerator(run, table, rows, control, true);
-                enumerator.recurse(depth + 1, branch);
-                enumerator.countRows();
+                // Walked again after a step back: nothing of it is handed over yet.
+                entry.untilDone([&] {
+                    rows.numbers.clear();
+                    rows.counts.clear();
+                    SearchControl control(options.cancel, taskBudget, 1, &entry);
+                    Branch branch = tasks[count - 1 - t];
+                    detail::Enumerator enumerator(run, table, rows, control, true);
+                    enumerator.recurse(depth + 1, branch);
+                    enumerator.countRows();
+                    charge = control.takeCharge();
+                });
             } catch (const RowBudgetExceeded&) {
                 rows = RowBuffer();
                 over = true;
@@ -570,7 +760,7 @@ StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, boo
             held(tasksHeld.load(), rowsHeld.fetch_add(found) + found);
             if (over) {
                 Branch branch = tasks[count - 1 - t];
-                Streamer(run, streamTable(), options, budget, [&](const ResultTable& part) {
+                Streamer(run, streamTable(), options, budget, entry, [&](const ResultTable& part) {
                     if (part.rowCount() != 0 && !cancelled())
                         sink.rows(t, part);
                 }).part(depth + 1, branch);
@@ -579,10 +769,13 @@ StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, boo
                 part.elementCount = run.n;
                 part.numbers = std::move(rows.numbers);
                 part.counts = std::move(rows.counts);
+                part.charge = std::move(charge);
                 sink.rows(t, part);
+                part.charge.reset(); // given back once the sink has them
                 spare.numbers = std::move(part.numbers);
                 spare.counts = std::move(part.counts);
             }
+            charge.reset();
             rowsHeld.fetch_sub(found);
             complete = !cancelled();
         } catch (...) {
@@ -650,23 +843,26 @@ auto onOwnTable(const std::vector<ElementRow>& rows, const SearchSettings& setti
 
 ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                       const SearchOptions& options) {
+    const detail::AccountEntry entry(options.account);
     return onOwnTable(rows, settings, options, [&](const SearchRun& run, const InnerTable& table) {
-        return searchRun(run, table, options);
+        return searchRun(run, table, options, entry);
     });
 }
 
 void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                   const SearchOptions& options,
                   const std::function<void(const ResultTable&)>& sink) {
+    const detail::AccountEntry entry(options.account);
     onOwnTable(rows, settings, options, [&](const SearchRun& run, const InnerTable& table) {
-        streamRun(run, table, true, options, sink);
+        streamRun(run, table, true, options, entry, sink);
     });
 }
 
 StreamReport streamSearchAsFound(const std::vector<ElementRow>& rows, const SearchSettings& settings,
                                  const SearchOptions& options, StreamSink& sink) {
+    const detail::AccountEntry entry(options.account);
     return onOwnTable(rows, settings, options, [&](const SearchRun& run, const InnerTable& table) {
-        return streamRunAsFound(run, table, true, options, sink);
+        return streamRunAsFound(run, table, true, options, entry, sink);
     });
 }
 
@@ -711,27 +907,30 @@ void withRun(const SearchBatch::Shared& shared, const SearchSettings& settings,
 }
 
 ResultTable SearchBatch::search(const SearchSettings& settings, const SearchOptions& options) const {
+    const detail::AccountEntry entry(options.account);
     ResultTable result;
     withRun(*shared_, settings, options, [&](const SearchRun& run, const InnerTable& table, bool) {
-        result = searchRun(run, table, options);
+        result = searchRun(run, table, options, entry);
     });
     return result;
 }
 
 void SearchBatch::stream(const SearchSettings& settings, const SearchOptions& options,
                          const std::function<void(const ResultTable&)>& sink) const {
+    const detail::AccountEntry entry(options.account);
     withRun(*shared_, settings, options,
             [&](const SearchRun& run, const InnerTable& table, bool tableIsOwn) {
-                streamRun(run, table, tableIsOwn, options, sink);
+                streamRun(run, table, tableIsOwn, options, entry, sink);
             });
 }
 
 StreamReport SearchBatch::streamAsFound(const SearchSettings& settings, const SearchOptions& options,
                                         StreamSink& sink) const {
+    const detail::AccountEntry entry(options.account);
     StreamReport report;
     withRun(*shared_, settings, options,
             [&](const SearchRun& run, const InnerTable& table, bool tableIsOwn) {
-                report = streamRunAsFound(run, table, tableIsOwn, options, sink);
+                report = streamRunAsFound(run, table, tableIsOwn, options, entry, sink);
             });
     return report;
 }

@@ -61,6 +61,10 @@ struct ResultTable {
     ResultTable& operator=(ResultTable&&) = default;
 
     int elementCount = 0;
+    /// The share of a RowAccount that these rows hold (see
+    /// SearchOptions::account), given back when the last table sharing it
+    /// goes; empty for a search without an account.
+    std::shared_ptr<const void> charge;
     std::pmr::vector<double> numbers;       ///< 4 per row
     std::pmr::vector<std::int32_t> counts; ///< elementCount per row
     std::size_t rowCount() const { return numbers.size() / 4; }
@@ -74,6 +78,8 @@ struct ResultTable {
     }
 };
 
+class RowAccount;
+
 struct SearchOptions {
     unsigned threads = 0;                    ///< 0: all cores
     const std::atomic<bool>* cancel = nullptr; ///< set to stop early (the result is then partial)
@@ -86,6 +92,12 @@ struct SearchOptions {
     /// The most rows the search may hold (0: defaultRowBudget()). A search
     /// that finds more stops early with RowBudgetExceeded.
     std::size_t maxRows = 0;
+    /// A row budget shared with other searches (none: each search has
+    /// maxRows of its own). Every search given it charges the rows it holds
+    /// to it, so that all of them together, on however many threads, hold
+    /// at most account->budget() rows; maxRows is then not used. See
+    /// RowAccount.
+    RowAccount* account = nullptr;
 };
 
 /// Thrown by runSearch when more rows fit than its budget allows; what()
@@ -100,9 +112,66 @@ private:
     std::size_t budget_;
 };
 
+/// One row budget for many searches at once, such as the searches of a
+/// batch on several threads: the rows they hold together stay within
+/// budget() (up to one batch of a few thousand rows per thread).
+///
+/// A search's rows never depend on the others. A search whose own rows
+/// pass the budget stops with RowBudgetExceeded(budget()), exactly as it
+/// would alone with maxRows = budget(). A search that only finds the
+/// account full of other searches' rows does not fail: the oldest search
+/// (the first to start) waits for room, and a younger one steps back,
+/// gives up the rows it found, waits until it is the oldest and starts
+/// again, so that the oldest always gets the whole budget, every search
+/// ends, and searches that cannot share the budget run one after another
+/// in the order they started. Should the oldest wait a second without any rows being
+/// given back (their holders waiting in turn for it), it takes the room
+/// anyway: the budget is then passed for a while rather than waited for
+/// forever.
+///
+/// Rows are charged as they are found and given back when the search
+/// fails, or when the last ResultTable holding them (ResultTable::charge,
+/// copies included) goes; rows streamed to a sink once the sink returns.
+/// Safe to use from many threads; it must outlive the searches and tables.
+class RowAccount {
+  public:
+    explicit RowAccount(std::size_t budget);
+    ~RowAccount();
+    RowAccount(const RowAccount&) = delete;
+    RowAccount& operator=(const RowAccount&) = delete;
+
+    std::size_t budget() const { return budget_; }
+    /// Rows charged now.
+    std::size_t held() const;
+    /// The most rows charged at once so far.
+    std::size_t mostHeld() const;
+
+    // The search's side (core/search only).
+
+    /// A place for a new search: tickets rise, the lowest in is the oldest.
+    std::uint64_t enter();
+    void leave(std::uint64_t ticket);
+    /// Charges `rows` for the search holding `ticket` and returns true, or
+    /// returns false when that search is to step back (see above). The
+    /// oldest search waits here for room.
+    bool charge(std::uint64_t ticket, std::size_t rows);
+    void release(std::size_t rows);
+    /// After a step back: waits until the search may start again, that is
+    /// until it is the oldest.
+    void waitTurn(std::uint64_t ticket);
+    /// How many times rows were given back so far.
+    std::uint64_t releases() const;
+
+  private:
+    struct State;
+    std::size_t budget_;
+    std::unique_ptr<State> state_;
+};
+
 /// The row budget of a search over `elementCount` elements when none is
 /// given: as many rows as a quarter of the memory this process may use
-/// (the machine's physical memory, or a lower address-space limit) holds
+/// (the least of the machine's physical memory, the address-space limit
+/// and the memory limit of the process's control group) holds
 /// three times over (the search's buffers, the joined table and a caller's
 /// copy of it, such as the Results table's cells). At least 1.
 std::size_t defaultRowBudget(int elementCount);
@@ -114,6 +183,12 @@ inline constexpr double MAX_TOLERANCE_PPM = 1000000.0;
 /// where that is wider.
 double windowHalfWidthU(const SearchSettings& settings);
 
+/// Whether the window of `settings` is wider than the plain search's closed
+/// form covers: a half-width (windowHalfWidthU) above half the mass of the
+/// lightest element of `rows` (over |z| for an ion). Such a search may then
+/// miss rows unless settings.complete is set. False for no rows.
+bool searchMayMissRows(const std::vector<ElementRow>& rows, const SearchSettings& settings);
+
 /// The automatic maximum of an element whose Max is negative: the top of
 /// the tolerance window (times |z| for an ion) over the element's mass,
 /// rounded to the nearest whole number, halves away from zero. The window
@@ -122,7 +197,9 @@ int automaticMaximum(double massMz, double tolerancePpm, int charge, double exac
                      double toleranceU = 0.0);
 
 /// Why a search cannot run ("" when it can): no rows, an exact mass of
-/// zero or below (or not a number), or a tolerance above MAX_TOLERANCE_PPM.
+/// zero or below (or not a number) or above MAX_MASS_U, a tolerance above
+/// MAX_TOLERANCE_PPM, a measured m/z or an absolute window above MAX_MASS_U
+/// (or not a number), a charge beyond MAX_ION_CHARGE either way.
 std::string validateSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings);
 
 /// Builds and sorts the In and Out arrays. Requires validateSearch() == "".

@@ -186,6 +186,10 @@ TEST(IsotopePattern, NoAtomsNoPeaks) {
         isotopePattern(prepareIsotopeModel(columns.columns), countsOf(columns, "C0"), 1).empty());
     const std::vector<std::int32_t> negative{-3, 0};
     EXPECT_TRUE(isotopePattern(prepareIsotopeModel(columns.columns), negative, 0).empty());
+    // Beyond the ten million atoms of an element that IsoSpec's tables
+    // hold, no pattern (it would read past them).
+    const std::vector<std::int32_t> huge{20000000, 2};
+    EXPECT_TRUE(isotopePattern(prepareIsotopeModel(columns.columns), huge, 0).empty());
 }
 
 TEST(IsotopePattern, AnElementIsoSpecDoesNotKnowIsOnePeakAtTheRowsMass) {

@@ -45,6 +45,17 @@ struct Literal {
         const double d = M - Rp;
         const double m0 = out[0].exactMass;
         const double w = z != 0 ? m0 / a : m0;
+        if (settings.complete && tol > w / 2) {
+            // A window wider than half a step: every count of the lightest
+            // element, each with its own formula mass.
+            for (long long c0 = in[0].min; c0 <= in[0].max; ++c0) {
+                const double F = z != 0 ? Rp + static_cast<double>(c0) * m0 / a
+                                        : Rp + static_cast<double>(c0) * m0;
+                if (std::fabs(F - M) < tol)
+                    emit(z, c0, F);
+            }
+            return;
+        }
         long long c0 = static_cast<long long>(std::floor(d / w));
         if (c0 < 0)
             c0 = c0 + 1;
@@ -59,6 +70,12 @@ struct Literal {
         }
         if (!accept)
             return;
+        emit(z, c0, F);
+    }
+
+    // The tests of a row with lightest count c0 and formula mass F, and the
+    // row when it passes them.
+    void emit(int z, long long c0, double F) {
         out[0].count = static_cast<int>(c0);
         double sum = 0.0;
         for (int k = 0; k < n; ++k) {

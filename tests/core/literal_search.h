@@ -7,7 +7,10 @@
 
 namespace molvex::testing {
 
-/// Rows newest first, exactly as the Results table lists them.
+/// Rows newest first, exactly as the Results table lists them. With
+/// settings.complete and a window wider than half a step of the lightest
+/// element's count, every count of it from its minimum to its maximum is
+/// tried.
 ResultTable literalSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings);
 
 } // namespace molvex::testing

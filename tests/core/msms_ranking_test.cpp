@@ -191,8 +191,9 @@ TEST(CandidateRanking, PutsTheFormulaTheSpectrumSupportsFirst) {
     double sum = 0.0;
     for (std::size_t i = 0; i < result.ranked.size(); ++i) {
         sum += result.ranked[i].probability;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(result.ranked[i - 1].score, result.ranked[i].score);
+        }
         EXPECT_DOUBLE_EQ(result.ranked[i].score, result.ranked[i].terms.total());
     }
     EXPECT_NEAR(sum, 1.0, 1e-9);

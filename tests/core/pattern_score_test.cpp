@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "180.0634 100\n181.0667 0",
                   {{180.0634, 100}, {181.0667, 0}},
                   ""},
+        ParseCase{"a byte-order mark, lone carriage returns",
+                  "\xEF\xBB\xBF" "296.024 100\r297.03 5\r\r298.02\t1",
+                  {{296.024, 100}, {297.03, 5}, {298.02, 1}},
+                  ""},
         ParseCase{"later peaks in any order",
                   "180.06 100\n182.07 1.2\n181.07 6.7",
                   {{180.06, 100}, {181.07, 6.7}, {182.07, 1.2}},
@@ -118,7 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"twice",
                   "296.024 100\n297.03 5\n297.03 6\n",
                   {},
-                  "Line 3: the m/z 297.03 is given twice."}),
+                  "Line 3: the m/z 297.03 is given twice."},
+        ParseCase{"the first repeat in input order",
+                  "100 5\n102 1\n101 1\n102 2\n101 3\n",
+                  {},
+                  "Line 4: the m/z 102 is given twice."},
+        ParseCase{"lone carriage returns count lines",
+                  "296.024 100\r297.03 x\r",
+                  {},
+                  "Line 2: the intensity \"x\" is not a number."},
+        ParseCase{"a long field quoted in part",
+                  "296.024 1000000000000000000000000000000000000000000000000000000000000000000000abc\n",
+                  {},
+                  "Line 1: the intensity \"100000000000000000000000000000000000000000000000000000000...\" "
+                  "is not a number."}),
     molvex::testing::PrintedName());
 
 TEST(MeasuredPeaks, CheckNamesPeaksByNumber) {
@@ -128,6 +145,20 @@ TEST(MeasuredPeaks, CheckNamesPeaksByNumber) {
               "No peaks given: one \"m/z intensity\" per line, the monoisotopic peak first.");
 }
 
+// The repeat check sorts once: 300,000 peaks are checked in well under a
+// second (a pairwise check took a minute), and the first repeat in input
+// order is still the one named.
+TEST(MeasuredPeaks, ALongListIsCheckedWholeAndItsFirstRepeatNamed) {
+    std::vector<IsotopePeak> peaks;
+    for (std::int64_t i = 0; i < 300000; ++i) // every m/z from 100 to 399.999 once, shuffled
+        peaks.push_back({100.0 + 0.001 * static_cast<double>((i * 7919) % 300000), i == 0 ? 100.0 : 1.0});
+    ASSERT_EQ(peaks[0].mz, 100.0);
+    EXPECT_EQ(checkMeasuredPeaks(peaks), "");
+    peaks.push_back({100.0 + 0.001 * 264, 2.0}); // the m/z of an earlier peak
+    peaks.push_back(peaks[5]);
+    EXPECT_EQ(checkMeasuredPeaks(peaks), "Peak 300001: the m/z 100.264 is given twice.");
+}
+
 TEST(PatternScorer, RefusesBadPeaksAndNoTolerance) {
     const TestColumns columns = makeColumns({"C", "H"});
     PatternScorer scorer;
@@ -135,7 +166,13 @@ TEST(PatternScorer, RefusesBadPeaksAndNoTolerance) {
               "No peaks given: one \"m/z intensity\" per line, the monoisotopic peak first.");
     EXPECT_EQ(preparePatternScorer(columns.columns, {{100, 1}}, 0, {0, 0}, scorer),
               "The tolerance must be above 0 to score isotope patterns.");
+    // |z| enters the scorer as a step count: no charge beyond an ion's.
+    for (const int charge : {101, -101, std::numeric_limits<int>::min()})
+        EXPECT_EQ(preparePatternScorer(columns.columns, {{100, 1}}, charge, {5, 0}, scorer),
+                  "The charge " + std::to_string(charge) +
+                      " is beyond what an ion can carry (at most 100 either way).");
     EXPECT_TRUE(scorer.measured.empty()); // unchanged
+    EXPECT_EQ(preparePatternScorer(columns.columns, {{100, 1}}, -100, {5, 0}, scorer), "");
 }
 
 // ---- Scores ----

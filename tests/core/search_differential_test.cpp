@@ -593,3 +593,86 @@ TEST(SearchDifferential, BatchesOfPresetAndAutomaticElementsGiveEachMassItsRows)
 
 } // namespace
 } // namespace molvex
+
+namespace molvex {
+namespace {
+
+// A complete search tries every count of the lightest element inside the
+// window: where the window is wider than half a step of that count, it
+// finds the rows the closed form misses, exactly as the literal enumeration
+// of every count does (on any thread count, streamed as found, in a batch);
+// in narrower windows its rows are the plain search's.
+TEST(SearchDifferential, CompleteSearchesTryEveryLightestCountInTheWindow) {
+    const std::vector<ElementRow> pool = elementPool();
+    std::size_t wideCases = 0, rowsTheClosedFormMisses = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        std::mt19937 random(seed);
+        RandomCase c = randomCase(random, pool);
+        double lightest = c.rows.front().exactMassU;
+        for (const ElementRow& row : c.rows)
+            lightest = std::min(lightest, row.exactMassU);
+        const double step = c.settings.charge != 0 ? lightest / std::abs(c.settings.charge) : lightest;
+        // Half-widths from a fifth of a step to three steps.
+        c.settings.toleranceU = std::uniform_real_distribution<double>(0.2, 3.0)(random) * step;
+        c.settings.toleranceU = std::min(c.settings.toleranceU, c.settings.massMz / 2);
+        c.settings.complete = true;
+        limitWork(c, random, 2e4);
+        std::ostringstream context;
+        context.precision(17);
+        context << "seed " << seed << " toleranceU=" << c.settings.toleranceU << " " << c.describe();
+        ASSERT_EQ(validateSearch(c.rows, c.settings), "") << context.str();
+        const ResultTable literal = testing::literalSearch(c.rows, c.settings);
+        const ResultTable fast = runSearch(c.rows, c.settings, {1, nullptr, {}});
+        expectSameRows(fast, literal, context.str());
+        if (seed % 4 == 0)
+            expectSameRows(runSearch(c.rows, c.settings, {3, nullptr, {}}), literal,
+                           context.str() + " (3 threads)");
+        if (seed % 4 == 1) {
+            const SearchBatch batch(c.rows, c.settings, 2);
+            expectSameRows(batch.search(c.settings, {2, nullptr, {}}), literal, context.str() + " (batch)");
+        }
+        SearchSettings plain = c.settings;
+        plain.complete = false;
+        const ResultTable closedForm = runSearch(c.rows, plain, {1, nullptr, {}});
+        if (searchMayMissRows(c.rows, c.settings)) {
+            ++wideCases;
+            ASSERT_GE(fast.rowCount(), closedForm.rowCount()) << context.str();
+            rowsTheClosedFormMisses += fast.rowCount() - closedForm.rowCount();
+        } else {
+            expectSameRows(fast, closedForm, context.str() + " (narrow: as the plain search)");
+        }
+    }
+    EXPECT_GT(wideCases, 150u);
+    EXPECT_GT(rowsTheClosedFormMisses, 500u);
+}
+
+// The case that shows it: water in a window of +-1 u over H 0-10, O 0-2.
+TEST(SearchDifferential, ACompleteSearchFindsWaterWhereTheClosedFormMissesIt) {
+    const PeriodicEntry* h = findCatalogueElement("H");
+    const PeriodicEntry* o = findCatalogueElement("O");
+    const std::vector<ElementRow> rows = {{h->name, h->valence, h->exactMassU, 0, 10},
+                                          {o->name, o->valence, o->exactMassU, 0, 2}};
+    SearchSettings s;
+    s.massMz = 18.0;
+    s.tolerancePpm = 0;
+    s.toleranceU = 1.0;
+    s.showAll = true;
+    auto counts = [](const ResultTable& table) {
+        std::vector<std::pair<int, int>> found;
+        for (std::size_t r = 0; r < table.rowCount(); ++r)
+            found.emplace_back(table.count(r, 0), table.count(r, 1));
+        return found;
+    };
+    EXPECT_TRUE(searchMayMissRows(rows, s));
+    const auto plain = counts(runSearch(rows, s));
+    EXPECT_NE(std::find(plain.begin(), plain.end(), std::pair{1, 1}), plain.end()); // HO
+    EXPECT_EQ(std::find(plain.begin(), plain.end(), std::pair{2, 1}), plain.end()); // no H2O
+    s.complete = true;
+    const auto complete = counts(runSearch(rows, s));
+    EXPECT_EQ(complete, (std::vector<std::pair<int, int>>{{2, 1}, {1, 1}})); // H2O, HO
+    s.toleranceU = 0.5;
+    EXPECT_FALSE(searchMayMissRows(rows, s));
+}
+
+} // namespace
+} // namespace molvex

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,59 @@ TEST(PrepareSearch, NamesAreCutBetweenCharacters) {
         const PreparedSearch prepared = prepareSearch({{c.name, 2, 12.0, 0, 1}}, at(100, 5));
         EXPECT_EQ(std::string(prepared.out[0].name), c.stored) << c.name;
     }
+}
+
+} // namespace
+} // namespace molvex
+
+namespace molvex {
+namespace {
+
+// Masses whose sums would leave a double's range, and charges beyond any
+// ion's, are refused with a message before the search; the edges
+// themselves are searched.
+TEST(SearchLimits, MassesAndChargesBeyondSoundArithmeticAreRefused) {
+    const std::vector<ElementRow> chno = {element("C", 0, -1), element("H", 0, -1), element("N", 0, -1),
+                                          element("O", 0, -1)};
+    auto with = [](double mass, double ppm, double windowU, int charge) {
+        SearchSettings s = at(mass, ppm);
+        s.toleranceU = windowU;
+        s.charge = charge;
+        return s;
+    };
+    const struct {
+        const char* title;
+        std::vector<ElementRow> rows;
+        SearchSettings settings;
+        std::string refused;
+    } cases[] = {
+        {"m/z 1e12", chno, with(1e12, 5, 0, 0), ""},
+        {"m/z 3e307", chno, with(3e307, 5, 0, 0),
+         "the measured m/z 3e+307 is above 1000000000000, the largest searched"},
+        {"m/z 1e308 at a million ppm", chno, with(1e308, 1000000, 0, 0),
+         "the measured m/z 1e+308 is above 1000000000000, the largest searched"},
+        {"m/z infinite", chno, with(INFINITY, 5, 0, 0),
+         "the measured m/z inf is above 1000000000000, the largest searched"},
+        {"window 1e13 u", chno, with(100, 5, 1e13, 0),
+         "the absolute window of 1e+13 u is wider than 1000000000000 u, the widest searched"},
+        {"element of 1e12 u", {element("C", 0, -1), {"Heavy", 2, 1e12, 0, 2}}, with(100, 5, 0, 0), ""},
+        {"element of 1e308 u", {element("C", 0, -1), {"Heavy", 2, 1e308, 0, 2}}, with(100, 5, 0, 0),
+         "the exact mass of \"Heavy\" is 1e+308 u, above 1000000000000 u, the largest searched"},
+        {"charge 100", chno, with(100, 5, 0, 100), ""},
+        {"charge -100", chno, with(100, 5, 0, -100), ""},
+        {"charge 101", chno, with(100, 5, 0, 101),
+         "the charge 101 is beyond what an ion can carry (at most 100 either way)"},
+        {"charge of the lowest int", chno, with(100, 5, 0, std::numeric_limits<int>::min()),
+         "the charge -2147483648 is beyond what an ion can carry (at most 100 either way)"},
+        {"a long name quoted in part", {{std::string(80, 'n'), 2, -1, 0, 2}}, with(100, 5, 0, 0),
+         "the exact mass of \"" + std::string(57, 'n') + "...\" must be a number above zero"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(validateSearch(c.rows, c.settings), c.refused) << c.title;
+    // The edges run, and quickly: the window's arithmetic stays finite.
+    EXPECT_EQ(runSearch(chno, with(1e12, 5, 0, 0), {1, nullptr, {}}).rowCount(), 0u);
+    EXPECT_EQ(automaticMaximum(1e308, 1e6, 0, 12.0), 2147483647); // M p overflows: still the top
+    EXPECT_EQ(windowHalfWidthU(with(1e308, 1e6, 0, 0)), 1e308);
 }
 
 } // namespace

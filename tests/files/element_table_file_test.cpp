@@ -185,6 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
                  kLongName + ",4,12." + std::string(60, '0') + ",0,100",
                  {},
                  {"line 1: the line is longer than the 91-character limit, which cuts its fields short"}},
+        LineCase{"Min above Max",
+                 "Carbon,4,12,10,2\nHydrogen,1,1.007825,3,3\nOxygen,2,16,5,-1",
+                 {{"Hydrogen", 1, 1.007825, 3, 3}, {"Oxygen", 2, 16.0, 5, -1}},
+                 {"line 1: Min 10 is above Max 2"}},
+        LineCase{"a long field is quoted only in part",
+                 "A," + std::string(80, 'x') + ",1,0,1",
+                 {},
+                 {"line 1: Valence \"" + std::string(57, 'x') + "...\" is not a number"}},
         LineCase{"good lines after bad ones keep their numbers",
                  "bad\nCarbon,4,12,0,-1\n\nworse\nHydrogen,1,1.007825,0,-1",
                  {kCarbon, kHydrogenAsSaved},
@@ -224,6 +232,61 @@ TEST(ReadElementTableFile, ReadsTheFixtures) {
         ASSERT_TRUE(readElementTableFile(dataFile(c.file), result, error)) << error;
         EXPECT_EQ(result.rows, c.rows) << c.file;
         EXPECT_EQ(describeAll(result), c.malformed) << c.file;
+    }
+}
+
+// The file is read line by line as parseElementTable reads its text,
+// whatever falls at the edges of the reads (a "\r\n" split between two, a
+// byte-order mark), and a file that holds no element table is refused with
+// its name and line before it fills memory.
+TEST(ReadElementTableFile, StreamsAsTheTextIsParsedAndRefusesWhatIsNoTable) {
+    std::string straddling;
+    while (straddling.size() < 65535 - 24)
+        straddling += "Carbon,4,12.000000,0,-1\n";
+    straddling.resize(65535, ' ');
+    straddling += "\r\nHydrogen,1,1.007825,0,5\rOxygen,2,16,7,3\r\n\r";
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        const char* title;
+        std::string text;
+    } same[] = {
+        {"crlf split between two reads", straddling},
+        {"byte-order mark and mixed line ends", bom + "Carbon,4,12,0,-1\r\rHydrogen,1,1,0,2\n\rX"},
+        {"a line of 65536 characters", "Carbon,4,12,0,-1 " + std::string(65536 - 17, '#') + "\nA,1,1,0,1"},
+    };
+    TestFolder folder;
+    for (const auto& c : same) {
+        const std::string path = folder.file("same.csv");
+        writeBytes(path, c.text);
+        ElementTableReadResult result;
+        std::string error;
+        ASSERT_TRUE(readElementTableFile(path, result, error)) << c.title << ": " << error;
+        const ElementTableReadResult parsed = parseElementTable(c.text);
+        EXPECT_EQ(result.rows, parsed.rows) << c.title;
+        EXPECT_EQ(describeAll(result), describeAll(parsed)) << c.title;
+        EXPECT_FALSE(result.rows.empty()) << c.title;
+    }
+
+    const std::string longLine = folder.file("long-line.csv");
+    writeBytes(longLine, "Carbon,4,12,0,-1\r\n\r\n" + std::string(65537, 'x') + "\n");
+    const std::string huge = folder.file("huge.csv");
+    writeBytes(huge, std::string(ELEMENT_TABLE_FILE_LIMIT + 1, '\n'));
+    const struct {
+        std::string path, error;
+    } refused[] = {
+        {longLine, "\"" + longLine +
+                       "\" line 3: the line is longer than 65536 characters; this is not an element table"},
+        {"/dev/zero",
+         "\"/dev/zero\" line 1: the line is longer than 65536 characters; this is not an element table"},
+        {huge, "\"" + huge + "\": the file is larger than 64 MiB; this is not an element table"},
+    };
+    for (const auto& c : refused) {
+        ElementTableReadResult result;
+        result.rows.push_back(kCarbon);
+        std::string error;
+        EXPECT_FALSE(readElementTableFile(c.path, result, error)) << c.path;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(result.rows.empty()) << c.path;
     }
 }
 

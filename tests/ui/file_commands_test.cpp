@@ -286,8 +286,8 @@ TEST_F(FileCommands, LoadSaysInOneMessageWhichLinesItSkipped) {
         "line 4: Valence \"three\" is not a number",
         "line 5: Exact Mass \"heavy\" is not a number",
         "line 6: Max \"99999999999\" does not fit a 32-bit integer",
-        "line 7: name \"AVeryLongElementNameThatGoesOnAndOnPastTheFiftyOneLimit\" is longer than "
-        "51",
+        ("line 7: name \"AVeryLongElementNameThatGoesOnAndOnPastTheFiftyOneLimit\" is longer than "
+         "51"),
         "line 8: Max \",5\" is not a number",
     };
     for (const char* line : expectedLines)

@@ -106,6 +106,26 @@ bool Enumerator::OUT(Branch& branch, Reached&& reached, int firstLevel, std::int
     const double rowMz = r.mz(branch.sums.rowSum);
     const double missing = r.M - rowMz;
     const double step = r.z != 0 ? m0 / r.a : m0;
+    if (r.everyLightestCount) {
+        // A window wider than one step of c_0 can hold several counts:
+        // each is tried, its formula mass computed afresh. The range below
+        // holds every count whose mass can lie within the window (one count
+        // of slack each side for the rounding of the quotients).
+        const std::int64_t from = std::max<std::int64_t>(
+            r.minCount[0], floorCount((missing - r.tol) / step) - 1);
+        const std::int64_t to = std::min<std::int64_t>(
+            r.maxCount[0], floorCount((missing + r.tol) / step) + 2);
+        bool any = false;
+        const std::int64_t count = to >= from ? to - from + 1 : 0;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::int64_t c0 = newestFirst_ ? to - i : from + i;
+            const double formula = r.z != 0 ? rowMz + static_cast<double>(c0) * m0 / r.a
+                                            : rowMz + static_cast<double>(c0) * m0;
+            if (std::fabs(formula - r.M) < r.tol)
+                any = acceptRow(branch, c0, formula, reached, firstLevel, dbeTerms) || any;
+        }
+        return any;
+    }
     std::int64_t c0 = floorCount(missing / step);
     if (c0 < 0)
         c0 = c0 + 1;
@@ -121,6 +141,13 @@ bool Enumerator::OUT(Branch& branch, Reached&& reached, int firstLevel, std::int
     }
     if (!accepted)
         return false;
+    return acceptRow(branch, c0, formula, reached, firstLevel, dbeTerms);
+}
+
+template <class Reached>
+bool Enumerator::acceptRow(Branch& branch, std::int64_t c0, double formula, Reached&& reached,
+                           int firstLevel, std::int64_t dbeTerms) {
+    const SearchRun& r = run_;
     branch.count[0] = c0;
     // The plain enumeration adds the terms as doubles from level 0 on; each
     // is a 32-bit whole number and every partial sum of at most 2^21 of them

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 #include <vector>
 
@@ -43,20 +44,67 @@ struct RowBuffer {
     std::size_t rowCount() const { return numbers.size() / 4; }
 };
 
+/// Thrown where a search is to step back from a full RowAccount: its rows
+/// are given up and the walk (or part, or task) starts again once
+/// RowAccount::waitTurn returns. Never reaches the search's caller.
+struct StepBack {};
+
+/// One search's place in a RowAccount (or none): entered for the whole
+/// search, its ticket kept across every step back.
+class AccountEntry {
+  public:
+    explicit AccountEntry(RowAccount* account)
+        : account_(account), ticket_(account != nullptr ? account->enter() : 0) {}
+    ~AccountEntry() {
+        if (account_ != nullptr)
+            account_->leave(ticket_);
+    }
+    AccountEntry(const AccountEntry&) = delete;
+    AccountEntry& operator=(const AccountEntry&) = delete;
+    RowAccount* account() const { return account_; }
+    std::uint64_t ticket() const { return ticket_; }
+    /// Runs `walk` until it ends without stepping back, waiting for the
+    /// search's turn after each step back.
+    template <class Walk>
+    auto untilDone(Walk&& walk) const {
+        for (;;) {
+            try {
+                return walk();
+            } catch (const StepBack&) {
+                account_->waitTurn(ticket_);
+            }
+        }
+    }
+
+  private:
+    RowAccount* account_;
+    std::uint64_t ticket_;
+};
+
 /// What the enumerators of one search share: the caller's cancel flag, the
-/// row budget, and the flag that abandons the search once any part of it
-/// has failed, so that the other threads stop early too.
+/// row budget (and the account it is charged to, if any), and the flag
+/// that abandons the search once any part of it has failed, so that the
+/// other threads stop early too. Rows charged to the account are given back
+/// when the control goes, unless takeCharge() has handed them to a table.
 class SearchControl {
   public:
-    SearchControl(const std::atomic<bool>* cancel, std::size_t maxRows, unsigned threads)
-        : cancel_(cancel), maxRows_(maxRows),
+    SearchControl(const std::atomic<bool>* cancel, std::size_t maxRows, unsigned threads,
+                  const AccountEntry* entry = nullptr)
+        : cancel_(cancel), entry_(entry != nullptr && entry->account() != nullptr ? entry : nullptr),
+          maxRows_(maxRows),
           // Each enumerator counts its rows here in batches, so that threads
           // do not contend for one counter per row. A batch is small beside
           // the budget (at most a quarter of a thread's share, and 4096
           // rows, 300 KB with ten elements), so few rows are held beyond the
           // budget before the search notices.
           batchRows_(std::clamp<std::size_t>(
-              maxRows / (4 * std::size_t{threads == 0 ? 1u : threads}), 1, 4096)) {}
+              maxRows_ / (4 * std::size_t{threads == 0 ? 1u : threads}), 1, 4096)) {}
+    ~SearchControl() {
+        if (entry_ != nullptr && charged_.load() != 0)
+            entry_->account()->release(charged_.load());
+    }
+    SearchControl(const SearchControl&) = delete;
+    SearchControl& operator=(const SearchControl&) = delete;
 
     /// Cancelled by the caller, or abandoned.
     bool stopped() const {
@@ -68,15 +116,29 @@ class SearchControl {
     /// Counts `rows` more rows held. Once the rows held pass the budget,
     /// abandons the search and throws RowBudgetExceeded. The count is of
     /// rows found, so "more than N compositions fit" is always true.
+    /// With an account the rows are charged to it too; where the search is
+    /// to step back from it, abandons the search and throws StepBack.
     void addRows(std::size_t rows) {
         if (held_.fetch_add(rows) + rows > maxRows_) {
             abandon();
             throw RowBudgetExceeded(maxRows_);
         }
+        if (entry_ == nullptr)
+            return;
+        if (!entry_->account()->charge(entry_->ticket(), rows)) {
+            abandon();
+            throw StepBack{};
+        }
+        charged_.fetch_add(rows);
     }
+    /// The rows charged so far, as a share that gives them back when its
+    /// last holder goes (for ResultTable::charge); empty without an account.
+    std::shared_ptr<const void> takeCharge();
 
   private:
     const std::atomic<bool>* cancel_;
+    const AccountEntry* entry_;
+    std::atomic<std::size_t> charged_{0};
     std::size_t maxRows_;
     std::size_t batchRows_;
     std::atomic<std::size_t> held_{0};
@@ -136,7 +198,11 @@ class Enumerator {
     void recurse(int k, Branch& branch);
 
     /// OUT: evaluates the combination of positions 1 to n-1: solves c_0
-    /// from the missing mass and appends the row when it is accepted.
+    /// from the missing mass and appends the row when it is accepted. In a
+    /// complete search whose window is wider than a step of c_0
+    /// (SearchRun::everyLightestCount) every c_0 in the window is tried,
+    /// and each accepted one is a row (in ascending c_0, or descending for
+    /// the newest first).
     bool OUT(Branch& branch);
 
     /// Counts the rows not yet counted against the budget (see
@@ -155,6 +221,11 @@ class Enumerator {
     /// which the caller has formed once for all its combinations.
     template <class Reached>
     bool OUT(Branch& branch, Reached&& reached, int firstLevel = 1, std::int64_t dbeTerms = 0);
+    /// The rest of OUT for one solved count c_0 and its formula mass: the
+    /// DBE and electron-state tests, `reached()`, and the row staged.
+    template <class Reached>
+    bool acceptRow(Branch& branch, std::int64_t c0, double formula, Reached&& reached,
+                   int firstLevel, std::int64_t dbeTerms);
     void innerLevels(Branch& branch);
     /// The staged rows to the buffer, in the order found.
     void flushStaged();

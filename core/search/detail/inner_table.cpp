@@ -136,18 +136,32 @@ struct InnerTable::Combination {
     std::uint8_t parity; // of sum (v_k - 2) c_k + (v_0 - 2) K
 };
 
-inline std::size_t InnerTable::bandOf(double dbeSum) const {
-    const double b = std::floor((dbeSum - bandLow_) / bandWidth_);
-    return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bandCount_ - 1)));
+namespace {
+
+// floor(x) as an index in [0, count - 1]; NaN (which std::clamp would pass
+// on, and which no cast may take) gives `ifNan`.
+std::size_t clampedIndex(double x, std::size_t count, std::size_t ifNan) {
+    const double b = std::floor(x);
+    if (std::isnan(b))
+        return ifNan;
+    return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(count - 1)));
 }
 
-inline std::size_t InnerTable::bucketOf(double residue) const {
-    const double b = std::floor(residue / m0_ * static_cast<double>(bucketCount_));
-    return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(bucketCount_ - 1)));
+} // namespace
+
+inline std::size_t InnerTable::bandOf(double dbeSum, bool highEnd) const {
+    return clampedIndex((dbeSum - bandLow_) / bandWidth_, bandCount_, highEnd ? bandCount_ - 1 : 0);
+}
+
+inline std::size_t InnerTable::bucketOf(double residue, bool highEnd) const {
+    return clampedIndex(residue / m0_ * static_cast<double>(bucketCount_), bucketCount_,
+                        highEnd ? bucketCount_ - 1 : 0);
 }
 
 void InnerTable::build(const SearchRun& r, double limit, double searches) {
     start_ = r.n;
+    if (r.everyLightestCount)
+        return; // the table's residue windows assume the closed form's counts
     // Balance building the table once against searching it once per outer
     // branch of each search: building costs about the table's size, each
     // search about all level combinations over it, so the best size is the
@@ -181,7 +195,7 @@ void InnerTable::build(const SearchRun& r, double limit, double searches) {
 }
 
 bool InnerTable::serves(const SearchRun& r) const {
-    if (start_ >= r.n || r.n != static_cast<int>(mass_.size()))
+    if (start_ >= r.n || r.n != static_cast<int>(mass_.size()) || r.everyLightestCount)
         return false;
     for (int k = 0; k < r.n; ++k) {
         const auto uk = static_cast<std::size_t>(k);
@@ -391,7 +405,7 @@ void InnerTable::searchInner(const SearchRun& r, const Branch& branch,
     std::size_t bandFirst = 0, bandLast = bandCount_ - 1;
     if (r.dbePruning) {
         bandFirst = bandOf(dbeLow);
-        bandLast = bandOf(dbeHigh);
+        bandLast = bandOf(dbeHigh, true);
     }
     const ResidueWindows windows = residueWindows(r, rowBefore);
     int wanted[2];
@@ -399,7 +413,7 @@ void InnerTable::searchInner(const SearchRun& r, const Branch& branch,
     std::size_t buckets[2][2];
     for (int w = 0; w < 2; ++w) {
         buckets[w][0] = bucketOf(windows.segment[w].from);
-        buckets[w][1] = bucketOf(windows.segment[w].to);
+        buckets[w][1] = bucketOf(windows.segment[w].to, true);
     }
     for (std::size_t band = bandFirst; band <= bandLast; ++band) {
         for (int w = 0; w < 2; ++w) {

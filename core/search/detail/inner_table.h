@@ -99,10 +99,12 @@ class InnerTable {
                         int wanted[2]) const;
 
     /// DBE band b holds slope sums in [bandLow_ + b bandWidth_, bandLow_ + (b+1) bandWidth_);
-    /// the outermost bands also hold what lies beyond them.
-    std::size_t bandOf(double dbeSum) const;
-    /// Residue bucket of a residue in [0, m_0).
-    std::size_t bucketOf(double residue) const;
+    /// the outermost bands also hold what lies beyond them. A sum that is
+    /// not a number lies in the first band, or the last where it is the
+    /// high end of a range (`highEnd`), so that a range scans every band.
+    std::size_t bandOf(double dbeSum, bool highEnd = false) const;
+    /// Residue bucket of a residue in [0, m_0); not a number as in bandOf.
+    std::size_t bucketOf(double residue, bool highEnd = false) const;
 
     int start_ = 0;
     // What the table was built for (see serves).

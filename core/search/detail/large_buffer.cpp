@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <new>
+#include <optional>
+#include <string>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -55,6 +59,63 @@ std::pmr::memory_resource* largeBufferResource() {
     return resource;
 }
 
+namespace {
+
+// The number in a control group's limit file ("max" or no file: none).
+std::optional<double> limitIn(const std::string& path) {
+    std::ifstream file(path);
+    std::string word;
+    if (!(file >> word) || word.empty() || word == "max")
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || !(value > 0))
+        return std::nullopt;
+    return value;
+}
+
+// The lowest memory limit of the control groups this process is in, and of
+// their parents: cgroup v2's memory.max and v1's memory.limit_in_bytes
+// (whose "none" is a huge number, larger than any machine's memory). The
+// group's path from /proc/self/cgroup is looked up under the usual mount
+// points, and the mount point's own file too, which is the process's group
+// where a container shows it as the root.
+std::optional<double> controlGroupLimitBytes() {
+    std::ifstream groups("/proc/self/cgroup");
+    std::optional<double> lowest;
+    auto take = [&](const std::string& root, std::string path, const char* file) {
+        for (;;) {
+            if (const std::optional<double> limit = limitIn(root + path + "/" + file))
+                lowest = lowest ? std::min(*lowest, *limit) : *limit;
+            if (path.empty() || path == "/")
+                return;
+            const std::size_t slash = path.rfind('/');
+            path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+        }
+    };
+    std::string line;
+    while (std::getline(groups, line)) {
+        // "hierarchy-id:controllers:path"; v2 is "0::path".
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        std::string path = line.substr(second + 1);
+        if (!path.empty() && path.back() == '/')
+            path.pop_back();
+        if (line.compare(0, first, "0") == 0 && controllers.empty()) {
+            take("/sys/fs/cgroup", path, "memory.max");
+            take("/sys/fs/cgroup/unified", path, "memory.max");
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            take("/sys/fs/cgroup/memory", path, "memory.limit_in_bytes");
+        }
+    }
+    return lowest;
+}
+
+} // namespace
+
 double memoryAvailableBytes() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageBytes = ::sysconf(_SC_PAGESIZE);
@@ -65,6 +126,10 @@ double memoryAvailableBytes() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         bytes = std::min(bytes, static_cast<double>(limit.rlim_cur));
+    // Read once: the limits of a process's group seldom change while it runs.
+    static const std::optional<double> groupLimit = controlGroupLimitBytes();
+    if (groupLimit)
+        bytes = std::min(bytes, *groupLimit);
     return bytes;
 }
 

@@ -19,8 +19,10 @@ std::pmr::memory_resource* largeBufferResource();
 /// huge pages; smaller blocks gain too little to pay for the system call).
 inline constexpr std::size_t LARGE_BUFFER_BYTES = std::size_t{16} << 20;
 
-/// The memory this process may use, bytes: the machine's physical memory,
-/// or the address-space limit (ulimit -v) where that is lower.
+/// The memory this process may use, bytes: the least of the machine's
+/// physical memory, the address-space limit (ulimit -v) and the memory
+/// limit of its control group (cgroup v2 memory.max or v1
+/// memory.limit_in_bytes, its parents' included).
 double memoryAvailableBytes();
 
 } // namespace molvex::detail

@@ -34,6 +34,8 @@ void copyInputs(const PreparedSearch& prepared, const SearchSettings& s, SearchR
     r.maxDbe = s.maxDbe;
     r.allowRadicals = s.allowRadicals;
     r.showAll = s.showAll;
+    r.everyLightestCount =
+        s.complete && r.n > 0 && windowHoldsSeveralLightestCounts(r.tol, r.mass[0], r.z);
 
     const auto un = static_cast<std::size_t>(r.n);
     r.restMinZero.assign(un, 1);

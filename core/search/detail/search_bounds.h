@@ -42,6 +42,15 @@ inline std::int64_t floorCount(double value) {
     return static_cast<std::int64_t>(f);
 }
 
+/// Whether the closed form, which tries the two counts of the lightest
+/// element (mass m_0) nearest the missing mass, can miss a count: a window
+/// of half-width `tolU` (m/z) wider than half a step of that count, m_0 /
+/// |z| in m/z (m_0 for a neutral search).
+inline bool windowHoldsSeveralLightestCounts(double tolU, double m0, int charge) {
+    const double step = charge != 0 ? m0 / std::fabs(static_cast<double>(charge)) : m0;
+    return tolU > step / 2;
+}
+
 /// The carried sums of a branch, each added to level by level in position
 /// order, as the plain enumeration sums them.
 struct BranchSums {
@@ -74,6 +83,10 @@ struct SearchRun {
     double U = 0;   ///< M + M p / 10^6 (or M + the absolute window): the bound test's top
     double maxDbe = 0;
     bool allowRadicals = false, showAll = false;
+    /// A complete search whose window can hold more than the two counts of
+    /// the lightest element that the closed form tries: OUT tries them all,
+    /// and no inner table is used.
+    bool everyLightestCount = false;
 
     /// Per level k: whether the levels after k all have minimum 0, so that
     /// checkMass can leave their (zero) terms out without changing its sum.
