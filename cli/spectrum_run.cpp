@@ -138,7 +138,10 @@ class SpectrumRun {
     SpectrumRun(const Plan& plan, OrderedOutput& output, OrderedOutput* annotations, std::size_t firstPiece,
                 ProgressLine& progress)
         : plan_(plan), spectra_(*plan.spectra), output_(output), annotations_(annotations),
-          firstPiece_(firstPiece), progress_(progress), stopped_(spectra_.queries.size()) {
+          firstPiece_(firstPiece), progress_(progress),
+          // One row budget for the candidates of all the threads' searches.
+          account_(plan.maxRows != 0 ? plan.maxRows : defaultRowBudget(static_cast<int>(plan.rows.size()))),
+          stopped_(spectra_.queries.size()) {
         moleculeLayout_ = makeFormulaLayout(spectra_.names);
     }
 
@@ -162,6 +165,7 @@ class SpectrumRun {
         const Spectrum& spectrum = spectra_.spectra[query.spectrum];
         SearchOptions options{1, nullptr, {}};
         options.maxRows = plan_.maxRows;
+        options.account = &account_;
         SearchSettings settings = plan_.settings;
         settings.massMz = spectrum.precursorMz;
         ResultTable table;
@@ -266,6 +270,7 @@ class SpectrumRun {
     std::size_t firstPiece_;
     ProgressLine& progress_;
     FormulaLayout moleculeLayout_;
+    RowAccount account_;
     std::mutex stopMutex_;
     std::size_t stopped_;
     std::string stopMessage_;
