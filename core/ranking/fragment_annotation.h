@@ -124,7 +124,8 @@ struct SpectrumAnnotation {
     std::size_t peakCountGiven = 0;    ///< the spectrum's peaks, as given
     /// Formulas at the decoy masses of every counted peak (DECOY_SHIFTS_U):
     /// decoy d (peak d / shifts, shift d % shifts) holds decoyCounts rows
-    /// decoyFirst[d] .. decoyFirst[d + 1] - 1 (columns.size() each).
+    /// decoyFirst[d] .. decoyFirst[d + 1] - 1 (columns.size() each; only
+    /// packedDecoys holds them where they could be packed).
     std::vector<std::size_t> decoyFirst;
     std::vector<std::int32_t> decoyCounts;
     /// The counts of every formula and decoy formula packed a byte a
