@@ -21,6 +21,8 @@
 namespace molvex::cli {
 namespace {
 
+void reportLine(const std::string& message);
+
 /// --help or --version on standard output.
 int writeAbout(const Options& options) {
     if (options.help) {
@@ -41,6 +43,9 @@ int run(const std::vector<std::string>& arguments) {
     if (options.help || options.version)
         return writeAbout(options);
     const Plan plan = makePlan(options);
+    if (plan.mayMissRows)
+        reportLine("warning: the window is wider than half the lightest element's mass, so rows "
+                   "can be missed (--complete tries every count of it)");
     return execute(plan);
 }
 

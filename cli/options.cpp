@@ -272,6 +272,12 @@ const OptionSpec OPTIONS[] = {
      "stops the run after the rows before it, with exit\n"
      "status 2 and a message",
      S::search, setMaxRows},
+    {"--complete", "", "", "",
+     "where the window is wider than half the lightest\n"
+     "element's mass (a warning says so), try every count of\n"
+     "it inside the window; without it such a search can miss\n"
+     "rows, as the Go button's does",
+     S::search, setSwitch<&Options::complete>},
     {"--progress", "", "", "",
      "progress on standard error (masses or spectra done,\n"
      "rows, rate); shown by default when standard error is\n"

@@ -55,6 +55,7 @@ struct Options {
     std::optional<double> maxDbe;
     bool allowRadicals = false;
     bool showAll = false;
+    bool complete = false; ///< --complete: every count of the lightest element in a wide window
     unsigned threads = 0; ///< 0: all cores
     std::size_t maxRows = 0; ///< --max-rows: rows one search may hold; 0: the search's default budget
     bool progress = false;   ///< --progress: shown on standard error even when it is no terminal

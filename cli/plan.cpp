@@ -177,6 +177,7 @@ SearchSettings searchSettings(const Options& options, std::vector<ElementRow>& r
         settings.maxDbe = *options.maxDbe;
     settings.allowRadicals = options.allowRadicals;
     settings.showAll = options.showAll;
+    settings.complete = options.complete;
     if (options.toleranceMda) {
         // Alone it replaces the ppm window (a preset's too); with --ppm the
         // wider of the two counts.
@@ -266,7 +267,7 @@ std::vector<double> queryMasses(const Options& options, const std::vector<Isotop
 
 /// Every search can run: the rows and settings at each mass, and an
 /// absolute window no wider than the mass.
-void checkSearches(const Plan& plan, const Options& options, const std::vector<double>& masses) {
+void checkSearches(Plan& plan, const Options& options, const std::vector<double>& masses) {
     SearchSettings settings = plan.settings;
     for (double mass : masses) {
         settings.massMz = mass;
@@ -276,6 +277,12 @@ void checkSearches(const Plan& plan, const Options& options, const std::vector<d
         if (settings.toleranceU > mass)
             fail("--mda: a window of " + shortest(*options.toleranceMda) +
                  " mDa is wider than the mass " + shortest(mass));
+        if (!settings.complete) {
+            bool wide = options.adducts.empty() && searchMayMissRows(plan.rows, settings);
+            for (const Adduct* adduct : options.adducts)
+                wide = wide || searchMayMissRows(plan.rows, adductNeutralSettings(settings, *adduct));
+            plan.mayMissRows = plan.mayMissRows || wide;
+        }
     }
 }
 

@@ -40,7 +40,7 @@ std::string describe(const Options& o) {
         text << "adduct " << adduct->name << ';';
     text << o.allowRadicals << o.showAll << o.threads << ' ' << o.maxRows << ' ' << o.formulaColumn
          << o.sortByError << o.header << o.chemicalRules << o.patternFile << o.sortByScore
-         << static_cast<int>(o.format) << o.help << o.version << o.seniorRules << o.noMs1
+         << static_cast<int>(o.format) << o.help << o.version << o.seniorRules << o.noMs1 << o.complete
          << o.annotateFile << o.progress;
     for (const SpectrumSource& source : o.spectrumFiles)
         text << "spectra " << static_cast<int>(source.format) << ' ' << source.path << ';';
