@@ -1,11 +1,13 @@
 #include "cli/execute.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <span>
@@ -41,6 +43,113 @@ ResultTable searchAll(const Plan& plan, const Query& query, const SearchOptions&
     const SearchBatch& batch = plan.batches[query.batch];
     return query.adduct != nullptr ? runAdductSearch(batch, settings, *query.adduct, options)
                                    : batch.search(settings, options);
+}
+
+/// Whether the rows `selection` writes of `query` are its `limit` closest
+/// in |error|, which can be kept while the search streams.
+bool keepsBestByError(const Query& query, const RowSelection& selection) {
+    return query.adduct == nullptr && selection.sortByError && selection.limit &&
+           !selection.score && !selection.sortByScore;
+}
+
+/// The rows --sort error --limit N writes of the search of `query`: its N
+/// rows closest in |error| that pass the filters, ties in the Results
+/// table's order, kept while the search hands its rows over task by task
+/// (streamAsFound), so that what is held is about N rows and the tasks
+/// being walked, not the whole search. The same rows in the same order as
+/// sorting them all (selectRows).
+class BestByError final : public StreamSink {
+  public:
+    BestByError(const RowSelection& selection, int elementCount) : limit_(*selection.limit) {
+        filters_.minDbe = selection.minDbe;
+        filters_.rules = selection.rules;
+        filters_.rulesCharge = selection.rulesCharge;
+        kept_.elementCount = elementCount;
+    }
+
+    void begin(std::size_t) override {}
+    void end(std::size_t, bool) override {}
+
+    void rows(std::size_t task, const ResultTable& part) override {
+        const std::vector<std::size_t> passing = selectRows(part, filters_).rows;
+        const auto width = static_cast<std::size_t>(part.elementCount);
+        std::lock_guard lock(mutex_);
+        std::uint64_t& seen = seenInTask_[task];
+        for (std::size_t row : passing) {
+            kept_.numbers.insert(kept_.numbers.end(), part.numbers.begin() + 4 * row,
+                                 part.numbers.begin() + 4 * (row + 1));
+            kept_.counts.insert(kept_.counts.end(), part.counts.begin() + row * width,
+                                part.counts.begin() + (row + 1) * width);
+            order_.push_back({task, seen + row});
+        }
+        seen += part.rowCount();
+        if (order_.size() > 2 * limit_ + 4096)
+            trim();
+    }
+
+    /// The kept rows, best first.
+    ResultTable take() {
+        trim();
+        return std::move(kept_);
+    }
+
+  private:
+    /// Keeps the `limit_` best of the kept rows, sorted.
+    void trim() {
+        std::vector<std::size_t> index(order_.size());
+        for (std::size_t i = 0; i < index.size(); ++i)
+            index[i] = i;
+        auto better = [&](std::size_t a, std::size_t b) {
+            const double ea = std::fabs(kept_.errorPpm(a)), eb = std::fabs(kept_.errorPpm(b));
+            return ea < eb || (!(eb < ea) && order_[a] < order_[b]);
+        };
+        if (index.size() > limit_) {
+            std::nth_element(index.begin(), index.begin() + static_cast<std::ptrdiff_t>(limit_),
+                             index.end(), better);
+            index.resize(limit_);
+        }
+        std::sort(index.begin(), index.end(), better);
+        ResultTable best;
+        best.elementCount = kept_.elementCount;
+        const auto width = static_cast<std::size_t>(kept_.elementCount);
+        std::vector<std::pair<std::size_t, std::uint64_t>> bestOrder;
+        for (std::size_t i : index) {
+            best.numbers.insert(best.numbers.end(), kept_.numbers.begin() + 4 * i,
+                                kept_.numbers.begin() + 4 * (i + 1));
+            best.counts.insert(best.counts.end(), kept_.counts.begin() + i * width,
+                               kept_.counts.begin() + (i + 1) * width);
+            bestOrder.push_back(order_[i]);
+        }
+        kept_ = std::move(best);
+        order_ = std::move(bestOrder);
+    }
+
+    std::size_t limit_;
+    RowSelection filters_; // those of --min-dbe and --rules, no order
+    std::mutex mutex_;
+    ResultTable kept_;
+    std::vector<std::pair<std::size_t, std::uint64_t>> order_; ///< (task, row in task) of each kept row
+    std::map<std::size_t, std::uint64_t> seenInTask_;
+};
+
+ResultTable bestByError(const Plan& plan, const Query& query, const RowSelection& selection,
+                        const SearchOptions& options) {
+    BestByError sink(selection, static_cast<int>(plan.rows.size()));
+    plan.batches[query.batch].streamAsFound(plan.settingsOf(query), options, sink);
+    return sink.take();
+}
+
+/// The rows of the search of `query` that `selection` picks from, and the
+/// selection that then picks them: the N best by |error| kept as found
+/// (bestByError, written in order as they are), or every row.
+ResultTable searchFor(const Plan& plan, const Query& query, const RowSelection& selection,
+                      const SearchOptions& options, RowSelection& toWrite) {
+    if (keepsBestByError(query, selection)) {
+        toWrite = RowSelection();
+        return bestByError(plan, query, selection, options);
+    }
+    toWrite = selection;
+    return searchAll(plan, query, options);
 }
 
 /// Why a search stopped, from the exception it threw: the row budget or
@@ -198,9 +307,11 @@ class OneAtATime {
                                   .streamAsFound(plan_.settingsOf(query), streamOptions, sink)
                                   .tasks;
         } else {
-            // Sorting, limits and adducts need all the rows of the search.
-            const ResultTable table = searchAll(plan_, query, options_);
-            run_.progress.addRows(writeRowsInPieces(table, selection, writer, plan_.threads,
+            // Sorting, limits and adducts need all the rows of the search
+            // (but for the N closest in |error|, kept as found).
+            RowSelection toWrite;
+            const ResultTable table = searchFor(plan_, query, selection, options_, toWrite);
+            run_.progress.addRows(writeRowsInPieces(table, toWrite, writer, plan_.threads,
                                                     run_.output, run_.nextPiece));
         }
     }
@@ -246,9 +357,10 @@ class OnePerThread {
         // One query a thread: its scores on that thread.
         const RowSelection selection = plan_.selectionFor(query, 1);
         ResultTable table;
-        std::string why = stopReason([&] { table = searchAll(plan_, query, options); });
+        RowSelection toWrite;
+        std::string why = stopReason([&] { table = searchFor(plan_, query, selection, options, toWrite); });
         if (why.empty()) {
-            run_.progress.addRows(writeTable(table, selection, writer, piece));
+            run_.progress.addRows(writeTable(table, toWrite, writer, piece));
             return;
         }
         if (!plan_.streams(query, selection)) {
