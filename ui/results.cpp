@@ -238,8 +238,19 @@ void sortByLabel(int panel, int control, int column) {
 bool sortsByLabel(int panel, int column) {
     if (column <= 0 || colnum <= 0)
         return false;
-    return column <= colnum || isAdductColumn(panel, column) || isFormulaColumn(panel, column) ||
-           isPatternScoreColumn(panel, column);
+    if (column <= colnum)
+        return true;
+    // After them, in this order, those of the columns that follow column
+    // colnum in this table: Adduct, Formula, Pattern Score.
+    int next = colnum + 1;
+    for (bool (*made)(int, int) : {isAdductColumn, isFormulaColumn, isPatternScoreColumn}) {
+        if (!made(panel, next))
+            continue;
+        if (column == next)
+            return true;
+        ++next;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
