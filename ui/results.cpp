@@ -511,6 +511,14 @@ void fitResultsColumns(int panel, const molvex::ResultTable& table) {
         SetTableColumnAttribute(panel, RESULTS_TABLE, query.adductColumn, ATTR_COLUMN_WIDTH,
                                 std::max(w, label));
     }
+    // Still too wide (many elements): the window opens wider by what is
+    // missing, as if the user had widened it.
+    const int missing = total() - view;
+    if (missing > 0) {
+        int width = 0;
+        GetPanelAttribute(panel, ATTR_WIDTH, &width);
+        SetPanelAttribute(panel, ATTR_WIDTH, width + missing);
+    }
 }
 
 void setUpResultsTable(int panel) {

@@ -372,10 +372,16 @@ TEST_F(DailyUse, LoadReadsAPeakListFileIntoThePeaksDialog) {
 // 7. The Formula column in view at the window's size, wide enough
 
 TEST_F(DailyUse, TheFormulaColumnIsInViewAndWideEnoughForItsLongestFormula) {
+  // CHONS at charge 1; then read as [M+Na]+, with an Adduct column as well.
+  for (const char* ion : {"charge as given", "[M+Na]+"}) {
+    SCOPED_TRACE(ion);
+    TearDown();
+    SetUp();
     chooseMenuItem(panelHandle, MENUBAR_FORMULA);
     click(panelHandle, PANEL_COMMANDBUTTON); // CHONS
     typeValue(panelHandle, PANEL_CHARGE, "1");
-    ASSERT_NO_FATAL_FAILURE(search("181.0707", "5"));
+    ASSERT_NO_FATAL_FAILURE(chooseIon(panelHandle, PANEL_ION, ion));
+    ASSERT_NO_FATAL_FAILURE(search(std::string(ion) == "[M+Na]+" ? "203.0526" : "181.0707", "5"));
     ASSERT_GT(rowCount(results_panel, RESULTS_TABLE), 1);
     const int formula = columnNamed("Formula");
     ASSERT_NE(formula, 0);
@@ -398,6 +404,7 @@ TEST_F(DailyUse, TheFormulaColumnIsInViewAndWideEnoughForItsLongestFormula) {
                           &needed);
         EXPECT_GE(columnWidth(c), needed) << columnLabel(results_panel, RESULTS_TABLE, c);
     }
+  }
 }
 
 TEST_F(DailyUse, WithoutTheFormulaColumnTheCountColumnsKeepTheirWidths) {

@@ -1043,6 +1043,13 @@ int SetPanelAttribute(int panel, int attribute, int value) {
             return UIE_BAD_ATTRIBUTE_VALUE;
         QSize s = p->client->size();
         (attribute == ATTR_WIDTH ? s.rwidth() : s.rheight()) = value;
+        // A panel the user may enlarge grows as if the user had dragged its
+        // edge: its anchored controls follow (never below its own size).
+        if (!p->homeSize.isEmpty() && p->window->minimumSize() != p->window->maximumSize()) {
+            s = s.expandedTo(p->homeSize);
+            p->window->resize(s.width(), s.height() + mbh);
+            return 0;
+        }
         p->client->resize(s);
         if (MenuBar* b = findMenuBar(p->menuBar); b && b->bar)
             b->bar->resize(s.width(), mbh);
