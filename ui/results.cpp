@@ -515,9 +515,9 @@ void fitResultsColumns(int panel, const molvex::ResultTable& table) {
     // missing, as if the user had widened it.
     const int missing = total() - view;
     if (missing > 0) {
-        int width = 0;
-        GetPanelAttribute(panel, ATTR_WIDTH, &width);
-        SetPanelAttribute(panel, ATTR_WIDTH, width + missing);
+        int panelWidth = 0;
+        GetPanelAttribute(panel, ATTR_WIDTH, &panelWidth);
+        SetPanelAttribute(panel, ATTR_WIDTH, panelWidth + missing);
     }
 }
 

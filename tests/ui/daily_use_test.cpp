@@ -517,8 +517,9 @@ TEST_P(SaveResults, WritesTheBytesOfMolvexSearchForTheSameSearch) {
         chooseMenuItem(panelHandle, MENUBAR_FORMULA);
     click(panelHandle, PANEL_COMMANDBUTTON); // CHONS
     typeValue(panelHandle, PANEL_CHARGE, c.charge);
-    if (*c.ion)
+    if (*c.ion) {
         ASSERT_NO_FATAL_FAILURE(chooseIon(panelHandle, PANEL_ION, c.ion));
+    }
     ASSERT_NO_FATAL_FAILURE(search(c.mass, "5"));
     ASSERT_GT(rowCount(results_panel, RESULTS_TABLE), 1);
     const std::string path = tempPath(c.file);
@@ -590,8 +591,9 @@ TEST_F(DailyUse, CopyFormulaCopiesTheFormulasOfThePickedRows) {
         const std::string formula =
             molvex::formulaText(molvex::makeFormulaLayout({"Carbon", "Hydrogen", "Oxygen"}), counts, 1);
         EXPECT_EQ(clipboardText(), formula + "\n") << "Formula column shown: " << formulaColumnShown;
-        if (formulaColumnShown)
+        if (formulaColumnShown) {
             EXPECT_EQ(cellText(results_panel, RESULTS_TABLE, 8, 1), formula);
+        }
     }
 }
 
