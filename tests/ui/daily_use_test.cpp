@@ -681,3 +681,38 @@ TEST_F(DailyUse, DISABLED_Screenshots) {
 }
 
 } // namespace
+
+namespace {
+
+// Caffeine as [M+H]+: scored as the adduct's ion of M, a row of the [M+H]+
+// search gets the score of the protonated row of the search at charge 1.
+TEST_F(DailyUse, WithAnIonTheRowsAreScoredAsThatIonOfTheirMolecule) {
+    std::string peaks = readFile(std::string(MOLVEX_TEST_DATA) + "/pattern_caffeine_mh.txt");
+    auto scoreOf = [&](const std::string& formula) {
+        textAnswers.push_back([&](const TextEntryRequest&) { return TextEntryAnswer{true, peaks}; });
+        chooseFromMenu(rightClickCell(kError, 1), "Score against measured peaks...");
+        const int formulaColumn = columnNamed("Formula");
+        const int score = columnNamed("Pattern Score");
+        for (int r = 1; r <= rowCount(results_panel, RESULTS_TABLE); ++r)
+            if (cellText(results_panel, RESULTS_TABLE, formulaColumn, r) == formula)
+                return cellNumber(results_panel, RESULTS_TABLE, score, r);
+        ADD_FAILURE() << "no row " << formula;
+        return -1.0;
+    };
+    chooseMenuItem(panelHandle, MENUBAR_FORMULA);
+    addRows({"Carbon", "Hydrogen", "Nitrogen", "Oxygen"});
+    typeValue(panelHandle, PANEL_CHARGE, "1");
+    ASSERT_NO_FATAL_FAILURE(search("195.08752", "5"));
+    const double protonated = scoreOf("[C8H11N4O2]+");
+    EXPECT_GT(protonated, 50.0);
+
+    TearDown();
+    SetUp();
+    chooseMenuItem(panelHandle, MENUBAR_FORMULA);
+    addRows({"Carbon", "Hydrogen", "Nitrogen", "Oxygen"});
+    ASSERT_NO_FATAL_FAILURE(chooseIon(panelHandle, PANEL_ION, "[M+H]+"));
+    ASSERT_NO_FATAL_FAILURE(search("195.08752", "5"));
+    EXPECT_EQ(scoreOf("C8H10N4O2"), protonated);
+}
+
+} // namespace
