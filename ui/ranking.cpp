@@ -12,11 +12,14 @@
 #include "files/numeric_text.h"
 #include "resources/molvex.h"
 #include "files/file_io.h"
+#include "files/spectrum.h"
 #include "ui/background_work.h"
 #include "ui/callbacks.h"
 #include "ui/messages.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <map>
 #include <new>
@@ -206,19 +209,101 @@ void addScoreColumn(int panel) {
     search.scoreColumn = column;
 }
 
+bool endsWith(std::string name, const char* end) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string tail(end);
+    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void appendShortest(std::string& out, double value) {
+    char digits[64];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// One spectrum of an MGF file as peak lines: the only one, or the one the
+// user names (its number or title) when the file holds several. The MS1
+// isotope envelope where the file gives one, else the spectrum's peaks.
+bool loadMgfSpectrum(const std::string& path, std::string& text) {
+    const std::unique_ptr<molvex::SpectrumReader> reader =
+        molvex::openSpectrumReader(molvex::SpectrumFormat::mgf, path);
+    std::vector<molvex::Spectrum> spectra;
+    molvex::Spectrum one;
+    molvex::SpectrumReader::Status status;
+    while ((status = reader->next(one)) == molvex::SpectrumReader::Status::spectrum)
+        spectra.push_back(std::move(one));
+    if (status == molvex::SpectrumReader::Status::failed) {
+        MessagePopup("Error", (sentence(molvex::failureMessage(reader->failure())) +
+                               ". No peaks were loaded.").c_str());
+        return false;
+    }
+    if (spectra.empty()) {
+        MessagePopup("Error", ("\"" + path + "\" holds no spectrum. No peaks were loaded.").c_str());
+        return false;
+    }
+    std::size_t pick = 0;
+    if (spectra.size() > 1) {
+        std::string prompt = "\"" + path + "\" holds " + std::to_string(spectra.size()) +
+                             " spectra. Type the number or the title of the one to load:\n";
+        constexpr std::size_t LISTED = 20;
+        for (std::size_t i = 0; i < std::min(spectra.size(), LISTED); ++i) {
+            prompt += "\n" + std::to_string(spectra[i].number) + "  " + spectra[i].title;
+            if (spectra[i].precursorMz > 0) {
+                prompt += "  (precursor m/z ";
+                molvex::appendFixed(prompt, spectra[i].precursorMz, 4);
+                prompt += ")";
+            }
+        }
+        if (spectra.size() > LISTED)
+            prompt += "\n...";
+        std::string answer = "1";
+        if (TextEntryPopup("Load Measured Peaks", prompt.c_str(), &answer) != 1)
+            return false;
+        const std::size_t first = answer.find_first_not_of(" \t\r\n");
+        const std::size_t last = answer.find_last_not_of(" \t\r\n");
+        answer = first == std::string::npos ? "" : answer.substr(first, last - first + 1);
+        pick = spectra.size();
+        for (std::size_t i = 0; i < spectra.size() && pick == spectra.size(); ++i)
+            if (answer == std::to_string(spectra[i].number) || (!answer.empty() && answer == spectra[i].title))
+                pick = i;
+        if (pick == spectra.size()) {
+            MessagePopup("Error", ("\"" + path + "\" has no spectrum \"" + answer +
+                                   "\". No peaks were loaded.").c_str());
+            return false;
+        }
+    }
+    const molvex::Spectrum& chosen = spectra[pick];
+    const std::vector<molvex::SpectrumPeak>& peaks =
+        chosen.ms1Envelope.empty() ? chosen.peaks : chosen.ms1Envelope;
+    if (peaks.empty()) {
+        MessagePopup("Error", ("Spectrum " + std::to_string(chosen.number) + " of \"" + path +
+                               "\" has no peaks. No peaks were loaded.").c_str());
+        return false;
+    }
+    text.clear();
+    for (const molvex::SpectrumPeak& peak : peaks) {
+        appendShortest(text, peak.mz);
+        text += ' ';
+        appendShortest(text, peak.intensity);
+        text += '\n';
+    }
+    return true;
+}
+
 // "Load..." in the peaks dialog: a peak list file, one "m/z intensity" a
 // line (comma, tab, semicolon or blanks between them: CSV and TSV), a
-// first line of column names left out. The file's peaks replace the
-// field's text once they read; otherwise a message names the file and the
-// line, and the field keeps what it held.
+// first line of column names left out; or one spectrum of an MGF file. The
+// file's peaks replace the field's text once they read; otherwise a
+// message names the file and the line, and the field keeps what it held.
 bool loadPeakList(std::string& text) {
     char path[MAX_PATHNAME_LEN] = "";
-    const int chosen = FileSelectPopup("", "*.csv", "*.csv;*.tsv;*.txt", "Load Measured Peaks",
+    const int chosen = FileSelectPopup("", "*.csv", "*.csv;*.tsv;*.txt;*.mgf", "Load Measured Peaks",
                                        VAL_LOAD_BUTTON, 0, 0, 1, 0, path);
     if (chosen <= VAL_NO_FILE_SELECTED) {
         reportDialogFailure(chosen, "No peaks were loaded");
         return false;
     }
+    if (endsWith(path, ".mgf") || endsWith(path, ".mgf.gz"))
+        return loadMgfSpectrum(path, text);
     std::string contents, error;
     if (!molvex::readWholeFile(path, contents, error)) {
         MessagePopup("Error", (sentence(error) + ". No peaks were loaded.").c_str());

@@ -340,6 +340,7 @@ TEST_F(DailyUse, LoadReadsAPeakListFileIntoThePeaksDialog) {
         {"TSV", "peaks.tsv", true, "16.0313\t100\n17.0346\t1.1\n", ""},
         {"a line that is no peak", "peaks_bad_line.csv", false, "what was typed",
          "\"" MOLVEX_TEST_DATA "/peaks_bad_line.csv\": "},
+        {"the one spectrum of an MGF", "peaks_one.mgf", true, "16.0313 100\n17.0346 1.1\n", ""},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -364,6 +365,40 @@ TEST_F(DailyUse, LoadReadsAPeakListFileIntoThePeaksDialog) {
             EXPECT_TRUE(messages.empty()) << c.what << ": " << messages.front().text;
             EXPECT_GT(cellNumber(results_panel, RESULTS_TABLE, columnNamed("Pattern Score"), 1), 50.0)
                 << c.what << ": CH4 scored against the peaks of CH4";
+        }
+    }
+}
+
+TEST_F(DailyUse, LoadAsksWhichSpectrumOfAnMgfWhenItHoldsSeveral) {
+    chooseMenuItem(panelHandle, MENUBAR_FORMULA);
+    addRows({"Carbon", "Hydrogen"});
+    ASSERT_NO_FATAL_FAILURE(search("16.0313", "10"));
+    for (const char* answer : {"2", "methane MS1", "7"}) {
+        SCOPED_TRACE(answer);
+        messages.clear();
+        textRequests.clear();
+        std::string shown;
+        bool replaced = false;
+        fileAnswers.push_back({VAL_EXISTING_FILE_SELECTED, MOLVEX_TEST_DATA "/peaks_two.mgf"});
+        textAnswers.push_back([&](const TextEntryRequest& request) {
+            std::string text = "what was typed";
+            replaced = request.action(text); // Load..., which asks which spectrum
+            shown = text;
+            return TextEntryAnswer{false, ""};
+        });
+        textAnswers.push_back([&](const TextEntryRequest&) { return TextEntryAnswer{true, answer}; });
+        chooseFromMenu(rightClickCell(kError, 1), "Score against measured peaks...");
+        ASSERT_EQ(textRequests.size(), 2u);
+        EXPECT_NE(textRequests[1].message.find("holds 2 spectra"), std::string::npos) << textRequests[1].message;
+        EXPECT_NE(textRequests[1].message.find("1  ethane MS1"), std::string::npos) << textRequests[1].message;
+        if (std::string(answer) == "7") {
+            EXPECT_FALSE(replaced);
+            EXPECT_EQ(shown, "what was typed");
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].text.find("has no spectrum \"7\""), std::string::npos) << messages[0].text;
+        } else {
+            EXPECT_TRUE(replaced);
+            EXPECT_EQ(shown, "16.0313 100\n17.0346 1.1\n");
         }
     }
 }
