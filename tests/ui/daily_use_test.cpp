@@ -6,6 +6,8 @@
 // order by |Error (ppm)|.
 #include "results_helpers.h"
 
+#include "tests/case_name.h"
+
 #include "core/chemistry/adduct.h"
 #include "core/chemistry/formula.h"
 
@@ -177,6 +179,8 @@ struct CommaCase {
     const char* hint;  // "" none
 };
 
+void PrintTo(const CommaCase& c, std::ostream* os) { *os << c.what; }
+
 class DecimalComma : public DailyUse, public ::testing::WithParamInterface<CommaCase> {};
 
 TEST_P(DecimalComma, IsReadWhereThePlainNumberIsClearAndRefusedElsewhere) {
@@ -205,12 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"1.800,5\" is not a number (one decimal comma or point): the field keeps 100.00000."},
         CommaCase{"a comma without digits after it", "180,", 100.0,
                   "\"180,\" is not a number (one decimal comma or point): the field keeps 100.00000."}),
-    [](const auto& tc) {
-        std::string n;
-        for (char ch : std::string(tc.param.what))
-            n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return n;
-    });
+    molvex::testing::PrintedName());
 
 TEST_F(DailyUse, AMassWithADecimalCommaIsSearchedAsThatMass) {
     addRows({"Carbon", "Hydrogen", "Oxygen"});
@@ -544,6 +543,8 @@ struct SaveCase {
     const char* arguments; // molvex-search's for the same search
 };
 
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.what; }
+
 class SaveResults : public DailyUse, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveResults, WritesTheBytesOfMolvexSearchForTheSameSearch) {
@@ -578,12 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "--preset CHONS --ppm 5 --charge 1 --formula 181.0707"},
         SaveCase{"an adduct as TSV", true, "0", "[M+Na]+", "203.0526", "adduct.tsv",
                  "--preset CHONS --ppm 5 --adduct [M+Na]+ --formula --format tsv 203.0526"}),
-    [](const auto& tc) {
-        std::string n;
-        for (char ch : std::string(tc.param.what))
-            n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return n;
-    });
+    molvex::testing::PrintedName());
 
 TEST_F(DailyUse, SaveResultsWritesTheRowsInTheOrderShownAndReportsAFailedWrite) {
     click(panelHandle, PANEL_COMMANDBUTTON); // CHONS
