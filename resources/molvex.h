@@ -84,6 +84,7 @@
 #define  MINI_PANEL_DECORATION               13      /* control type: decoration */
 #define  MINI_PANEL_GO                       14      /* control type: command, callback function: Go */
 #define  MINI_PANEL_DELETE                   15      /* control type: command, callback function: DeleteElement */
+#define  MINI_PANEL_ION                      16      /* control type: ring, callback function: Ion_Callback */
 
 #define  PANEL                               6       /* callback function: Exit_callback */
 #define  PANEL_TABLE                         2       /* control type: table, callback function: TableEditBig */
@@ -187,6 +188,7 @@
 #define  PANEL_PFASEXT                       100     /* control type: command, callback function: PFASExtended_Callback */
 #define  PANEL_PFAS                          101     /* control type: command, callback function: PFAS_Callback */
 #define  PANEL_COMMANDBUTTON                 102     /* control type: command, callback function: CHONS_Callback */
+#define  PANEL_ION                           108     /* control type: ring, callback function: Ion_Callback */
 #define  PANEL_COMM_ISOT                     103     /* control type: command, callback function: CommonIso */
 #define  PANEL_TEXTMSG                       105     /* control type: textmsg */
 #define  PANEL_TEXTMSG_2                     106     /* control type: textmsg */
@@ -238,6 +240,7 @@
 
 #define  RES_MENU                            3
 #define  RES_MENU_MENU2                      2
+#define  RES_MENU_MENU2_SAVE_RESULTS         7       /* callback function: SaveResultsMenu */
 #define  RES_MENU_MENU2_ITEM1_2              3       /* callback function: CloseProg */
 #define  RES_MENU_MENU1                      4
 #define  RES_MENU_MENU1_ITEM1                5       /* callback function: GoMini */
@@ -256,6 +259,7 @@
 #define  MENUBAR_2_ITEM2_2                   6
 #define  MENUBAR_2_RULES                     8
 #define  MENUBAR_2_FORMULA                   9
+#define  RES_MENU_SAVE_RESULTS               7
 #define  RES_MENU_ITEM1_2                    3
 #define  RES_MENU_ITEM1                      5
 #define  RES_MENU_ITEM2                      6
@@ -279,6 +283,7 @@ int ElemControl(int panel, int control, int event, void* callbackData, int event
 int ExitRef_callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int Go(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int InsertElem(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Ion_Callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int Mini_Mode_Callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int Mode_Callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int Neutral_callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -296,6 +301,7 @@ void FormulaColumnMenu(int menuBar, int menuItem, void* callbackData, int panel)
 void GoMini(int menuBar, int menuItem, void* callbackData, int panel);
 void LOAD(int menuBar, int menuItem, void* callbackData, int panel);
 void SAVE(int menuBar, int menuItem, void* callbackData, int panel);
+void SaveResultsMenu(int menuBar, int menuItem, void* callbackData, int panel);
 void SwitchToMini(int menuBar, int menuItem, void* callbackData, int panel);
 void SwitchToNorm(int menuBar, int menuItem, void* callbackData, int panel);
 void SwitchToRefBuild(int menuBar, int menuItem, void* callbackData, int panel);
@@ -323,6 +329,7 @@ void SwitchToRefBuild(int menuBar, int menuItem, void* callbackData, int panel);
     control(ExitRef_callback) \
     control(Go) \
     control(InsertElem) \
+    control(Ion_Callback) \
     control(Mini_Mode_Callback) \
     control(Mode_Callback) \
     control(Neutral_callback) \
@@ -340,6 +347,7 @@ void SwitchToRefBuild(int menuBar, int menuItem, void* callbackData, int panel);
     menu(GoMini) \
     menu(LOAD) \
     menu(SAVE) \
+    menu(SaveResultsMenu) \
     menu(SwitchToMini) \
     menu(SwitchToNorm) \
     menu(SwitchToRefBuild)

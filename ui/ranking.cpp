@@ -6,15 +6,22 @@
 #include "core/chemistry/chemical_rules.h"
 #include "core/chemistry/column_element.h"
 #include "core/chemistry/formula.h"
+#include "core/chemistry/ion_composition.h"
 #include "core/chemistry/isotope_pattern.h"
 #include "core/ranking/pattern_score.h"
 #include "files/numeric_text.h"
 #include "resources/molvex.h"
+#include "files/file_io.h"
+#include "files/spectrum.h"
 #include "ui/background_work.h"
 #include "ui/callbacks.h"
+#include "ui/messages.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdint>
+#include <map>
 #include <new>
 #include <span>
 #include <string>
@@ -26,16 +33,38 @@ namespace {
 struct ResultsSearch {
     int panel = 0;
     std::vector<molvex::ColumnElement> columns;
-    molvex::IsotopeModel model;
+    /// The ion a row stands for: the row itself at the search's charge, or
+    /// the adduct's ion of its molecule M.
+    const molvex::Adduct* adduct = nullptr;
+    molvex::IonComposition ion;
+    molvex::IsotopeModel model; ///< of the ion's columns
     molvex::FormulaLayout formula;
-    int charge = 0;
+    int charge = 0; ///< the search's (0 with an adduct)
+    double massMz = 0.0;
     double tolerancePpm = 0.0;
     bool scored = false;
     molvex::PatternScorer scorer;
     int scoreColumn = 0; ///< 0: no "Pattern Score" column yet
 };
 ResultsSearch search;
-std::string peaksText; // what the user typed last, offered again
+// The peaks entered for each query (measured m/z and ion), offered again
+// when that query is scored again; a new query starts empty.
+std::map<std::pair<double, std::string>, std::string> peaksOfQuery;
+
+std::pair<double, std::string> queryKey() {
+    return {search.massMz, search.adduct != nullptr ? search.adduct->name
+                                                    : "charge " + std::to_string(search.charge)};
+}
+
+// The counts of a row's ion: the row itself, or the adduct's ion of M (all 0
+// when M lacks atoms the adduct takes away: no pattern).
+std::span<const std::int32_t> ionOf(std::span<const std::int32_t> molecule,
+                                    std::vector<std::int32_t>& scratch) {
+    if (search.adduct == nullptr)
+        return molecule;
+    molvex::ionCounts(search.ion, molecule, scratch);
+    return scratch;
+}
 
 // The isotope-pattern window: a panel of its own with one graph.
 int patternGraph = 0;
@@ -119,24 +148,28 @@ void drawPattern(int panel, int row) {
         return;
     makePatternPanel(panel);
     const std::vector<std::int32_t> counts = rowCounts(panel, row);
+    std::vector<std::int32_t> scratch;
+    const std::span<const std::int32_t> ion = ionOf(counts, scratch);
     molvex::PatternOptions options;
     options.mergePpm = search.tolerancePpm;
     const std::vector<molvex::IsotopePeak> theoretical =
-        molvex::isotopePattern(search.model, counts, search.charge, options);
+        molvex::isotopePattern(search.model, ion, search.ion.charge, options);
 
     DeleteGraphPlot(pattern_panel, patternGraph, -1);
     double low = 1e300, high = -1e300;
     plotPercent(theoretical, 1.0, VAL_BLUE, "Theoretical", low, high);
     std::string title =
         "Isotope Pattern: " + molvex::formulaText(search.formula, counts, search.charge);
+    if (search.adduct != nullptr)
+        title += std::string(" as ") + search.adduct->name;
     if (search.scored) {
         plotPercent(search.scorer.measured, -1.0, VAL_RED, "Measured", low, high);
         title += ", Pattern Score ";
-        molvex::appendFixed(title, molvex::patternScore(search.scorer, counts), 2);
+        molvex::appendFixed(title, molvex::patternScore(search.scorer, ion), 2);
     }
     if (!(low <= high))
         low = high = 0.0;
-    const double margin = 0.5 / std::max(1, std::abs(search.charge));
+    const double margin = 0.5 / std::max(1, std::abs(search.ion.charge));
     SetGraphAxes(pattern_panel, patternGraph, "m/z", low - margin, high + margin,
                  "Relative intensity (%)", search.scored ? -110.0 : 0.0, 110.0);
     SetPanelAttribute(pattern_panel, ATTR_TITLE, title.c_str());
@@ -176,6 +209,150 @@ void addScoreColumn(int panel) {
     search.scoreColumn = column;
 }
 
+bool endsWith(std::string name, const char* end) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string tail(end);
+    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void appendShortest(std::string& out, double value) {
+    char digits[64];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// One spectrum of an MGF file as peak lines: the only one, or the one the
+// user names (its number or title) when the file holds several. The MS1
+// isotope envelope where the file gives one, else the spectrum's peaks.
+bool loadMgfSpectrum(const std::string& path, std::string& text) {
+    const std::unique_ptr<molvex::SpectrumReader> reader =
+        molvex::openSpectrumReader(molvex::SpectrumFormat::mgf, path);
+    std::vector<molvex::Spectrum> spectra;
+    molvex::Spectrum one;
+    molvex::SpectrumReader::Status status;
+    while ((status = reader->next(one)) == molvex::SpectrumReader::Status::spectrum)
+        spectra.push_back(std::move(one));
+    if (status == molvex::SpectrumReader::Status::failed) {
+        MessagePopup("Error", (sentence(molvex::failureMessage(reader->failure())) +
+                               ". No peaks were loaded.").c_str());
+        return false;
+    }
+    if (spectra.empty()) {
+        MessagePopup("Error", ("\"" + path + "\" holds no spectrum. No peaks were loaded.").c_str());
+        return false;
+    }
+    std::size_t pick = 0;
+    if (spectra.size() > 1) {
+        std::string prompt = "\"" + path + "\" holds " + std::to_string(spectra.size()) +
+                             " spectra. Type the number or the title of the one to load:\n";
+        constexpr std::size_t LISTED = 20;
+        for (std::size_t i = 0; i < std::min(spectra.size(), LISTED); ++i) {
+            prompt += "\n" + std::to_string(spectra[i].number) + "  " + spectra[i].title;
+            if (spectra[i].precursorMz > 0) {
+                prompt += "  (precursor m/z ";
+                molvex::appendFixed(prompt, spectra[i].precursorMz, 4);
+                prompt += ")";
+            }
+        }
+        if (spectra.size() > LISTED)
+            prompt += "\n...";
+        std::string answer = "1";
+        if (TextEntryPopup("Load Measured Peaks", prompt.c_str(), &answer) != 1)
+            return false;
+        const std::size_t first = answer.find_first_not_of(" \t\r\n");
+        const std::size_t last = answer.find_last_not_of(" \t\r\n");
+        answer = first == std::string::npos ? "" : answer.substr(first, last - first + 1);
+        pick = spectra.size();
+        for (std::size_t i = 0; i < spectra.size() && pick == spectra.size(); ++i)
+            if (answer == std::to_string(spectra[i].number) || (!answer.empty() && answer == spectra[i].title))
+                pick = i;
+        if (pick == spectra.size()) {
+            MessagePopup("Error", ("\"" + path + "\" has no spectrum \"" + answer +
+                                   "\". No peaks were loaded.").c_str());
+            return false;
+        }
+    }
+    const molvex::Spectrum& chosen = spectra[pick];
+    const std::vector<molvex::SpectrumPeak>& peaks =
+        chosen.ms1Envelope.empty() ? chosen.peaks : chosen.ms1Envelope;
+    if (peaks.empty()) {
+        MessagePopup("Error", ("Spectrum " + std::to_string(chosen.number) + " of \"" + path +
+                               "\" has no peaks. No peaks were loaded.").c_str());
+        return false;
+    }
+    text.clear();
+    for (const molvex::SpectrumPeak& peak : peaks) {
+        appendShortest(text, peak.mz);
+        text += ' ';
+        appendShortest(text, peak.intensity);
+        text += '\n';
+    }
+    return true;
+}
+
+// "Load..." in the peaks dialog: a peak list file, one "m/z intensity" a
+// line (comma, tab, semicolon or blanks between them: CSV and TSV), a
+// first line of column names left out; or one spectrum of an MGF file. The
+// file's peaks replace the field's text once they read; otherwise a
+// message names the file and the line, and the field keeps what it held.
+bool loadPeakList(std::string& text) {
+    char path[MAX_PATHNAME_LEN] = "";
+    const int chosen = FileSelectPopup("", "*.csv", "*.csv;*.tsv;*.txt;*.mgf", "Load Measured Peaks",
+                                       VAL_LOAD_BUTTON, 0, 0, 1, 0, path);
+    if (chosen <= VAL_NO_FILE_SELECTED) {
+        reportDialogFailure(chosen, "No peaks were loaded");
+        return false;
+    }
+    if (endsWith(path, ".mgf") || endsWith(path, ".mgf.gz"))
+        return loadMgfSpectrum(path, text);
+    std::string contents, error;
+    if (!molvex::readWholeFile(path, contents, error)) {
+        MessagePopup("Error", (sentence(error) + ". No peaks were loaded.").c_str());
+        return false;
+    }
+    std::vector<molvex::IsotopePeak> peaks;
+    std::string problem = molvex::parseMeasuredPeaks(contents, peaks);
+    if (!problem.empty()) {
+        // A header line: the first line that is no comment nor blank, and
+        // holds no digit, is column names.
+        std::size_t start = 0;
+        while (start < contents.size()) {
+            const std::size_t end = std::min(contents.find('\n', start), contents.size());
+            const std::string_view line(contents.data() + start, end - start);
+            const std::size_t first = line.find_first_not_of(" \t\r");
+            if (first != std::string_view::npos && line[first] != '#') {
+                if (line.find_first_of("0123456789") == std::string_view::npos) {
+                    std::string rest = std::string(contents, 0, start) + std::string(end - start, ' ') +
+                                       contents.substr(end);
+                    std::vector<molvex::IsotopePeak> again;
+                    if (molvex::parseMeasuredPeaks(rest, again).empty()) {
+                        contents = std::move(rest);
+                        problem.clear();
+                    }
+                }
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    if (!problem.empty()) {
+        MessagePopup("Error", ("\"" + std::string(path) + "\": " + problem + " No peaks were loaded.").c_str());
+        return false;
+    }
+    // The peaks as the file has them, one a line.
+    text.clear();
+    std::size_t start = 0;
+    while (start < contents.size()) {
+        const std::size_t end = std::min(contents.find('\n', start), contents.size());
+        std::string line = contents.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(" \t") != std::string::npos)
+            text += line + '\n';
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 void ChemicalRulesMenu(int menuBar, int menuItem, void*, int) {
@@ -207,12 +384,15 @@ molvex::ResultTable rowsPassingRules(const molvex::ResultTable& table,
 }
 
 void rememberSearch(int panel, const std::vector<molvex::ElementRow>& rows,
-                    const molvex::SearchSettings& settings) {
+                    const molvex::SearchSettings& settings, const molvex::Adduct* adduct) {
     hideIsotopePattern();
     search = {};
     search.panel = panel;
     search.columns = molvex::columnElements(rows);
-    search.model = molvex::prepareIsotopeModel(search.columns);
+    search.adduct = adduct;
+    search.ion = molvex::ionComposition(search.columns, adduct, settings.charge);
+    search.model = molvex::prepareIsotopeModel(search.ion.columns);
+    search.massMz = settings.massMz;
     std::vector<std::string> names;
     for (const molvex::ElementRow& row : rows)
         names.push_back(row.name);
@@ -224,18 +404,20 @@ void rememberSearch(int panel, const std::vector<molvex::ElementRow>& rows,
 void scoreAgainstMeasuredPeaks(int panel) {
     if (panel != search.panel)
         return;
-    std::string text = peaksText;
+    std::string text;
+    if (auto known = peaksOfQuery.find(queryKey()); known != peaksOfQuery.end())
+        text = known->second;
     if (TextEntryPopup("Score Against Measured Peaks",
                        "The measured peaks of the ion, one \"m/z intensity\" per line, the "
                        "monoisotopic peak first:",
-                       &text) != 1)
+                       &text, "__Load...", loadPeakList) != 1)
         return;
-    peaksText = text;
+    peaksOfQuery[queryKey()] = text;
     std::vector<molvex::IsotopePeak> peaks;
     std::string problem = molvex::parseMeasuredPeaks(text, peaks);
     molvex::PatternScorer scorer;
     if (problem.empty())
-        problem = molvex::preparePatternScorer(search.columns, peaks, search.charge,
+        problem = molvex::preparePatternScorer(search.ion.columns, peaks, search.ion.charge,
                                                {search.tolerancePpm, 0.0}, scorer);
     if (!problem.empty()) {
         MessagePopup("Error", (problem + " The rows were not scored.").c_str());
@@ -256,8 +438,8 @@ void scoreAgainstMeasuredPeaks(int panel) {
             options.progress = [&](double fraction) { percent = static_cast<int>(fraction * 100); };
             scores = molvex::scoreRows(
                 scorer, static_cast<std::size_t>(rows),
-                [&](std::size_t row, std::vector<std::int32_t>&) {
-                    return std::span<const std::int32_t>(counts.data() + row * n, n);
+                [&](std::size_t row, std::vector<std::int32_t>& scratch) {
+                    return ionOf(std::span<const std::int32_t>(counts.data() + row * n, n), scratch);
                 },
                 options);
         });
@@ -317,5 +499,5 @@ void endRanking() {
     patternGraph = 0;
     patternShown = false;
     search = {};
-    peaksText.clear();
+    peaksOfQuery.clear();
 }

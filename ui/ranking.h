@@ -5,6 +5,10 @@
 
 #include "core/search/search.h"
 
+namespace molvex {
+struct Adduct;
+}
+
 #include <vector>
 
 /// The rows of `table` that pass the chemical rules of Kind and Fiehn, in
@@ -13,13 +17,17 @@ molvex::ResultTable rowsPassingRules(const molvex::ResultTable& table,
                                      const std::vector<molvex::ElementRow>& rows, int charge);
 
 /// What a new Results panel's rows were searched with: the element rows,
-/// the charge and the tolerance, which its scores and patterns need. Forgets
-/// the measured peaks of an earlier panel and hides the pattern window.
+/// the charge, the tolerance and the ion the mass was read as (nullptr:
+/// none), which its scores and patterns need: with an adduct each row's
+/// molecule M is scored and drawn as that adduct's ion of it. Hides the
+/// pattern window.
 void rememberSearch(int panel, const std::vector<molvex::ElementRow>& rows,
-                    const molvex::SearchSettings& settings);
+                    const molvex::SearchSettings& settings,
+                    const molvex::Adduct* adduct = nullptr);
 
 /// "Score against measured peaks...": asks for the peaks, one "m/z
-/// intensity" per line; scores every row, adds (or refills) the "Pattern
+/// intensity" per line (or loaded from a peak list file with "Load..."),
+/// offering those entered for the same query before, else none; scores every row, adds (or refills) the "Pattern
 /// Score" column and sorts the table by it, best first. Bad peaks: a
 /// message, and nothing changes.
 void scoreAgainstMeasuredPeaks(int panel);

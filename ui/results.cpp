@@ -1,11 +1,16 @@
 // The Results panel's commands: sorting by a clicked column label,
 // Recalculate with a new experimental mass, Back and Mini, Exit; and what a
-// results table offers besides: the Formula column, rows picked and copied
-// with Ctrl+C, a right-click menu (the menu key opens it too) with "Copy",
-// "Save as CSV...", "Sort by This Column", "Score against measured
-// peaks..." and "Show isotope pattern" (ui/ranking.cpp).
+// results table offers besides: the Adduct and Formula columns, rows picked
+// and copied with Ctrl+C, a right-click menu (the menu key opens it too)
+// with "Copy", "Save as CSV...", "Sort by This Column", "Score against
+// measured peaks..." and "Show isotope pattern" (ui/ranking.cpp), "Copy
+// Formula" and "Sort by |Error (ppm)|"; and File > "Save Results...", the
+// rows as molvex-search writes them.
 #include "ui/results.h"
 
+#include "cli/output.h"
+#include "cli/row_writer.h"
+#include "core/chemistry/adduct.h"
 #include "core/chemistry/formula.h"
 #include "files/csv.h"
 #include "files/file_io.h"
@@ -15,11 +20,41 @@
 #include "ui/messages.h"
 #include "ui/ranking.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// What the current Results panel's rows were searched with.
+
+struct ResultsQuery {
+    int panel = 0;
+    std::vector<molvex::ElementRow> rows;
+    int charge = 0;                         ///< the search's (0 with an adduct)
+    const molvex::Adduct* adduct = nullptr; ///< the ion the mass was read as, or none
+    int adductColumn = 0;                   ///< 0: none
+    molvex::FormulaLayout layout;           ///< Copy Formula's text
+};
+ResultsQuery query;
+
+void adductCellText(int panel, int, int, std::string* text, void*) {
+    text->assign(panel == query.panel && query.adduct != nullptr ? query.adduct->name : "");
+}
+
+bool isAdductColumn(int panel, int column) {
+    return panel == query.panel && query.adductColumn != 0 && column == query.adductColumn;
+}
+
+// The neutral molecule's formula with an adduct, else the row's own (an ion
+// at the search's charge), as the Formula column shows it.
+int formulaCharge() {
+    return query.adduct != nullptr ? 0 : query.charge;
+}
 
 // ---------------------------------------------------------------------------
 // The Formula column of the current Results panel: after the count columns
@@ -203,17 +238,68 @@ void sortByLabel(int panel, int control, int column) {
 bool sortsByLabel(int panel, int column) {
     if (column <= 0 || colnum <= 0)
         return false;
-    const bool formula = column == colnum + 1 && isFormulaColumn(panel, column);
-    const int scoreColumn = colnum + (isFormulaColumn(panel, colnum + 1) ? 2 : 1);
-    const bool score = column == scoreColumn && isPatternScoreColumn(panel, column);
-    return column <= colnum || formula || score;
+    if (column <= colnum)
+        return true;
+    // After them, in this order, those of the columns that follow column
+    // colnum in this table: Adduct, Formula, Pattern Score.
+    int next = colnum + 1;
+    for (bool (*made)(int, int) : {isAdductColumn, isFormulaColumn, isPatternScoreColumn}) {
+        if (!made(panel, next))
+            continue;
+        if (column == next)
+            return true;
+        ++next;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Copy Formula, and the order by |Error (ppm)|
+
+void copyFormulas(int panel) {
+    std::vector<int> rows;
+    GetTableSelectedRows(panel, RESULTS_TABLE, &rows);
+    if (rows.empty() || panel != query.panel)
+        return;
+    std::vector<std::int32_t> counts(query.rows.size());
+    std::string out;
+    for (int row : rows) {
+        GetTableRowValues(panel, RESULTS_TABLE, row, 5, counts.data(), counts.size());
+        molvex::appendFormula(query.layout, counts, formulaCharge(), out);
+        out += '\n';
+    }
+    ClipboardPutText(out.c_str());
+}
+
+// Closest first, as molvex-search's --sort error: rows with equal |error|
+// keep their order. The mark leaves the column sorted by last, whose order
+// the table no longer has; the direction of the next label click stays.
+void sortByAbsoluteError(int panel) {
+    int rows = 0;
+    GetNumTableRows(panel, RESULTS_TABLE, &rows);
+    std::vector<double> keys(static_cast<std::size_t>(rows));
+    if (rows > 0)
+        GetTableColumnValues(panel, RESULTS_TABLE, 2, 1, keys.data(), keys.size());
+    for (double& key : keys)
+        key = std::fabs(key);
+    SortTableRowsByKeys(panel, RESULTS_TABLE, keys.data(), keys.size(), 0);
+    if (lastSortColumn != 0)
+        SetTableColumnAttribute(panel, RESULTS_TABLE, lastSortColumn, ATTR_SORT_MARK, 0);
 }
 
 // ---------------------------------------------------------------------------
 // The right-click menu (also at the menu key, so that sorting and saving
 // need no mouse)
 
-enum { MENU_COPY = 1, MENU_SAVE_AS_CSV = 2, MENU_SORT = 3, MENU_SCORE = 4, MENU_PATTERN = 5 };
+enum {
+    MENU_COPY = 1,
+    MENU_SAVE_AS_CSV = 2,
+    MENU_SORT = 3,
+    MENU_SCORE = 4,
+    MENU_PATTERN = 5,
+    MENU_COPY_FORMULA = 6,
+    MENU_SORT_ABS_ERROR = 7
+};
 
 const TableMenuItem resultsTableMenu[] = {
     {"Copy", VAL_COPY_SHORTCUT, 1},
@@ -221,6 +307,8 @@ const TableMenuItem resultsTableMenu[] = {
     {"Sort by This Column", VAL_NO_SHORTCUT, 1},
     {"Score against measured peaks...", VAL_NO_SHORTCUT, 0},
     {"Show isotope pattern", VAL_NO_SHORTCUT, 1},
+    {"Copy Formula", VAL_NO_SHORTCUT, 1},
+    {"Sort by |Error (ppm)|", VAL_NO_SHORTCUT, 0},
 };
 
 void ResultsTableMenu(int panel, int control, int item, void*) {
@@ -241,10 +329,197 @@ void ResultsTableMenu(int panel, int control, int item, void*) {
         scoreAgainstMeasuredPeaks(panel);
     } else if (item == MENU_PATTERN) {
         showIsotopePattern(panel);
+    } else if (item == MENU_COPY_FORMULA) {
+        copyFormulas(panel);
+    } else if (item == MENU_SORT_ABS_ERROR) {
+        sortByAbsoluteError(panel);
     }
 }
 
+// ---------------------------------------------------------------------------
+// File > Save Results...: the rows as the table shows them, in the bytes
+// molvex-search writes for the same search (its layout and row writer).
+
+// The table as it stands, back as a search's rows: the values are the exact
+// doubles and counts the search gave.
+molvex::ResultTable tableRowsAsShown(int panel) {
+    int rows = 0;
+    GetNumTableRows(panel, RESULTS_TABLE, &rows);
+    const auto count = static_cast<std::size_t>(std::max(rows, 0));
+    const std::size_t n = query.rows.size();
+    molvex::ResultTable table;
+    table.elementCount = static_cast<int>(n);
+    table.numbers.resize(4 * count);
+    table.counts.resize(n * count);
+    std::vector<double> numbers(count);
+    std::vector<int> counts(count);
+    for (std::size_t column = 0; column < 4 && count > 0; ++column) {
+        GetTableColumnValues(panel, RESULTS_TABLE, static_cast<int>(column) + 1, 1, numbers.data(), count);
+        for (std::size_t row = 0; row < count; ++row)
+            table.numbers[4 * row + column] = numbers[row];
+    }
+    for (std::size_t k = 0; k < n && count > 0; ++k) {
+        GetTableColumnValues(panel, RESULTS_TABLE, 5 + static_cast<int>(k), 1, counts.data(), count);
+        for (std::size_t row = 0; row < count; ++row)
+            table.counts[n * row + k] = counts[row];
+    }
+    return table;
+}
+
+bool endsWithTsv(const std::string& path) {
+    if (path.size() < 4)
+        return false;
+    std::string end = path.substr(path.size() - 4);
+    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
+    return end == ".tsv";
+}
+
+std::string resultsText(int panel, molvex::cli::OutputFormat format) {
+    molvex::cli::Options options;
+    options.format = format;
+    options.formulaColumn = isFormulaColumn(panel, resultsFormula.column);
+    if (query.adduct != nullptr)
+        options.adducts.push_back(query.adduct);
+    int scoreColumn = 0, columns = 0;
+    GetNumTableColumns(panel, RESULTS_TABLE, &columns);
+    for (int column = 1; column <= columns; ++column)
+        if (isPatternScoreColumn(panel, column))
+            scoreColumn = column;
+    // molvex-search adds the "Pattern Score" column for the peaks of a
+    // --pattern file; here the peaks were scored in this window.
+    if (scoreColumn != 0)
+        options.patternFile = "(measured peaks)";
+    const molvex::cli::OutputLayout layout = molvex::cli::makeOutputLayout(options, query.rows);
+    std::string header;
+    molvex::cli::appendHeader(layout, header);
+
+    const molvex::ResultTable table = tableRowsAsShown(panel);
+    std::vector<std::size_t> order(table.rowCount());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<double> scores;
+    if (scoreColumn != 0 && !order.empty()) {
+        scores.resize(order.size());
+        GetTableColumnValues(panel, RESULTS_TABLE, scoreColumn, 1, scores.data(), scores.size());
+    }
+    molvex::cli::RowWriter writer(layout, {query.adduct != nullptr ? query.adduct->name : nullptr,
+                                           formulaCharge()});
+    molvex::cli::TextBuffer out;
+    out.append(header);
+    writer.appendRows(table, order, scores, out);
+    return std::string(out.view());
+}
+
 } // namespace
+
+void rememberResultsQuery(int panel, const std::vector<molvex::ElementRow>& rows, int charge,
+                          const molvex::Adduct* adduct) {
+    query = {};
+    query.panel = panel;
+    query.rows = rows;
+    query.charge = charge;
+    query.adduct = adduct;
+    std::vector<std::string> names;
+    for (const molvex::ElementRow& row : rows)
+        names.push_back(row.name);
+    query.layout = molvex::makeFormulaLayout(names);
+}
+
+void addAdductColumn(int panel) {
+    int columns = 0;
+    GetNumTableColumns(panel, RESULTS_TABLE, &columns);
+    const int column = columns + 1;
+    InsertTableColumns(panel, RESULTS_TABLE, -1, 1, VAL_CELL_STRING);
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH, 90);
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_USE_LABEL_TEXT, 1);
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_LABEL_TEXT, "Adduct");
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_CELL_MODE, VAL_INDICATOR);
+    SetTableColumnTextFunction(panel, RESULTS_TABLE, column, adductCellText, nullptr);
+    query.adductColumn = column;
+}
+
+void fitResultsColumns(int panel, const molvex::ResultTable& table) {
+    if (panel != resultsFormula.panel || resultsFormula.column == 0)
+        return;
+    // The Formula column as wide as its longest text: the longest texts (by
+    // bytes) are measured, a few thousand at most.
+    std::vector<std::string> texts;
+    std::size_t longest = 0;
+    std::string text;
+    const auto n = static_cast<std::size_t>(table.elementCount);
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        text.clear();
+        molvex::appendFormula(resultsFormula.layout,
+                              std::span<const std::int32_t>(table.counts.data() + n * row, n),
+                              resultsFormula.charge, text);
+        if (text.size() + 2 < longest)
+            continue;
+        if (text.size() > longest) {
+            longest = text.size();
+            std::erase_if(texts, [&](const std::string& t) { return t.size() + 2 < longest; });
+        }
+        if (texts.size() < 2000)
+            texts.push_back(text);
+    }
+    int width = 0;
+    GetTableTextWidth(panel, RESULTS_TABLE, "Formula", &width);
+    for (const std::string& t : texts) {
+        int w = 0;
+        GetTableTextWidth(panel, RESULTS_TABLE, t.c_str(), &w);
+        width = std::max(width, w);
+    }
+    SetTableColumnAttribute(panel, RESULTS_TABLE, resultsFormula.column, ATTR_COLUMN_WIDTH, width);
+
+    // When the columns are wider than the table, the count (and Adduct)
+    // columns give up the room their labels and numbers do not need, so
+    // that the Formula column is in view without scrolling.
+    auto total = [&] {
+        int columns = 0, sum = 0;
+        GetNumTableColumns(panel, RESULTS_TABLE, &columns);
+        for (int column = 1; column <= columns; ++column) {
+            int w = 0;
+            GetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH, &w);
+            sum += w;
+        }
+        return sum;
+    };
+    int view = 0;
+    GetTableCellsViewWidth(panel, RESULTS_TABLE, &view);
+    if (total() <= view)
+        return;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::int32_t most = 0, least = 0;
+        for (std::size_t row = 0; row < table.rowCount(); ++row) {
+            most = std::max(most, table.counts[n * row + k]);
+            least = std::min(least, table.counts[n * row + k]);
+        }
+        const int column = 5 + static_cast<int>(k);
+        std::string label;
+        GetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_LABEL_TEXT, &label);
+        int w = 0, digits = 0, negative = 0;
+        GetTableTextWidth(panel, RESULTS_TABLE, label.c_str(), &w);
+        GetTableTextWidth(panel, RESULTS_TABLE, std::to_string(most).c_str(), &digits);
+        GetTableTextWidth(panel, RESULTS_TABLE, std::to_string(least).c_str(), &negative);
+        int shown = 0;
+        GetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH, &shown);
+        SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH,
+                                std::min(shown, std::max({w, digits, negative})));
+    }
+    if (query.panel == panel && query.adductColumn != 0 && query.adduct != nullptr) {
+        int w = 0, label = 0;
+        GetTableTextWidth(panel, RESULTS_TABLE, query.adduct->name, &w);
+        GetTableTextWidth(panel, RESULTS_TABLE, "Adduct", &label);
+        SetTableColumnAttribute(panel, RESULTS_TABLE, query.adductColumn, ATTR_COLUMN_WIDTH,
+                                std::max(w, label));
+    }
+    // Still too wide (many elements): the window opens wider by what is
+    // missing, as if the user had widened it.
+    const int missing = total() - view;
+    if (missing > 0) {
+        int panelWidth = 0;
+        GetPanelAttribute(panel, ATTR_WIDTH, &panelWidth);
+        SetPanelAttribute(panel, ATTR_WIDTH, panelWidth + missing);
+    }
+}
 
 void setUpResultsTable(int panel) {
     resultsFormula = {}; // a new panel has no Formula column until one is added
@@ -266,7 +541,10 @@ void FormulaColumnMenu(int menuBar, int menuItem, void*, int) {
 }
 
 void addFormulaColumn(int panel, const std::vector<molvex::ElementRow>& rows, int charge) {
-    const int column = 5 + static_cast<int>(rows.size());
+    // After the count columns, and the Adduct column when there is one.
+    int columns = 0;
+    GetNumTableColumns(panel, RESULTS_TABLE, &columns);
+    const int column = columns + 1;
     InsertTableColumns(panel, RESULTS_TABLE, -1, 1, VAL_CELL_STRING);
     SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH, 130);
     SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_USE_LABEL_TEXT, 1);
@@ -406,4 +684,27 @@ int Results_Callback(int panel, int event, void*, int, int) {
         return 0;
     discardAndQuit(panel);
     return 0;
+}
+
+void SaveResultsMenu(int, int, void*, int panel) {
+    if (panel != results_panel || panel != query.panel)
+        return;
+    char path[MAX_PATHNAME_LEN] = "";
+    const int chosen = FileSelectPopup("", "*.csv", "*.csv;*.tsv", "Save Results", VAL_SAVE_BUTTON,
+                                       0, 0, 1, 1, path);
+    if (chosen <= VAL_NO_FILE_SELECTED) {
+        reportDialogFailure(chosen, "The results were not saved");
+        return;
+    }
+    // A name ending in .tsv is written tab-separated, any other as CSV.
+    const auto format = endsWithTsv(path) ? molvex::cli::OutputFormat::tsv : molvex::cli::OutputFormat::csv;
+    std::string error;
+    try {
+        if (molvex::writeFileAtomically(path, resultsText(panel, format), error))
+            return;
+    } catch (const std::bad_alloc&) {
+        error = "there is not enough memory for the text of the rows";
+    }
+    const std::string message = "The results could not be saved: " + error + ".";
+    MessagePopup("Error", message.c_str());
 }

@@ -5,13 +5,32 @@
 
 #include "core/search/search.h"
 
+namespace molvex {
+struct Adduct;
+}
+
+/// What a new Results panel's rows are searched with: the element rows, the
+/// charge, and the ion the measured m/z is read as (nullptr: none, the
+/// plain search at that charge). Copy Formula, the Adduct column and File >
+/// "Save Results..." read it.
+void rememberResultsQuery(int panel, const std::vector<molvex::ElementRow>& rows, int charge,
+                          const molvex::Adduct* adduct);
+
+/// Appends the "Adduct" column, each row naming the ion remembered.
+void addAdductColumn(int panel);
+
+/// With the Formula column: makes it as wide as its longest formula and,
+/// when the columns are then wider than the table, narrows the count and
+/// Adduct columns to what their labels and numbers need.
+void fitResultsColumns(int panel, const molvex::ResultTable& table);
+
 /// Makes a newly loaded Results panel's table pick whole rows and gives it
 /// its right-click menu ("Copy", Ctrl+C too, "Save as CSV..." and "Sort by
 /// This Column"), which the menu key opens too.
 void setUpResultsTable(int panel);
 
 /// Appends the "Formula" column after the count columns of the element
-/// rows searched: each row's composition in Hill order, as an ion
+/// rows searched (and the Adduct column): each row's composition in Hill order, as an ion
 /// ("[C6H13O6]+") when the charge is not 0. Its text is made from the row's
 /// counts whenever it is shown, copied, saved or sorted.
 void addFormulaColumn(int panel, const std::vector<molvex::ElementRow>& rows, int charge);

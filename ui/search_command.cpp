@@ -2,6 +2,7 @@
 // place of the panel the command came from.
 #include "ui/callbacks.h"
 
+#include "core/chemistry/adduct.h"
 #include "core/search/search.h"
 #include "files/numeric_text.h"
 #include "resources/molvex.h"
@@ -52,8 +53,8 @@ enum class SearchEnd { done, cancelled, failed };
 // rows than the budget, or out of memory, in any of its threads) ends with
 // `failure` set to a message for the user.
 SearchEnd searchWithProgress(const std::vector<molvex::ElementRow>& rows,
-                             const molvex::SearchSettings& settings, molvex::ResultTable& table,
-                             std::string& failure) {
+                             const molvex::SearchSettings& settings, const molvex::Adduct* adduct,
+                             molvex::ResultTable& table, std::string& failure) {
     bool done = false;
     try {
         done = runWithProgress("Searching compositions...",
@@ -64,7 +65,12 @@ SearchEnd searchWithProgress(const std::vector<molvex::ElementRow>& rows,
                                    options.progress = [&](double fraction) {
                                        percent = static_cast<int>(fraction * 100);
                                    };
-                                   table = molvex::runSearch(rows, settings, options);
+                                   // With an ion chosen: the molecules M
+                                   // behind the measured m/z, as
+                                   // molvex-search --adduct finds them.
+                                   table = adduct != nullptr
+                                               ? molvex::runAdductSearch(rows, settings, *adduct, options)
+                                               : molvex::runSearch(rows, settings, options);
                                });
     } catch (...) {
         table = molvex::ResultTable{};
@@ -83,6 +89,17 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
     GetCtrlVal(panelHandle, PANEL_CHARGE, &settings.charge);
     GetCtrlVal(panelHandle, PANEL_MASS, &settings.massMz);
     GetCtrlVal(panelHandle, PANEL_ERROR, &settings.tolerancePpm);
+    // "Ion": the first choice reads the mass at the charge given; any
+    // other is the ion whose neutral molecule is searched (its charge is
+    // the ion's, the Charge field is not used).
+    int ion = 0;
+    GetCtrlVal(panelHandle, PANEL_ION, &ion);
+    const molvex::Adduct* adduct =
+        ion > 0 && static_cast<std::size_t>(ion) <= molvex::adducts().size()
+            ? &molvex::adducts()[static_cast<std::size_t>(ion - 1)]
+            : nullptr;
+    if (adduct != nullptr)
+        settings.charge = 0;
     int top = 0, left = 0;
     GetPanelAttribute(panel, ATTR_TOP, &top);
     GetPanelAttribute(panel, ATTR_LEFT, &left);
@@ -100,6 +117,15 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
         GetCtrlAttribute(panelHandle, PANEL_MASS, ATTR_PRECISION, &decimals);
         const std::string message = "The mass " + molvex::formatFixed(settings.massMz, decimals) +
                                     " must be above zero. Please enter the measured m/z and try again.";
+        MessagePopup("Error", message.c_str());
+        return 0;
+    }
+    // Nor is a negative tolerance a window: refused as a mass <= 0 is.
+    if (settings.tolerancePpm < 0) {
+        int decimals = 0;
+        GetCtrlAttribute(panelHandle, PANEL_ERROR, ATTR_PRECISION, &decimals);
+        const std::string message = "The tolerance " + molvex::formatFixed(settings.tolerancePpm, decimals) +
+                                    " ppm must not be negative. Please enter the Error (ppm) and try again.";
         MessagePopup("Error", message.c_str());
         return 0;
     }
@@ -134,6 +160,7 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
         return 0;
     }
     setUpResultsTable(results_panel);
+    rememberResultsQuery(results_panel, rows, settings.charge, adduct);
     SetCtrlVal(results_panel, RESULTS_TOTAL, 0);
     SetCtrlVal(results_panel, RESULTS_NEWMASS, settings.massMz);
     InsertTableColumns(results_panel, RESULTS_TABLE, -1, n, VAL_CELL_NUMERIC);
@@ -149,21 +176,25 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_DATA_TYPE, VAL_INTEGER);
     }
 
-    // The Formula column only on the user's choice: by default the table
-    // holds the four value columns and the counts, nothing else.
+    // The Adduct and Formula columns only on the user's choice: by default
+    // the table holds the four value columns and the counts, nothing else.
+    if (adduct != nullptr)
+        addAdductColumn(results_panel);
     if (formulaColumn)
         addFormulaColumn(results_panel, rows, settings.charge);
-    rememberSearch(results_panel, rows, settings);
+    rememberSearch(results_panel, rows, settings, adduct);
 
     molvex::ResultTable table;
     std::string failure;
-    const SearchEnd end = searchWithProgress(rows, settings, table, failure);
+    const SearchEnd end = searchWithProgress(rows, settings, adduct, table, failure);
     if (end == SearchEnd::done) {
         try {
             // "Chemical rules (Kind & Fiehn)": only the rows that pass them are shown.
             if (chemicalRules)
                 table = rowsPassingRules(table, rows, settings.charge);
             fillResultsTable(results_panel, table);
+            if (formulaColumn)
+                fitResultsColumns(results_panel, table);
         } catch (const std::bad_alloc&) {
             failure = OUT_OF_MEMORY;
         }

@@ -1,6 +1,7 @@
 // Start-up, the two input windows kept in step, window switching, ending.
 #include "ui/callbacks.h"
 
+#include "core/chemistry/adduct.h"
 #include "ui/ranking.h"
 
 #include "molvex_version.h"
@@ -68,6 +69,12 @@ void moveTo(int fromPanel, int toPanel) {
     DisplayPanel(toPanel);
 }
 
+// The "Ion" choices after "charge as given": every adduct the search knows.
+void offerIons(int panel, int control) {
+    for (const molvex::Adduct& adduct : molvex::adducts())
+        InsertListItem(panel, control, -1, adduct.name);
+}
+
 // The second information line of the main panel ends with the version, the
 // one that --version prints.
 void showVersion() {
@@ -93,6 +100,8 @@ int StartMolvex(int argc, char** argv) {
     isotope = LoadPanel(0, kResource, ISOTOPE);
     mini_panel = LoadPanel(0, kResource, MINI_PANEL);
     ref_panel = LoadPanelEx(0, kResource, REFBUILDER, nullptr);
+    offerIons(panelHandle, PANEL_ION);
+    offerIons(mini_panel, MINI_PANEL_ION);
     DisplayPanel(panelHandle);
     return 0;
 }
@@ -124,6 +133,20 @@ int Charge_callback(int panel, int control, int event, void*, int, int) {
     GetCtrlVal(panel, control, &charge);
     SetCtrlVal(panelHandle, PANEL_CHARGE, charge);
     SetCtrlVal(mini_panel, MINI_PANEL_CHARGE, charge);
+    return 0;
+}
+
+int Ion_Callback(int panel, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    int ion = 0;
+    GetCtrlVal(panel, control, &ion);
+    SetCtrlVal(panelHandle, PANEL_ION, ion);
+    SetCtrlVal(mini_panel, MINI_PANEL_ION, ion);
+    // An ion carries its own charge: the Charge field is not used (and
+    // keeps its value for "charge as given").
+    SetCtrlAttribute(panelHandle, PANEL_CHARGE, ATTR_DIMMED, ion != 0 ? 1 : 0);
+    SetCtrlAttribute(mini_panel, MINI_PANEL_CHARGE, ATTR_DIMMED, ion != 0 ? 1 : 0);
     return 0;
 }
 

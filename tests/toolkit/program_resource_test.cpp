@@ -144,6 +144,7 @@ TEST_F(ProgramResourceTest, MenuBarsAsCatalogued) {
         {MINI_PANEL, 8, "Chemical rules (Kind && Fiehn)", "ChemicalRulesMenu"},
         {MINI_PANEL, 9, "&Formula column in Results", "FormulaColumnMenu"},
         {RESULTS, 2, "&File", ""},
+        {RESULTS, 7, "&Save Results...", "SaveResultsMenu"},
         {RESULTS, 3, "&Exit", "CloseProg"},
         {RESULTS, 4, "&Back", ""},
         {RESULTS, 5, "&Mini", "GoMini"},
@@ -534,7 +535,7 @@ TEST_F(ProgramResourceTest, ElementButtonsFormThePeriodicTable) {
         }
     }
     EXPECT_EQ(buttons, 84);
-    EXPECT_EQ(GetCtrlIds(p).size(), 84u + 21u) << "the buttons and the 21 other controls";
+    EXPECT_EQ(GetCtrlIds(p).size(), 84u + 22u) << "the buttons and the 22 other controls (the Ion choice too)";
 }
 
 struct ColumnSpec {

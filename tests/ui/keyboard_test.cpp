@@ -81,7 +81,7 @@ struct PanelCase {
 };
 
 std::vector<PanelCase> panelCases() {
-    std::vector<std::string> main = prefixed("PANEL", {"MASS", "ERROR", "CHARGE", "MAXDBE", "RADICALS", "ALL",
+    std::vector<std::string> main = prefixed("PANEL", {"MASS", "ERROR", "CHARGE", "ION", "MAXDBE", "RADICALS", "ALL",
                                                        "ISOTOPE", "GO", "DELETE", "TABLE", "COMM_ISOT", "PFAS",
                                                        "COMMANDBUTTON", "PFASEXT"});
     for (const std::string& button : periodicTableRowByRow())
@@ -94,7 +94,7 @@ std::vector<PanelCase> panelCases() {
              return mini_panel;
          },
          prefixed("MINI_PANEL",
-                  {"MASS", "ERROR", "CHARGE", "MAXDBE", "RADICALS", "ALL", "ISOTOPE", "GO", "DELETE", "TABLE"})},
+                  {"MASS", "ERROR", "CHARGE", "ION", "MAXDBE", "RADICALS", "ALL", "ISOTOPE", "GO", "DELETE", "TABLE"})},
         {"Element",
          [](Keyboard& t) {
              t.click(panelHandle, PANEL_C);

@@ -71,7 +71,11 @@ void MolvexTest::typeValue(int panel, int control, const std::string& value) {
         line->selectAll();
     QTest::keyClick(w, Qt::Key_Backspace);
     QTest::keyClicks(w, QString::fromStdString(value));
-    QTest::keyClick(w, Qt::Key_Return);
+    // In the Element and Insert Element dialogs Enter presses OK, as in
+    // every dialog: a value typed there is taken by leaving the field with
+    // Tab, as a user filling in several fields does.
+    const bool dialog = panel == elementPanel || panel == xelemPanel;
+    QTest::keyClick(w, dialog ? Qt::Key_Tab : Qt::Key_Return);
     processEvents();
 }
 

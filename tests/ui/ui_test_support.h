@@ -45,7 +45,8 @@ public:
     /// A left click on a button, check box or radio button (the control must be operable).
     void click(int panel, int control);
     /// Types text into a numeric or string control, replacing what is there
-    /// ("" empties it), and presses Enter.
+    /// ("" empties it), and presses Enter (Tab in the Element and Insert
+    /// Element dialogs, where Enter presses OK).
     void typeValue(int panel, int control, const std::string& text);
     /// Types into a table cell (column, row 1-based) and presses Enter.
     void editCell(int panel, int table, int column, int row, const std::string& text);

@@ -6,6 +6,7 @@
 #include "ui/toolkit/text_box.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -33,6 +34,13 @@ int setNumber(int panel, int control, double value) {
             b->setChecked(value != 0.0);
             return 0;
         }
+        if (c.ring) {
+            const int index = roundToInt(value);
+            if (index < 0 || index >= c.ring->count())
+                return UIE_INDEX_OUT_OF_RANGE;
+            c.ring->setCurrentIndex(index);
+            return 0;
+        }
         return UIE_BAD_CONTROL_TYPE;
     });
 }
@@ -47,6 +55,10 @@ int getNumber(int panel, int control, double* value) {
         }
         if (QAbstractButton* b = boxOf(c)) {
             *value = b->isChecked() ? 1.0 : 0.0;
+            return 0;
+        }
+        if (c.ring) {
+            *value = c.ring->currentIndex();
             return 0;
         }
         return UIE_BAD_CONTROL_TYPE;
@@ -64,6 +76,9 @@ int getText(int panel, int control, QString* value) {
             return 0;
         case Kind::TextBox:
             *value = c.textBox->lines().join(QLatin1Char('\n'));
+            return 0;
+        case Kind::Ring:
+            *value = c.ring->currentText();
             return 0;
         default:
             return UIE_BAD_CONTROL_TYPE;
@@ -120,6 +135,7 @@ void setMode(Control& c, bool indicator) {
     case Kind::Command:
     case Kind::Radio:
     case Kind::CheckBox:
+    case Kind::Ring:
         w->setAttribute(Qt::WA_TransparentForMouseEvents, indicator);
         w->setFocusPolicy(indicator ? Qt::NoFocus : Qt::StrongFocus);
         break;
@@ -428,4 +444,31 @@ int GetCtrlAttribute(int panel, int control, int attribute, char* value, std::si
         return r;
     }
     return copyText(QString::fromStdString(s), value, size);
+}
+
+// ---------------------------------------------------------------------------
+// Rings
+
+int InsertListItem(int panel, int control, int index, const char* label) {
+    return onControl(panel, control, [&](Control& c) -> int {
+        if (!c.ring)
+            return UIE_BAD_CONTROL_TYPE;
+        if (index < -1 || index > c.ring->count())
+            return UIE_INDEX_OUT_OF_RANGE;
+        const QSignalBlocker block(c.ring);
+        c.ring->insertItem(index < 0 ? c.ring->count() : index,
+                           QString::fromUtf8(label ? label : ""));
+        return 0;
+    });
+}
+
+int GetNumListItems(int panel, int control, int* count) {
+    return onControl(panel, control, [&](Control& c) -> int {
+        if (!c.ring)
+            return UIE_BAD_CONTROL_TYPE;
+        if (!count)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        *count = c.ring->count();
+        return 0;
+    });
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -42,6 +43,7 @@ enum class Kind {
     String,
     TextMessage,
     Decoration,
+    Ring, // a drop-down list of texts; its value is the index of the one chosen
     Graph // made by NewCtrl only
 };
 
@@ -90,6 +92,7 @@ struct ControlDef {
     FontDef font;
     FontDef labelFont;
     std::vector<ColumnDef> columns; // tables
+    QStringList items;              // rings: the texts offered, in order
     Anchor anchor = Anchor::TopLeft;
 };
 
@@ -124,6 +127,8 @@ struct PanelDef {
     std::vector<ControlDef> controls;
     std::vector<int> tabOrder; // control ids, in the order Tab visits them
     bool sizable = false;      // the user may enlarge the window beyond its size
+    int enterButton = 0;       // command button that Enter presses (0: none)
+    int escapeButton = 0;      // command button that Esc presses (0: none)
 };
 
 struct ResourceDef {
@@ -160,6 +165,7 @@ struct Control {
     QPointer<TableControl> table;
     QPointer<TextBox> textBox;
     QPointer<GraphView> graph;
+    QPointer<QComboBox> ring;
     // On a panel the user enlarges: how the body follows, from where it stood
     // at the panel's own size.
     Anchor anchor = Anchor::TopLeft;
@@ -182,6 +188,8 @@ struct Panel {
     int menuBar = 0; // handle
     std::map<int, Control> controls;
     std::vector<int> tabOrder; // control ids; the first takes the focus when the panel opens
+    int enterButton = 0;       // as PanelDef
+    int escapeButton = 0;
     QSize homeSize;            // client area as the resource gives it
 };
 

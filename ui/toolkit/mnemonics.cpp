@@ -172,14 +172,58 @@ class MnemonicKeys : public QObject {
     }
 };
 
+// Enter and Esc on a panel that names the buttons they press (a dialog's
+// OK and Cancel): Enter commits what was typed into the focused field, as
+// leaving it would, and presses the Enter button; Esc presses the Esc
+// button. Enter on a focused button presses that button, as always.
+class DialogKeys : public QObject {
+  public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool escape = key->key() == Qt::Key_Escape;
+        if (!enter && !escape)
+            return false;
+        Panel* p = panelAround(watched);
+        if (!p || !p->window || !p->client)
+            return false;
+        const int id = enter ? p->enterButton : p->escapeButton;
+        auto it = p->controls.find(id);
+        if (id == 0 || it == p->controls.end() || !it->second.body)
+            return false;
+        QWidget* focused = p->window->focusWidget();
+        if (enter && qobject_cast<QAbstractButton*>(focused))
+            return false;
+        event->accept();
+        if (key->isAutoRepeat())
+            return true;
+        const QPointer<QWidget> button = it->second.body;
+        const QPointer<PanelWindow> window = p->window;
+        if (enter)
+            commitPendingEntry(focused, p->window);
+        if (button && window && button->isEnabled() && button->isVisibleTo(window))
+            static_cast<QAbstractButton*>(button.data())->click();
+        return true;
+    }
+};
+
 } // namespace
 
 void installMnemonicKeys() {
     static QPointer<MnemonicKeys> filter;
+    static QPointer<DialogKeys> dialogKeys;
     if (filter || !QCoreApplication::instance())
         return;
     filter = new MnemonicKeys(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
+    dialogKeys = new DialogKeys(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(dialogKeys);
 }
 
 } // namespace toolkit

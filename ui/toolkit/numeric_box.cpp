@@ -83,9 +83,15 @@ bool parseNumber(const QString& text, bool integer, double* value) {
     }
     static const QRegularExpression number(
         QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    if (!number.match(t).hasMatch())
+    // The decimal comma of many locales, where the number is otherwise
+    // plain: one comma with digits on both sides, no point, no exponent.
+    static const QRegularExpression decimalComma(QStringLiteral("^[+-]?[0-9]+,[0-9]+$"));
+    QString plain = t;
+    if (decimalComma.match(t).hasMatch())
+        plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    else if (!number.match(t).hasMatch())
         return false;
-    const double v = t.toDouble(&ok); // always the "C" locale, correctly rounded
+    const double v = plain.toDouble(&ok); // always the "C" locale, correctly rounded
     if (!ok || !std::isfinite(v))
         return false;
     *value = v;
@@ -195,9 +201,16 @@ void NumericBox::changeEvent(QEvent* event) {
 bool NumericBox::takeTyped() {
     double typed = 0.0;
     edited_ = false;
-    if (!parseNumber(lineEdit()->text(), integer_, &typed)) {
+    const QString text = lineEdit()->text().trimmed();
+    if (!parseNumber(text, integer_, &typed)) {
         show();
-        hintRefused(QStringLiteral("Not a number: the field keeps %1.").arg(formatted()));
+        // A comma that is no decimal comma ("1,800,634", "1.800,5") is not
+        // guessed at: the user is shown what was not read.
+        hintRefused(text.contains(QLatin1Char(','))
+                        ? QStringLiteral("\"%1\" is not a number (one decimal comma or point): "
+                                         "the field keeps %2.")
+                              .arg(text, formatted())
+                        : QStringLiteral("Not a number: the field keeps %1.").arg(formatted()));
         return false;
     }
     value_ = clamp(typed);
@@ -220,7 +233,7 @@ QValidator::State NumericBox::validate(QString& input, int&) const {
     const QString t = input.trimmed();
     static const QRegularExpression partialInt(QStringLiteral("^[+-]?[0-9]*$"));
     static const QRegularExpression partialDouble(
-        QStringLiteral("^[+-]?[0-9]*\\.?[0-9]*([eE][+-]?[0-9]*)?$"));
+        QStringLiteral("^[+-]?[0-9,]*\\.?[0-9,]*([eE][+-]?[0-9]*)?$"));
     if (!(integer_ ? partialInt : partialDouble).match(t).hasMatch())
         return QValidator::Invalid;
     double v = 0.0;
@@ -272,6 +285,14 @@ void NumericBox::commitTyped() {
         return;
     takeTyped();
     emit committed();
+}
+
+bool NumericBox::focusNextPrevChild(bool next) {
+    // Tab commits first, so that the commit's callback (which may make a
+    // button operable, as a new mass does Recalculate) acts before the next
+    // control in the tab order is chosen.
+    commitTyped();
+    return QAbstractSpinBox::focusNextPrevChild(next);
 }
 
 void NumericBox::focusOutEvent(QFocusEvent* event) {

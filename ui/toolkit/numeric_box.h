@@ -42,6 +42,7 @@ class NumericBox : public QAbstractSpinBox {
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -66,7 +67,9 @@ class NumericBox : public QAbstractSpinBox {
     bool edited_ = false;
 };
 
-// Parses a number as typed ("C" locale, blanks around allowed); false when it is none.
+// Parses a number as typed ("C" locale, blanks around allowed; a decimal
+// comma in an otherwise plain number, "180,0634", reads as the point);
+// false when it is none.
 bool parseNumber(const QString& text, bool integer, double* value);
 
 } // namespace toolkit

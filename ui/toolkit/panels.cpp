@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
@@ -213,6 +214,28 @@ void PanelWindow::resizeEvent(QResizeEvent* event) {
 
 namespace {
 
+// Whether a press at x (the header viewport's coordinates) grabs the edge of
+// a column label to resize the column, as the header itself decides it: within
+// the style's grip margin of a label's right edge, or of its left edge when a
+// label lies before it.
+bool onResizeHandle(const QHeaderView* header, int x) {
+    const int visual = header->visualIndexAt(x);
+    if (visual < 0)
+        return false;
+    const int logical = header->logicalIndex(visual);
+    const int left = header->sectionViewportPosition(logical);
+    const int grip = header->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, header);
+    int handle = -1;
+    if (x < left + grip) {
+        for (int v = visual - 1; v >= 0 && handle < 0; --v)
+            if (!header->isSectionHidden(header->logicalIndex(v)))
+                handle = header->logicalIndex(v);
+    } else if (x > left + header->sectionSize(logical) - grip) {
+        handle = logical;
+    }
+    return handle >= 0 && header->sectionResizeMode(handle) == QHeaderView::Interactive;
+}
+
 // Reports left clicks and key presses on a table (its cells, labels, editor)
 // and opens its context menu.
 class TableEvents : public QObject {
@@ -225,6 +248,11 @@ class TableEvents : public QObject {
             auto* me = static_cast<QMouseEvent*>(event);
             auto* w = qobject_cast<QWidget*>(watched);
             if (me->button() != Qt::LeftButton || !w || !client_)
+                return false;
+            // A press on the edge between two column labels starts a resize
+            // drag: no click for the program (which would sort by a label).
+            if (table_ && watched == table_->horizontalHeader()->viewport() &&
+                onResizeHandle(table_->horizontalHeader(), me->position().toPoint().x()))
                 return false;
             const QPoint p = w->mapTo(client_, me->position().toPoint());
             return raiseCtrlEvent(panel_, control_, EVENT_LEFT_CLICK, p.y(), p.x()) != 0;
@@ -459,6 +487,22 @@ void buildTextMessage(Panel& panel, Control& c, const ControlDef& def, const QFo
     c.body = l;
 }
 
+// A drop-down list: choosing an item (click or keys) commits it.
+void buildRing(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
+    auto* r = new QComboBox(panel.client);
+    r->setFont(font);
+    r->addItems(def.items);
+    r->setCurrentIndex(def.items.isEmpty() ? -1 : static_cast<int>(def.defaultNumber));
+    r->setFocusPolicy(def.indicator ? Qt::NoFocus : Qt::StrongFocus);
+    if (def.indicator)
+        r->setAttribute(Qt::WA_TransparentForMouseEvents);
+    applyColours(r, def, QPalette::Base, QPalette::Text);
+    r->setGeometry(QRect(QPoint(def.left, def.top), sizeOr(def, {100, 21})));
+    QObject::connect(r, &QComboBox::activated, r, raisesCommit(panel.handle, def.id));
+    c.body = r;
+    c.ring = r;
+}
+
 // A frame drawn behind the controls it surrounds.
 void buildDecoration(Panel& panel, Control& c, const ControlDef& def, const QFont&) {
     auto* f = new QFrame(panel.client);
@@ -511,14 +555,17 @@ void buildControl(Panel& panel, const ControlDef& def) {
     case Kind::Decoration:
         build = buildDecoration;
         break;
+    case Kind::Ring:
+        build = buildRing;
+        break;
     case Kind::Graph:
         build = buildGraph;
         break;
     }
     build(panel, c, def, font);
-    // Numerics, strings, tables and text boxes have their label above them.
+    // Numerics, strings, rings, tables and text boxes have their label above them.
     if (def.kind == Kind::Numeric || def.kind == Kind::String || def.kind == Kind::Table ||
-        def.kind == Kind::TextBox)
+        def.kind == Kind::TextBox || def.kind == Kind::Ring)
         c.label = makeLabel(panel.client, def, c.body);
     if (def.dimmed) {
         c.body->setEnabled(false);
@@ -720,6 +767,8 @@ int buildPanel(Panel* parentPanel, const PanelDef& definition, const MenuBarDef*
     p.homeSize = QSize(def->width, def->height);
     // Tab visits the controls in the resource's order.
     p.tabOrder = def->tabOrder;
+    p.enterButton = def->enterButton;
+    p.escapeButton = def->escapeButton;
     for (std::size_t i = 1; i < p.tabOrder.size(); ++i)
         QWidget::setTabOrder(p.controls[p.tabOrder[i - 1]].body, p.controls[p.tabOrder[i]].body);
     // Frames stay behind the controls they surround.
@@ -994,6 +1043,13 @@ int SetPanelAttribute(int panel, int attribute, int value) {
             return UIE_BAD_ATTRIBUTE_VALUE;
         QSize s = p->client->size();
         (attribute == ATTR_WIDTH ? s.rwidth() : s.rheight()) = value;
+        // A panel the user may enlarge grows as if the user had dragged its
+        // edge: its anchored controls follow (never below its own size).
+        if (!p->homeSize.isEmpty() && p->window->minimumSize() != p->window->maximumSize()) {
+            s = s.expandedTo(p->homeSize);
+            p->window->resize(s.width(), s.height() + mbh);
+            return 0;
+        }
         p->client->resize(s);
         if (MenuBar* b = findMenuBar(p->menuBar); b && b->bar)
             b->bar->resize(s.width(), mbh);

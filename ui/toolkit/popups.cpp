@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -103,6 +104,17 @@ TextEntryAnswer defaultTextEntry(const TextEntryRequest& r) {
     field->setMinimumSize(320, 200);
     layout->addWidget(field);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    if (r.action && !r.buttonLabel.empty()) {
+        QPushButton* extra = buttons->addButton(mnemonicText(QString::fromStdString(r.buttonLabel)),
+                                                QDialogButtonBox::ActionRole);
+        extra->setAutoDefault(false);
+        const TextEntryAction action = r.action;
+        QObject::connect(extra, &QPushButton::clicked, field, [action, field] {
+            std::string text = field->toPlainText().toStdString();
+            if (action(text))
+                field->setPlainText(QString::fromStdString(text));
+        });
+    }
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -208,9 +220,14 @@ TextEntryPopupHandler SetTextEntryPopupHandler(TextEntryPopupHandler handler) {
 }
 
 int TextEntryPopup(const char* title, const char* message, std::string* text) {
+    return TextEntryPopup(title, message, text, nullptr, {});
+}
+
+int TextEntryPopup(const char* title, const char* message, std::string* text,
+                   const char* buttonLabel, TextEntryAction action) {
     if (!text)
         return UIE_BAD_ATTRIBUTE_VALUE;
-    TextEntryRequest r{str(title), str(message), *text};
+    TextEntryRequest r{str(title), str(message), *text, str(buttonLabel), std::move(action)};
     TextEntryAnswer a;
     if (textEntryHandler()) {
         const TextEntryPopupHandler h = textEntryHandler();

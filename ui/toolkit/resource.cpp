@@ -171,7 +171,7 @@ Kind kindOf(const QString& s, const QString& where) {
         {"radio", Kind::Radio},          {"checkbox", Kind::CheckBox},
         {"table", Kind::Table},          {"textbox", Kind::TextBox},
         {"string", Kind::String},        {"textmsg", Kind::TextMessage},
-        {"decoration", Kind::Decoration}};
+        {"decoration", Kind::Decoration}, {"ring", Kind::Ring}};
     for (const auto& [name, kind] : kinds)
         if (s == QLatin1String(name))
             return kind;
@@ -214,7 +214,8 @@ ControlDef control(const QJsonObject& o, const QString& panelConstant, const QSt
     allowOnly(o, {"id",       "name",       "kind",     "label",     "top",     "left",
                   "height",   "width",      "callback", "dimmed",    "visible", "mode",
                   "dataType", "decimals",   "default",  "min",       "max",     "maxEntryLength",
-                  "colour",   "textColour", "font",     "labelFont", "columns", "anchor"},
+                  "colour",   "textColour", "font",     "labelFont", "columns", "anchor",
+                  "items"},
               where);
     if (c.id < 1)
         fail(where, QStringLiteral("control ids start at 1"));
@@ -259,7 +260,9 @@ ControlDef control(const QJsonObject& o, const QString& panelConstant, const QSt
         fail(where, QStringLiteral("only strings take \"maxEntryLength\""));
     if (has(o, "columns") && c.kind != Kind::Table)
         fail(where, QStringLiteral("only tables take \"columns\""));
-    if (has(o, "default") && !(numeric || box || textual))
+    if (has(o, "items") && c.kind != Kind::Ring)
+        fail(where, QStringLiteral("only rings take \"items\""));
+    if (has(o, "default") && !(numeric || box || textual || c.kind == Kind::Ring))
         fail(where, QStringLiteral("this kind has no value, so no \"default\""));
 
     if (numeric) {
@@ -282,6 +285,19 @@ ControlDef control(const QJsonObject& o, const QString& panelConstant, const QSt
             if (c.defaultNumber != 0.0 && c.defaultNumber != 1.0)
                 fail(where, QStringLiteral("the default of a check box or radio button is 0 or 1"));
         }
+    } else if (c.kind == Kind::Ring) {
+        c.dataType = VAL_INTEGER;
+        const QJsonArray items = arrayOf(o, "items", where);
+        for (const QJsonValue& v : items) {
+            if (!v.isString())
+                fail(where, QStringLiteral("\"items\" are texts"));
+            c.items.push_back(v.toString());
+        }
+        if (has(o, "default"))
+            c.defaultNumber = number(o, "default", where);
+        if (c.defaultNumber != std::floor(c.defaultNumber) || c.defaultNumber < 0 ||
+            (c.defaultNumber > 0 && c.defaultNumber >= c.items.size()))
+            fail(where, QStringLiteral("the default of a ring is the index of one of its items"));
     } else if (textual) {
         c.dataType = VAL_STRING;
         c.defaultText = text(o, "default", where);
@@ -307,7 +323,8 @@ PanelDef panel(const QJsonObject& o, const QSet<QString>& menuBars) {
     where += QStringLiteral(" (%1)").arg(p.constant);
     allowOnly(o,
               {"id", "constant", "title", "top", "left", "height", "width", "background",
-               "callback", "menuBar", "font", "controls", "tabOrder", "sizable"},
+               "callback", "menuBar", "font", "controls", "tabOrder", "sizable", "enterButton",
+               "escapeButton"},
               where);
     if (p.id < 1)
         fail(where, QStringLiteral("panel ids start at 1"));
@@ -352,6 +369,19 @@ PanelDef panel(const QJsonObject& o, const QSet<QString>& menuBars) {
         ordered.insert(it->id);
         p.tabOrder.push_back(it->id);
     }
+    // The buttons that Enter and Esc press, as in every dialog.
+    auto button = [&](const char* key) {
+        const QString name = text(o, key, where);
+        if (name.isEmpty())
+            return 0;
+        auto it = std::find_if(p.controls.begin(), p.controls.end(),
+                               [&](const ControlDef& c) { return c.name == name; });
+        if (it == p.controls.end() || it->kind != Kind::Command)
+            fail(where, QStringLiteral("\"%1\" names no command button \"%2\"").arg(key, name));
+        return it->id;
+    };
+    p.enterButton = button("enterButton");
+    p.escapeButton = button("escapeButton");
     return p;
 }
 

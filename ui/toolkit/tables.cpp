@@ -6,6 +6,7 @@
 #include "ui/toolkit/text_box.h"
 
 #include <QClipboard>
+#include <QStyle>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -686,6 +687,53 @@ int SortTableCells(int panel, int control, Rect cellRange, int direction, int ke
         m.permuteRows(r.firstRow, order, r.firstColumn, r.lastColumn);
 
         t.horizontalHeader()->viewport()->update();
+        return 0;
+    });
+}
+
+int SortTableRowsByKeys(int panel, int control, const double* keys, std::size_t count,
+                        int descending) {
+    return onTable(panel, control, [&](TableControl& t, TableModel& m) -> int {
+        if (count != static_cast<std::size_t>(m.rows()) || (count > 0 && !keys))
+            return UIE_INDEX_OUT_OF_RANGE;
+        if (count <= 1)
+            return 0;
+        const std::vector<std::uint32_t> order =
+            sortedOrder(std::span<const double>(keys, count), descending != 0);
+        m.lastSortDescending = descending != 0;
+        m.permuteRows(0, order, 0, m.columns() - 1);
+        t.horizontalHeader()->viewport()->update();
+        return 0;
+    });
+}
+
+int GetTableTextWidth(int panel, int control, const char* text, int* width) {
+    return onTable(panel, control, [&](TableControl& t, TableModel&) -> int {
+        if (!width)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        const QString s = QString::fromUtf8(text ? text : "");
+        // Cells and labels keep a few pixels free on either side of their text.
+        constexpr int margins = 12;
+        const int cells = t.fontMetrics().horizontalAdvance(s);
+        const int label = t.horizontalHeader()->fontMetrics().horizontalAdvance(s);
+        *width = std::max(cells, label) + margins;
+        return 0;
+    });
+}
+
+int GetTableCellsViewWidth(int panel, int control, int* width) {
+    return onTable(panel, control, [&](TableControl& t, TableModel& m) -> int {
+        if (!width)
+            return UIE_BAD_ATTRIBUTE_VALUE;
+        t.refreshGeometry();
+        const QHeaderView* rowLabels = t.verticalHeader();
+        const int rowLabelWidth = rowLabels->isHidden() ? 0 : rowLabels->sizeHint().width();
+        const int labelHeight = t.horizontalHeader()->isHidden() ? 0 : t.horizontalHeader()->sizeHint().height();
+        const int frame = 2 * t.frameWidth();
+        const int rowsHeight = m.rows() * rowLabels->defaultSectionSize();
+        const bool scrollsDown = rowsHeight > t.height() - frame - labelHeight;
+        const int bar = scrollsDown ? t.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &t) : 0;
+        *width = std::max(0, t.width() - frame - rowLabelWidth - bar);
         return 0;
     });
 }

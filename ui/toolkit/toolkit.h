@@ -204,6 +204,15 @@ template <std::size_t N> int GetCtrlVal(int panel, int control, char (&value)[N]
 }
 
 // ---------------------------------------------------------------------------
+// Rings (drop-down lists of texts). GetCtrlVal and SetCtrlVal with an int
+// read and choose the 0-based index of the item shown; GetCtrlVal with text
+// reads the item's text. The user's choice of an item commits it.
+
+// index -1 (or the number of items) appends.
+int InsertListItem(int panel, int control, int index, const char* label);
+int GetNumListItems(int panel, int control, int* count);
+
+// ---------------------------------------------------------------------------
 // Tables. Cells are addressed 1-based by Point (x = column, y = row).
 
 struct Point {
@@ -308,6 +317,19 @@ int SortTableCells(int panel, int control, Rect cellRange, int direction, int ke
                    int descending, TableCellCompareFunction compare = nullptr,
                    void* callbackData = nullptr);
 
+// Reorders the whole rows of the table, stably, by keys the program gives
+// (one per row, rows 1 to count in their present order; count must be the
+// number of rows): ascending, or descending when `descending` is 1. NaN
+// keys go last (first when descending). The sorted-column marks stay.
+int SortTableRowsByKeys(int panel, int control, const double* keys, std::size_t count,
+                        int descending);
+// The width in pixels that a cell or a column label needs to show `text`
+// (UTF-8) whole, in the table's fonts, with the margins cells keep.
+int GetTableTextWidth(int panel, int control, const char* text, int* width);
+// The width in pixels that the columns have before the table must scroll
+// sideways: the body without its frame, row labels and (when the rows are
+// more than it shows) vertical scroll bar.
+int GetTableCellsViewWidth(int panel, int control, int* width);
 // 1-based column whose label lies under the point (x, y) of the panel's client
 // area, or 0 when the point is not on a column label. Correct when the table is
 // scrolled sideways.
@@ -475,10 +497,22 @@ enum { ATTR_CHECKED = 1040 };
 
 int TextEntryPopup(const char* title, const char* message, std::string* text);
 
+// What a further button of a text entry does with the field's text: it may
+// replace it (true: the field shows the new text).
+using TextEntryAction = std::function<bool(std::string& text)>;
+
+// As TextEntryPopup, with one more button (label with "__" mnemonic, such
+// as "__Load...") beside OK and Cancel that runs `action` on the field's
+// text while the dialog stays open.
+int TextEntryPopup(const char* title, const char* message, std::string* text,
+                   const char* buttonLabel, TextEntryAction action);
+
 struct TextEntryRequest {
     std::string title;
     std::string message;
     std::string text; // what the field holds at first
+    std::string buttonLabel; // the further button's label ("" none)
+    TextEntryAction action;  // what it does
 };
 struct TextEntryAnswer {
     bool ok = false;
