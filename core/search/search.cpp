@@ -1,15 +1,26 @@
 // The composition search: its public functions, the scheduler that shares
 // the walk between threads, and the joiner of the rows.
 //
+// The search solves the mass decomposition problem (which multisets of
+// element masses sum to a mass within a window) by bounded enumeration, as
+// the literature does before its faster, approximate-then-checked methods:
+// Böcker & Lipták, "A Fast and Simple Algorithm for the Money Changing
+// Problem", Algorithmica 48:413, 2007, and Böcker, Letzel, Lipták & Pervukhin,
+// "SIRIUS: decomposing isotope patterns for metabolite identification",
+// Bioinformatics 25:218, 2009, decompose integer masses with a residue table
+// modulo the smallest mass; the inner table below sorts the innermost count
+// combinations by their mass residue modulo m_0 in the same spirit, but the
+// rows, their order and every double are those of the plain enumeration.
+//
 // A map of the search, for a newcomer:
-// - core/search_bounds.{h,cpp}: `SearchRun`, everything fixed for one search
+// - core/search/detail/search_bounds.{h,cpp}: `SearchRun`, everything fixed for one search
 //   (the sorted arrays, the settings, the neutral-mass window that a row's
 //   mass sum must reach) and the linear bounds on mass and DBE that skip the
 //   counts which cannot lead to a row, with the margins that keep them safe.
-// - core/enumerator.{h,cpp}: the plain enumeration's `recurse`, `checkMass`
+// - core/search/detail/enumerator.{h,cpp}: the plain enumeration's `recurse`, `checkMass`
 //   and `OUT`, with their fast paths (carried sums, the estimated last
 //   passing count, the deferred bound tests of inner candidates).
-// - core/inner_table.{h,cpp}: the inner table. The last levels' count
+// - core/search/detail/inner_table.{h,cpp}: the inner table. The last levels' count
 //   combinations are listed once per search and sorted into a grid: DBE
 //   bands (by the combinations' DBE slope sums) times residue buckets (their
 //   mass sums modulo m_0), each cell in two parity halves. An outer branch
