@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <mutex>
 #include <new>
@@ -20,8 +21,10 @@
 namespace molvex::cli {
 namespace {
 
-/// Pieces under way at once per thread (see execute.cpp).
-constexpr std::size_t PIECES_A_THREAD = 4;
+/// Pieces under way at once per thread: a spectrum's rows are a few lines,
+/// and a slow spectrum (thousands of candidates) must not hold up the
+/// threads behind it while its turn to be written comes.
+constexpr std::size_t PIECES_A_THREAD = 64;
 
 void appendJsonText(std::string& out, std::string_view text) {
     appendTextValue(OutputFormat::jsonl, out, text);
@@ -279,6 +282,12 @@ class SpectrumRun {
 } // namespace
 
 int executeSpectra(const Plan& plan) {
+    // Each spectrum's candidates and fragment formulas come and go in
+    // blocks of megabytes on every thread; with an allocator arena per
+    // thread the freed blocks stay with the arena that made them and the
+    // run's memory grows with the threads (100,000 spectra on 15 threads:
+    // 1.2 GB and rising). Two arenas hold it near one thread's share.
+    mallopt(M_ARENA_MAX, 2);
     OrderedOutput output(STDOUT_FILENO, PIECES_A_THREAD * plan.threads);
     ProgressLine progress(plan.inputCount, plan.progress, ProgressLine::spectra);
     std::size_t firstPiece = 0;
