@@ -8,7 +8,8 @@
 //   ui/search_command.cpp              Go
 //   ui/element_entry.cpp               periodic table, Element and Insert Element, Delete
 //   ui/presets.cpp                     presets and the Common Isotopes panel
-//   ui/results.cpp                     the Results panel
+//   ui/results.cpp                     the Results panel's table, menus, Exit
+//   ui/results_navigation.cpp          Results: Back, Mini, Recalculate
 //   ui/ranking.cpp                     chemical rules, pattern scores, the pattern window
 //   ui/element_table_commands.cpp      File > Save and File > Load
 //   ui/reference_builder_commands.cpp  the reference-file builder

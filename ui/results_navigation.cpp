@@ -1,0 +1,64 @@
+// The Results panel's ways out: Back to the main panel, Mini to the mini
+// panel, and Recalculate, which searches again (Go) with a new experimental
+// mass. Go's search fills the Results panel through ui/results.h; the panel
+// itself never calls the search, so the dependency runs one way only:
+// here -> ui/search_command.cpp -> ui/results.h.
+#include "ui/callbacks.h"
+
+#include "resources/molvex.h"
+#include "ui/ranking.h"
+
+int ResultsCallback(int panel, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    switch (control) {
+    case RESULTS_BACK:
+        BackCallback(RES_MENU, RES_MENU_MENU1_ITEM2, nullptr, results_panel);
+        break;
+    case RESULTS_MINI:
+        GoMini(RES_MENU, RES_MENU_MENU1_ITEM1, nullptr, results_panel);
+        break;
+    case RESULTS_RECAL: {
+        double mass = 0;
+        GetCtrlVal(panel, RESULTS_NEWMASS, &mass);
+        SetCtrlVal(mini_panel, MINI_PANEL_MASS, mass);
+        Mini_Mode_Callback(mini_panel, MINI_PANEL_MASS, EVENT_COMMIT, nullptr, 0, 0);
+        DiscardPanel(results_panel);
+        results_panel = 0;
+        Go(mini_panel, MINI_PANEL_GO, EVENT_COMMIT, nullptr, 0, 0);
+        // A search that ends without a new Results panel (cancelled, or
+        // refused with a message) must not leave the program without a
+        // window: the mini panel, on whose behalf it ran, is shown.
+        if (results_panel == 0)
+            DisplayPanel(mini_panel);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+int NewMass_Callback(int, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT)
+        SetCtrlAttribute(results_panel, RESULTS_RECAL, ATTR_DIMMED, 0);
+    return 0;
+}
+
+void BackCallback(int, int, void*, int) {
+    hideIsotopePattern();
+    HidePanel(results_panel);
+    DeleteTableRows(results_panel, RESULTS_TABLE, 1, -1);
+    DisplayPanel(panelHandle);
+}
+
+void GoMini(int, int, void*, int) {
+    int top = 0, left = 0;
+    GetPanelAttribute(results_panel, ATTR_TOP, &top);
+    GetPanelAttribute(results_panel, ATTR_LEFT, &left);
+    hideIsotopePattern();
+    HidePanel(results_panel);
+    DeleteTableRows(results_panel, RESULTS_TABLE, 1, -1);
+    SetPanelPos(mini_panel, top, left);
+    DisplayPanel(mini_panel);
+}
