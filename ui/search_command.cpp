@@ -80,12 +80,16 @@ SearchEnd searchWithProgress(const std::vector<molvex::ElementRow>& rows,
     return done ? SearchEnd::done : SearchEnd::cancelled;
 }
 
-} // namespace
-
-int Go(int panel, int /*control*/, int event, void*, int, int) {
-    if (event != EVENT_COMMIT)
-        return 0;
+// The search Go runs: the main panel's settings and the ion chosen.
+struct GoQuery {
     molvex::SearchSettings settings;
+    const molvex::Adduct* adduct = nullptr; // nullptr: the plain search at the charge
+};
+
+// The charge, mass, tolerance and ion of the main panel.
+GoQuery readMassAndIon() {
+    GoQuery query;
+    molvex::SearchSettings& settings = query.settings;
     GetCtrlVal(panelHandle, PANEL_CHARGE, &settings.charge);
     GetCtrlVal(panelHandle, PANEL_MASS, &settings.massMz);
     GetCtrlVal(panelHandle, PANEL_ERROR, &settings.tolerancePpm);
@@ -94,21 +98,20 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
     // the ion's, the Charge field is not used).
     int ion = 0;
     GetCtrlVal(panelHandle, PANEL_ION, &ion);
-    const molvex::Adduct* adduct =
-        ion > 0 && static_cast<std::size_t>(ion) <= molvex::adducts().size()
-            ? &molvex::adducts()[static_cast<std::size_t>(ion - 1)]
-            : nullptr;
-    if (adduct != nullptr)
+    query.adduct = ion > 0 && static_cast<std::size_t>(ion) <= molvex::adducts().size()
+                       ? &molvex::adducts()[static_cast<std::size_t>(ion - 1)]
+                       : nullptr;
+    if (query.adduct != nullptr)
         settings.charge = 0;
-    int top = 0, left = 0;
-    GetPanelAttribute(panel, ATTR_TOP, &top);
-    GetPanelAttribute(panel, ATTR_LEFT, &left);
+    return query;
+}
 
-    int n = 0;
-    GetNumTableRows(panelHandle, PANEL_TABLE, &n);
-    if (n == 0) {
+// Shows why the search cannot start (an empty element table, a mass of
+// zero or below, a negative tolerance) and returns true; false when it can.
+bool refusedBeforeSearch(int elementCount, const molvex::SearchSettings& settings) {
+    if (elementCount == 0) {
         MessagePopup("Error", "There are no items in table. Please enter values and try again.");
-        return 0;
+        return true;
     }
     // A measured mass of zero or below has no composition: refused, as
     // molvex-search refuses it, while the window is still on screen.
@@ -118,7 +121,7 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
         const std::string message = "The mass " + molvex::formatFixed(settings.massMz, decimals) +
                                     " must be above zero. Please enter the measured m/z and try again.";
         MessagePopup("Error", message.c_str());
-        return 0;
+        return true;
     }
     // Nor is a negative tolerance a window: refused as a mass <= 0 is.
     if (settings.tolerancePpm < 0) {
@@ -127,44 +130,60 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
         const std::string message = "The tolerance " + molvex::formatFixed(settings.tolerancePpm, decimals) +
                                     " ppm must not be negative. Please enter the Error (ppm) and try again.";
         MessagePopup("Error", message.c_str());
-        return 0;
+        return true;
     }
-    buildLL();
+    return false;
+}
+
+// The DBE limit, radicals and "All" of the main panel.
+void readSearchLimits(molvex::SearchSettings& settings) {
     int radicals = 0, all = 0;
     GetCtrlVal(panelHandle, PANEL_MAXDBE, &settings.maxDbe);
     GetCtrlVal(panelHandle, PANEL_RADICALS, &radicals);
     GetCtrlVal(panelHandle, PANEL_ALL, &all);
     settings.allowRadicals = radicals != 0;
     settings.showAll = all != 0;
-    const std::vector<molvex::ElementRow> rows = listedRows();
+}
+
+// Shows why the element rows and settings cannot be searched and returns
+// true; false when they can.
+bool refusedBySearch(const std::vector<molvex::ElementRow>& rows, const molvex::SearchSettings& settings) {
     // A mass of zero or below would make the automatic maximum and the
     // closed-form count meaningless: refuse before anything changes.
     const std::string problem = molvex::validateSearch(rows, settings);
-    if (!problem.empty()) {
-        const char* fix = settings.tolerancePpm > molvex::MAX_TOLERANCE_PPM
-                              ? ". Please enter a smaller Error (ppm) and try again."
-                              : ". Please correct the element table and try again.";
-        MessagePopup("Error", (sentence(problem) + fix).c_str());
-        return 0;
-    }
-    HidePanel(panel);
+    if (problem.empty())
+        return false;
+    const char* fix = settings.tolerancePpm > molvex::MAX_TOLERANCE_PPM
+                          ? ". Please enter a smaller Error (ppm) and try again."
+                          : ". Please correct the element table and try again.";
+    MessagePopup("Error", (sentence(problem) + fix).c_str());
+    return true;
+}
 
-    // A Results panel that Back or Mini left hidden is released now.
+// Loads a new Results panel into results_panel (a hidden one left by Back
+// or Mini is released first). When it cannot be opened, shows `panel` again
+// with a message and returns false.
+bool loadResultsPanel(int panel) {
     if (results_panel > 0)
         DiscardPanel(results_panel);
     results_panel = LoadPanel(0, "molvex.uir", RESULTS);
-    if (results_panel < 0) {
-        results_panel = 0;
-        DisplayPanel(panel);
-        MessagePopup("Error", "The Results window cannot be opened.");
-        return 0;
-    }
+    if (results_panel >= 0)
+        return true;
+    results_panel = 0;
+    DisplayPanel(panel);
+    MessagePopup("Error", "The Results window cannot be opened.");
+    return false;
+}
+
+// The new Results panel's columns before any row: one count column per
+// listed element, labelled with its name, and the Adduct and Formula
+// columns only on the user's choice.
+void addResultsColumns(const std::vector<molvex::ElementRow>& rows, int n, const GoQuery& query) {
     setUpResultsTable(results_panel);
-    rememberResultsQuery(results_panel, rows, settings.charge, adduct);
+    rememberResultsQuery(results_panel, rows, query.settings.charge, query.adduct);
     SetCtrlVal(results_panel, RESULTS_TOTAL, 0);
-    SetCtrlVal(results_panel, RESULTS_NEWMASS, settings.massMz);
+    SetCtrlVal(results_panel, RESULTS_NEWMASS, query.settings.massMz);
     InsertTableColumns(results_panel, RESULTS_TABLE, -1, n, VAL_CELL_NUMERIC);
-    // One count column per listed element, labelled with its name.
     for (int row = 1; row <= n; ++row) {
         const char* name = rows[static_cast<std::size_t>(row - 1)].name.c_str();
         const int column = row + 4;
@@ -175,23 +194,27 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_CELL_MODE, VAL_INDICATOR);
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_DATA_TYPE, VAL_INTEGER);
     }
-
-    // The Adduct and Formula columns only on the user's choice: by default
-    // the table holds the four value columns and the counts, nothing else.
-    if (adduct != nullptr)
+    // By default the table holds the four value columns and the counts,
+    // nothing else.
+    if (query.adduct != nullptr)
         addAdductColumn(results_panel);
     if (formulaColumn)
-        addFormulaColumn(results_panel, rows, settings.charge);
-    rememberSearch(results_panel, rows, settings, adduct);
+        addFormulaColumn(results_panel, rows, query.settings.charge);
+}
 
-    molvex::ResultTable table;
+// Runs the search and fills the Results panel with its rows (those that
+// pass the chemical rules when they are on). Cancelled or failed: no
+// results, `panel` shown again with its tables as they were, a failure's
+// message shown, and false.
+bool searchIntoResults(int panel, const std::vector<molvex::ElementRow>& rows, const GoQuery& query,
+                       molvex::ResultTable& table) {
     std::string failure;
-    const SearchEnd end = searchWithProgress(rows, settings, adduct, table, failure);
+    const SearchEnd end = searchWithProgress(rows, query.settings, query.adduct, table, failure);
     if (end == SearchEnd::done) {
         try {
             // "Chemical rules (Kind & Fiehn)": only the rows that pass them are shown.
             if (chemicalRules)
-                table = rowsPassingRules(table, rows, settings.charge);
+                table = rowsPassingRules(table, rows, query.settings.charge);
             fillResultsTable(results_panel, table);
             if (formulaColumn)
                 fitResultsColumns(results_panel, table);
@@ -199,25 +222,55 @@ int Go(int panel, int /*control*/, int event, void*, int, int) {
             failure = OUT_OF_MEMORY;
         }
     }
-    if (end != SearchEnd::done || !failure.empty()) {
-        // Cancelled or failed: no results, back to the window the search
-        // came from, its tables as they were.
-        table = molvex::ResultTable{};
-        DiscardPanel(results_panel);
-        results_panel = 0;
-        DisplayPanel(panel);
-        if (!failure.empty())
-            MessagePopup("Error", failure.c_str());
-        return 0;
-    }
+    if (end == SearchEnd::done && failure.empty())
+        return true;
+    table = molvex::ResultTable{};
+    DiscardPanel(results_panel);
+    results_panel = 0;
+    DisplayPanel(panel);
+    if (!failure.empty())
+        MessagePopup("Error", failure.c_str());
+    return false;
+}
+
+// Shows the filled Results panel where `panel` stood, in its place.
+void showResults(int panel, const molvex::ResultTable& table, int elementCount, int top, int left) {
     SetCtrlVal(results_panel, RESULTS_TOTAL, static_cast<int>(table.rowCount()));
     // The measured mass, error, DBE, formula mass and count columns; the
     // Formula column after them is not counted.
     if (table.rowCount() > 0)
-        colnum = 4 + n;
-
+        colnum = 4 + elementCount;
     HidePanel(panel);
     SetPanelPos(results_panel, top, left);
     DisplayPanel(results_panel);
+}
+
+} // namespace
+
+int Go(int panel, int /*control*/, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    GoQuery query = readMassAndIon();
+    int top = 0, left = 0;
+    GetPanelAttribute(panel, ATTR_TOP, &top);
+    GetPanelAttribute(panel, ATTR_LEFT, &left);
+    int n = 0;
+    GetNumTableRows(panelHandle, PANEL_TABLE, &n);
+    if (refusedBeforeSearch(n, query.settings))
+        return 0;
+    buildLL();
+    readSearchLimits(query.settings);
+    const std::vector<molvex::ElementRow> rows = listedRows();
+    if (refusedBySearch(rows, query.settings))
+        return 0;
+    HidePanel(panel);
+    if (!loadResultsPanel(panel))
+        return 0;
+    addResultsColumns(rows, n, query);
+    rememberSearch(results_panel, rows, query.settings, query.adduct);
+    molvex::ResultTable table;
+    if (!searchIntoResults(panel, rows, query, table))
+        return 0;
+    showResults(panel, table, n, top, left);
     return 0;
 }
