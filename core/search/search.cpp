@@ -656,6 +656,202 @@ void streamRun(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
     sink(whole);
 }
 
+// Whether the user asked the search to stop.
+bool cancelRequested(const SearchOptions& options) {
+    return options.cancel != nullptr && options.cancel->load();
+}
+
+// Whether some level's minimum is above its maximum: no combination at all.
+bool noCombination(const SearchRun& run) {
+    for (int k = 1; k < run.n; ++k)
+        if (run.minCount[static_cast<std::size_t>(k)] > run.maxCount[static_cast<std::size_t>(k)])
+            return true;
+    return false;
+}
+
+// streamSearchAsFound on a run with one level above the inner table at
+// most: few rows, one task, streamed on this thread.
+StreamReport streamOneTask(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
+                           const SearchOptions& options, const detail::AccountEntry& entry,
+                           StreamSink& sink) {
+    StreamReport report;
+    report.tasks = report.threads = report.mostTasksHeld = 1;
+    sink.begin(0);
+    bool complete = false;
+    try {
+        streamRun(run, table, tableIsOwn, options, entry, [&](const ResultTable& part) {
+            report.mostRowsHeld = std::max(report.mostRowsHeld, part.rowCount());
+            if (part.rowCount() != 0 && !cancelRequested(options))
+                sink.rows(0, part);
+        });
+        complete = !cancelRequested(options);
+    } catch (...) {
+        sink.end(0, false);
+        throw;
+    }
+    sink.end(0, complete);
+    return report;
+}
+
+// The tasks of one streamSearchAsFound and what the threads that walk them
+// share: the run's own table (built once, by the first task that needs it)
+// and the most tasks and rows held at once, for the report.
+class AsFoundTasks {
+  public:
+    AsFoundTasks(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
+                 const SearchOptions& options, const detail::AccountEntry& entry, StreamSink& sink,
+                 const std::vector<Branch>& tasks, int depth, unsigned threads, StreamReport& report)
+        : run_(run), table_(table), tableIsOwn_(tableIsOwn), options_(options), entry_(entry),
+          sink_(sink), tasks_(tasks), depth_(depth), budget_(rowBudget(options, run.n)),
+          // The tasks walked at once together stay within the budget.
+          taskBudget_(std::max<std::size_t>(1, budget_ / threads)), report_(report) {}
+
+    // Task t (0: the last branch in enumeration order), begun, walked, its
+    // rows handed over and ended on this thread.
+    void walk(std::size_t t) {
+        if (cancelRequested(options_))
+            return;
+        sink_.begin(t);
+        held(tasksHeld_.fetch_add(1) + 1, rowsHeld_.load());
+        bool complete = false;
+        try {
+            walkAndHandOver(t);
+            complete = !cancelRequested(options_);
+        } catch (...) {
+            tasksHeld_.fetch_sub(1);
+            sink_.end(t, false);
+            throw;
+        }
+        tasksHeld_.fetch_sub(1);
+        sink_.end(t, complete);
+    }
+
+  private:
+    const Branch& branchOf(std::size_t t) const { return tasks_[tasks_.size() - 1 - t]; }
+
+    void held(std::size_t tasksNow, std::size_t rowsNow) {
+        const std::lock_guard lock(reportMutex_);
+        report_.mostTasksHeld = std::max(report_.mostTasksHeld, tasksNow);
+        report_.mostRowsHeld = std::max(report_.mostRowsHeld, rowsNow);
+    }
+
+    // The table a task over its share is walked again on: the run's own.
+    const InnerTable& streamTable() {
+        if (tableIsOwn_)
+            return table_;
+        const std::lock_guard lock(ownTableMutex_);
+        if (!ownBuilt_) {
+            buildOwnTable(run_, options_, own_);
+            ownBuilt_ = true;
+        }
+        return own_;
+    }
+
+    // Walks task t whole and hands its rows over, or, when it passes its
+    // share of the budget, walks it again in parts.
+    void walkAndHandOver(std::size_t t) {
+        // Each thread walks its tasks into the same memory, kept from one
+        // task to the next (a new buffer's pages cost a fault each).
+        thread_local RowBuffer spare;
+        RowBuffer rows = std::move(spare);
+        rows.numbers.clear();
+        rows.counts.clear();
+        std::shared_ptr<const void> charge;
+        const bool over = !walkWithinShare(t, rows, charge);
+        const std::size_t found = rows.rowCount();
+        held(tasksHeld_.load(), rowsHeld_.fetch_add(found) + found);
+        if (over)
+            streamInParts(t);
+        else if (found != 0 && !cancelRequested(options_))
+            handOver(t, rows, charge, spare);
+        charge.reset();
+        rowsHeld_.fetch_sub(found);
+    }
+
+    // Task t's rows into `rows`, newest first; false (and no rows) when
+    // they pass the task's share of the budget.
+    bool walkWithinShare(std::size_t t, RowBuffer& rows, std::shared_ptr<const void>& charge) {
+        try {
+            // Walked again after a step back: nothing of it is handed over yet.
+            entry_.untilDone([&] {
+                rows.numbers.clear();
+                rows.counts.clear();
+                SearchControl control(options_.cancel, taskBudget_, 1, &entry_);
+                Branch branch = branchOf(t);
+                detail::Enumerator enumerator(run_, table_, rows, control, true);
+                enumerator.recurse(depth_ + 1, branch);
+                enumerator.countRows();
+                charge = control.takeCharge();
+            });
+        } catch (const RowBudgetExceeded&) {
+            rows = RowBuffer();
+            return false;
+        }
+        return true;
+    }
+
+    // Task t walked again on the run's own table, in the parts the
+    // single-threaded streamer cuts, each handed over as it comes.
+    void streamInParts(std::size_t t) {
+        Branch branch = branchOf(t);
+        Streamer(run_, streamTable(), options_, budget_, entry_, [&](const ResultTable& part) {
+            if (part.rowCount() != 0 && !cancelRequested(options_))
+                sink_.rows(t, part);
+        }).part(depth_ + 1, branch);
+    }
+
+    // Hands task t's rows (walked newest first: in order as they stand) to
+    // the sink, and keeps their memory in `spare` for the thread's next task.
+    void handOver(std::size_t t, RowBuffer& rows, std::shared_ptr<const void>& charge, RowBuffer& spare) {
+        ResultTable part;
+        part.elementCount = run_.n;
+        part.numbers = std::move(rows.numbers);
+        part.counts = std::move(rows.counts);
+        part.charge = std::move(charge);
+        sink_.rows(t, part);
+        part.charge.reset(); // given back once the sink has them
+        spare.numbers = std::move(part.numbers);
+        spare.counts = std::move(part.counts);
+    }
+
+    const SearchRun& run_;
+    const InnerTable& table_;
+    const bool tableIsOwn_;
+    const SearchOptions& options_;
+    const detail::AccountEntry& entry_;
+    StreamSink& sink_;
+    const std::vector<Branch>& tasks_;
+    const int depth_;
+    const std::size_t budget_;
+    const std::size_t taskBudget_;
+    StreamReport& report_;
+    std::mutex reportMutex_;
+    std::atomic<std::size_t> tasksHeld_{0}, rowsHeld_{0};
+    std::mutex ownTableMutex_;
+    InnerTable own_;
+    bool ownBuilt_ = false;
+};
+
+// Walks every task: the first ones alone on the calling thread for 3 ms (the
+// warm start, so that a search that ends by then never starts a thread), the
+// rest on the worker threads, each taking the lowest task not yet taken.
+void walkAllTasks(AsFoundTasks& tasks, std::size_t count, unsigned threads, const SearchOptions& options) {
+    ProgressReport progress(options.progress);
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t first = 0;
+    while (first < count && !cancelRequested(options) &&
+           (threads == 1 || std::chrono::steady_clock::now() - started < std::chrono::milliseconds(3))) {
+        tasks.walk(first++);
+        progress(static_cast<double>(first) / static_cast<double>(count));
+    }
+    if (first < count && !cancelRequested(options))
+        runTasks(
+            count - first, threads, [&](std::size_t i) { tasks.walk(first + i); },
+            [&](std::size_t done) {
+                progress(static_cast<double>(first + done) / static_cast<double>(count));
+            });
+}
+
 // streamSearchAsFound on a run and an inner table that serves it. The
 // search is split into tasks in enumeration order as the parallel walk
 // splits it, and numbered the other way round: task 0 is the last branch,
@@ -667,39 +863,16 @@ void streamRun(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
 // a task that passes its share of the budget is walked again on that
 // thread, on the run's own table, in the parts the single-threaded streamer
 // cuts, which stop at the budget where it stops.
-//
-// The warm start: the calling thread walks the first tasks alone for 3 ms,
-// so that a search that ends by then never starts a thread.
 StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
                               const SearchOptions& options, const detail::AccountEntry& entry,
                               StreamSink& sink) {
     StreamReport report;
-    for (int k = 1; k < run.n; ++k)
-        if (run.minCount[static_cast<std::size_t>(k)] > run.maxCount[static_cast<std::size_t>(k)])
-            return report; // no combination at all
-    auto cancelled = [&] { return options.cancel != nullptr && options.cancel->load(); };
-    const int deepest = std::min(run.n - 2, table.start() - 1);
-    if (run.n == 1 || deepest < 1) {
-        // One level above the inner table at most: few rows, one task.
-        report.tasks = report.threads = report.mostTasksHeld = 1;
-        sink.begin(0);
-        bool complete = false;
-        try {
-            streamRun(run, table, tableIsOwn, options, entry, [&](const ResultTable& part) {
-                report.mostRowsHeld = std::max(report.mostRowsHeld, part.rowCount());
-                if (part.rowCount() != 0 && !cancelled())
-                    sink.rows(0, part);
-            });
-            complete = !cancelled();
-        } catch (...) {
-            sink.end(0, false);
-            throw;
-        }
-        sink.end(0, complete);
+    if (noCombination(run))
         return report;
-    }
+    const int deepest = std::min(run.n - 2, table.start() - 1);
+    if (run.n == 1 || deepest < 1)
+        return streamOneTask(run, table, tableIsOwn, options, entry, sink);
     const unsigned threads = workerThreads(options.threads);
-    const std::size_t budget = rowBudget(options, run.n);
     Branch root = detail::rootBranch(run);
     std::vector<Branch> tasks;
     collectTasks(run, 1, 1, root, tasks);
@@ -709,110 +882,9 @@ StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, boo
     report.threads = threads;
     if (count == 0)
         return report;
-    // The tasks walked at once together stay within the budget.
-    const std::size_t taskBudget = std::max<std::size_t>(1, budget / threads);
-
-    std::mutex ownTableMutex;
-    InnerTable own;
-    bool ownBuilt = false;
-    // The table a task over its share is walked again on: the run's own.
-    auto streamTable = [&]() -> const InnerTable& {
-        if (tableIsOwn)
-            return table;
-        const std::lock_guard lock(ownTableMutex);
-        if (!ownBuilt) {
-            buildOwnTable(run, options, own);
-            ownBuilt = true;
-        }
-        return own;
-    };
-    std::atomic<std::size_t> tasksHeld{0}, rowsHeld{0};
-    std::mutex reportMutex;
-    auto held = [&](std::size_t tasksNow, std::size_t rowsNow) {
-        const std::lock_guard lock(reportMutex);
-        report.mostTasksHeld = std::max(report.mostTasksHeld, tasksNow);
-        report.mostRowsHeld = std::max(report.mostRowsHeld, rowsNow);
-    };
-
-    // Task t (0: the last branch in enumeration order), begun, walked, its
-    // rows handed over and ended on this thread.
-    auto walk = [&](std::size_t t) {
-        if (cancelled())
-            return;
-        sink.begin(t);
-        held(tasksHeld.fetch_add(1) + 1, rowsHeld.load());
-        bool complete = false;
-        try {
-            // Each thread walks its tasks into the same memory, kept from
-            // one task to the next (a new buffer's pages cost a fault each).
-            thread_local RowBuffer spare;
-            RowBuffer rows = std::move(spare);
-            rows.numbers.clear();
-            rows.counts.clear();
-            bool over = false;
-            std::shared_ptr<const void> charge;
-            try {
-                // Walked again after a step back: nothing of it is handed over yet.
-                entry.untilDone([&] {
-                    rows.numbers.clear();
-                    rows.counts.clear();
-                    SearchControl control(options.cancel, taskBudget, 1, &entry);
-                    Branch branch = tasks[count - 1 - t];
-                    detail::Enumerator enumerator(run, table, rows, control, true);
-                    enumerator.recurse(depth + 1, branch);
-                    enumerator.countRows();
-                    charge = control.takeCharge();
-                });
-            } catch (const RowBudgetExceeded&) {
-                rows = RowBuffer();
-                over = true;
-            }
-            const std::size_t found = rows.rowCount();
-            held(tasksHeld.load(), rowsHeld.fetch_add(found) + found);
-            if (over) {
-                Branch branch = tasks[count - 1 - t];
-                Streamer(run, streamTable(), options, budget, entry, [&](const ResultTable& part) {
-                    if (part.rowCount() != 0 && !cancelled())
-                        sink.rows(t, part);
-                }).part(depth + 1, branch);
-            } else if (found != 0 && !cancelled()) {
-                ResultTable part; // walked newest first: in order as it stands
-                part.elementCount = run.n;
-                part.numbers = std::move(rows.numbers);
-                part.counts = std::move(rows.counts);
-                part.charge = std::move(charge);
-                sink.rows(t, part);
-                part.charge.reset(); // given back once the sink has them
-                spare.numbers = std::move(part.numbers);
-                spare.counts = std::move(part.counts);
-            }
-            charge.reset();
-            rowsHeld.fetch_sub(found);
-            complete = !cancelled();
-        } catch (...) {
-            tasksHeld.fetch_sub(1);
-            sink.end(t, false);
-            throw;
-        }
-        tasksHeld.fetch_sub(1);
-        sink.end(t, complete);
-    };
-
-    ProgressReport progress(options.progress);
-    const auto started = std::chrono::steady_clock::now();
-    std::size_t first = 0;
-    while (first < count && !cancelled() &&
-           (threads == 1 || std::chrono::steady_clock::now() - started < std::chrono::milliseconds(3))) {
-        walk(first++);
-        progress(static_cast<double>(first) / static_cast<double>(count));
-    }
-    if (first < count && !cancelled())
-        runTasks(
-            count - first, threads, [&](std::size_t i) { walk(first + i); },
-            [&](std::size_t done) {
-                progress(static_cast<double>(first + done) / static_cast<double>(count));
-            });
-    if (options.progress && !cancelled())
+    AsFoundTasks walker(run, table, tableIsOwn, options, entry, sink, tasks, depth, threads, report);
+    walkAllTasks(walker, count, threads, options);
+    if (options.progress && !cancelRequested(options))
         options.progress(1.0);
     return report;
 }
