@@ -3,7 +3,7 @@
 // ties, zeros of both signs, infinities and NaN, and texts with common
 // starts of every length, empty texts, NUL and bytes above 127; small
 // tables and tables large enough for several threads.
-#include "ui/toolkit/sort_order.h"
+#include "ui/toolkit/widgets/sort_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
-#include "ui/toolkit/table.h"
+#include "ui/toolkit/widgets/table_control.h"
 
-#include "ui/toolkit/internal.h"
-#include "ui/toolkit/numeric_box.h"
-#include "ui/toolkit/sort_order.h"
+#include "ui/toolkit/runtime/conversions.h"
+#include "ui/toolkit/runtime/registry.h"
+#include "ui/toolkit/widgets/numeric_box.h"
+#include "ui/toolkit/widgets/sort_order.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

@@ -7,9 +7,12 @@
 // focus (in its row first), then the first in reading order. It acts as its
 // own mnemonic would (a button is pressed, a menu opens, a field's label puts
 // the focus in the field) and nothing else moves.
-#include "ui/toolkit/internal.h"
-#include "ui/toolkit/numeric_box.h"
-#include "ui/toolkit/table.h"
+#include "ui/toolkit/runtime/mnemonics.h"
+
+#include "ui/toolkit/runtime/conversions.h"
+#include "ui/toolkit/runtime/registry.h"
+#include "ui/toolkit/widgets/numeric_box.h"
+#include "ui/toolkit/widgets/table_control.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,9 +1,10 @@
 // Tables and text boxes: the program's operations on their cells and lines,
 // the rows the user picked, a table's context menu, and the clipboard.
-#include "ui/toolkit/internal.h"
-#include "ui/toolkit/sort_order.h"
-#include "ui/toolkit/table.h"
-#include "ui/toolkit/text_box.h"
+#include "ui/toolkit/runtime/conversions.h"
+#include "ui/toolkit/runtime/registry.h"
+#include "ui/toolkit/widgets/sort_order.h"
+#include "ui/toolkit/widgets/table_control.h"
+#include "ui/toolkit/widgets/text_box.h"
 
 #include <QClipboard>
 #include <QStyle>

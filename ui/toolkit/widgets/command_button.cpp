@@ -1,4 +1,4 @@
-#include "ui/toolkit/command_button.h"
+#include "ui/toolkit/widgets/command_button.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,9 +1,11 @@
 // Control values and attributes. Program writes never raise an event: the
 // toolkit only listens to signals that user actions alone emit.
-#include "ui/toolkit/internal.h"
-#include "ui/toolkit/numeric_box.h"
-#include "ui/toolkit/table.h"
-#include "ui/toolkit/text_box.h"
+#include "ui/toolkit/runtime/conversions.h"
+#include "ui/toolkit/runtime/registry.h"
+#include "ui/toolkit/widgets/numeric_box.h"
+#include "ui/toolkit/widgets/panel_builder.h"
+#include "ui/toolkit/widgets/table_control.h"
+#include "ui/toolkit/widgets/text_box.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

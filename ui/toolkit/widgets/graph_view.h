@@ -1,7 +1,9 @@
-// Graph controls over Qt Charts: plots of (x, y) points, as sticks (a
+// The graph control over Qt Charts: plots of (x, y) points, as sticks (a
 // vertical line from 0 to each point, the way a mass spectrum is drawn) or
 // as lines, over two value axes.
-#include "ui/toolkit/internal.h"
+#pragma once
+
+#include "ui/toolkit/toolkit.h"
 
 #include <QChart>
 #include <QChartView>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace toolkit {
 
@@ -120,75 +123,4 @@ class GraphView : public QChartView {
     int nextHandle_ = 1;
 };
 
-void buildGraph(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
-    auto* g = new GraphView(panel.client);
-    g->setFont(font);
-    g->chart()->setFont(font);
-    g->setGeometry(def.left, def.top, def.width > 0 ? def.width : 400,
-                   def.height > 0 ? def.height : 250);
-    c.body = g;
-    c.graph = g;
-}
-
-namespace {
-
-template <typename Body> int onGraph(int panel, int control, Body&& body) {
-    return onControl(panel, control, [&](Control& c) -> int {
-        return c.graph ? body(*c.graph) : UIE_BAD_CONTROL_TYPE;
-    });
-}
-
-} // namespace
-
 } // namespace toolkit
-
-using namespace toolkit;
-
-int PlotXY(int panel, int control, const double* x, const double* y, std::size_t count,
-           int plotStyle, int colour, const char* legend) {
-    return onGraph(panel, control, [&](GraphView& g) -> int {
-        if (count > 0 && (!x || !y))
-            return UIE_BAD_ATTRIBUTE_VALUE;
-        if (plotStyle != VAL_STICKS && plotStyle != VAL_THIN_LINE)
-            return UIE_BAD_ATTRIBUTE_VALUE;
-        return g.add(x, y, count, plotStyle, colour, QString::fromUtf8(legend ? legend : ""));
-    });
-}
-
-int DeleteGraphPlot(int panel, int control, int plot) {
-    return onGraph(panel, control, [&](GraphView& g) { return g.remove(plot); });
-}
-
-int SetGraphAxes(int panel, int control, const char* xTitle, double xMin, double xMax,
-                 const char* yTitle, double yMin, double yMax) {
-    return onGraph(panel, control, [&](GraphView& g) -> int {
-        if (!(xMin < xMax) || !(yMin < yMax))
-            return UIE_BAD_ATTRIBUTE_VALUE;
-        g.setAxes(QString::fromUtf8(xTitle ? xTitle : ""), xMin, xMax,
-                  QString::fromUtf8(yTitle ? yTitle : ""), yMin, yMax);
-        return 0;
-    });
-}
-
-int GetGraphPlotCount(int panel, int control, int* plots) {
-    return onGraph(panel, control, [&](GraphView& g) -> int {
-        if (!plots)
-            return UIE_BAD_ATTRIBUTE_VALUE;
-        *plots = static_cast<int>(g.plots().size());
-        return 0;
-    });
-}
-
-int GetGraphPlotPoints(int panel, int control, int index, std::vector<double>* x,
-                       std::vector<double>* y) {
-    return onGraph(panel, control, [&](GraphView& g) -> int {
-        if (index < 0 || index >= static_cast<int>(g.plots().size()))
-            return UIE_INDEX_OUT_OF_RANGE;
-        const GraphView::Plot& plot = g.plots()[static_cast<std::size_t>(index)];
-        if (x)
-            *x = plot.x;
-        if (y)
-            *y = plot.y;
-        return 0;
-    });
-}

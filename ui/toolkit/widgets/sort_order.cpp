@@ -1,4 +1,4 @@
-#include "ui/toolkit/sort_order.h"
+#include "ui/toolkit/widgets/sort_order.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "ui/toolkit/numeric_box.h"
+#include "ui/toolkit/widgets/numeric_box.h"
 
 #include <QApplication>
 #include <QFontMetrics>

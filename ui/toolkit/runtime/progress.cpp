@@ -1,5 +1,6 @@
 // Progress dialogs for long work that runs inside a callback.
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/runtime/conversions.h"
+#include "ui/toolkit/runtime/registry.h"
 #include "ui/toolkit/toolkit_testing.h"
 
 #include <QApplication>

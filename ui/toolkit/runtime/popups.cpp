@@ -1,5 +1,6 @@
 // Pop-ups through replaceable handlers; the defaults are Qt's own dialogs.
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/runtime/conversions.h"
+#include "ui/toolkit/runtime/registry.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,11 +1,15 @@
-// Panels: the registry, the callback table, building a panel's widgets from the
-// resource, menu bars, and the event loop.
-#include "ui/toolkit/command_button.h"
-#include "ui/toolkit/internal.h"
-#include "ui/toolkit/numeric_box.h"
-#include "ui/toolkit/table.h"
-#include "ui/toolkit/text_box.h"
-#include "ui/toolkit/toolkit_testing.h"
+// Building a panel's widgets from the resource: one builder per kind of
+// control, the menu bar, the window and its client area, registered.
+#include "ui/toolkit/widgets/panel_builder.h"
+
+#include "ui/toolkit/runtime/conversions.h"
+#include "ui/toolkit/runtime/mnemonics.h"
+#include "ui/toolkit/widgets/command_button.h"
+#include "ui/toolkit/widgets/graph_view.h"
+#include "ui/toolkit/widgets/numeric_box.h"
+#include "ui/toolkit/widgets/panel_window.h"
+#include "ui/toolkit/widgets/table_control.h"
+#include "ui/toolkit/widgets/text_box.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -35,181 +39,15 @@ namespace toolkit {
 
 namespace {
 
-struct Registry {
-    std::map<int, std::unique_ptr<Panel>> panels;
-    std::map<int, std::unique_ptr<MenuBar>> menuBars;
-    int nextPanel = 1;
-    int nextMenuBar = 1;
-    struct Binding {
-        CtrlCallbackPtr ctrl = nullptr;
-        PanelCallbackPtr panel = nullptr;
-        MenuCallbackPtr menu = nullptr;
-    };
-    std::map<QString, Binding> callbacks;
-    QString lastLoadError;
-    std::vector<QEventLoop*> loops;
-    bool quitRequested = false;
-    int quitCode = 0;
-};
-
-Registry& registry() {
-    static Registry r;
-    return r;
-}
-
 constexpr int defaultPixelSize = 12;
 
 } // namespace
-
-Panel* findPanel(int handle) {
-    auto& panels = registry().panels;
-    auto it = panels.find(handle);
-    return it == panels.end() ? nullptr : it->second.get();
-}
-
-Control* findControl(int panel, int control, int* error) {
-    Panel* p = findPanel(panel);
-    if (!p) {
-        *error = UIE_BAD_PANEL_HANDLE;
-        return nullptr;
-    }
-    auto it = p->controls.find(control);
-    if (it == p->controls.end() || !it->second.body) {
-        *error = UIE_BAD_CONTROL_ID;
-        return nullptr;
-    }
-    *error = 0;
-    return &it->second;
-}
-
-MenuBar* findMenuBar(int handle) {
-    auto& bars = registry().menuBars;
-    auto it = bars.find(handle);
-    return it == bars.end() ? nullptr : it->second.get();
-}
-
-int raiseCtrlEvent(int panel, int control, int event, int data1, int data2) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    if (!c || !c->callback)
-        return 0;
-    // The callback may discard the panel; nothing of c is used afterwards.
-    return c->callback(panel, control, event, c->callbackData, data1, data2);
-}
-
-int raisePanelEvent(int panel, int event, int data1, int data2) {
-    Panel* p = findPanel(panel);
-    if (!p || !p->callback)
-        return 0;
-    return p->callback(panel, event, p->callbackData, data1, data2);
-}
-
-QString mnemonicText(const QString& raw) {
-    QString out;
-    out.reserve(raw.size() + 2);
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw[i] == QLatin1Char('&')) {
-            out += QLatin1String("&&");
-        } else if (raw[i] == QLatin1Char('_') && i + 1 < raw.size() &&
-                   raw[i + 1] == QLatin1Char('_')) {
-            out += QLatin1Char('&');
-            ++i;
-        } else {
-            out += raw[i];
-        }
-    }
-    return out;
-}
-
-QString plainText(const QString& raw) {
-    QString s = raw;
-    return s.replace(QLatin1String("__"), QString());
-}
-
-QFont fontFor(const FontDef& def, const QFont& base) {
-    QFont f = base;
-    if (!def.family.isEmpty())
-        f.setFamilies({def.family, base.family()});
-    if (def.pixelSize > 0)
-        f.setPixelSize(def.pixelSize);
-    if (def.bold)
-        f.setBold(true);
-    if (def.italic)
-        f.setItalic(true);
-    return f;
-}
-
-int roundToInt(double value) {
-    if (std::isnan(value))
-        return 0;
-    value = std::round(value);
-    if (value <= std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    if (value >= std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
-}
-
-int copyText(const QString& text, char* buffer, std::size_t size) {
-    if (!buffer || size == 0)
-        return UIE_BUFFER_TOO_SMALL;
-    const QByteArray utf8 = text.toUtf8();
-    std::size_t n = static_cast<std::size_t>(utf8.size());
-    int result = 0;
-    if (n >= size) {
-        n = size - 1;
-        // Never cut a character in two.
-        while (n > 0 &&
-               (static_cast<unsigned char>(utf8[static_cast<qsizetype>(n)]) & 0xC0) == 0x80)
-            --n;
-        result = UIE_BUFFER_TOO_SMALL;
-    }
-    std::memcpy(buffer, utf8.constData(), n);
-    buffer[n] = '\0';
-    return result;
-}
 
 void placeLabel(Control& control) {
     if (!control.label || !control.body)
         return;
     control.label->adjustSize();
     control.label->move(control.body->x(), control.body->y() - control.label->height());
-}
-
-PanelWindow::PanelWindow(int handle, QWidget* parent)
-    : QWidget(parent, parent ? Qt::Widget : Qt::Window), handle_(handle) {}
-
-void PanelWindow::closeEvent(QCloseEvent* event) {
-    // The window stays; the panel's callback decides what closing means.
-    event->ignore();
-    raisePanelEvent(handle_, EVENT_CLOSE, 0, 0);
-}
-
-void PanelWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    Panel* p = findPanel(handle_);
-    if (!p || !p->client || p->homeSize.isEmpty())
-        return;
-    // Only a sizable panel changes size after loading: the menu bar and the
-    // client area take the new width and height, and the anchored controls
-    // follow the edges they are anchored to.
-    MenuBar* bar = findMenuBar(p->menuBar);
-    const int barHeight = bar && bar->bar ? bar->bar->height() : 0;
-    if (bar && bar->bar)
-        bar->bar->resize(width(), barHeight);
-    p->client->resize(width(), height() - barHeight);
-    const QSize grown = p->client->size() - p->homeSize;
-    for (auto& [id, c] : p->controls) {
-        if (c.anchor == Anchor::TopLeft || !c.body)
-            continue;
-        QRect g = c.homeGeometry;
-        if (c.anchor == Anchor::Grow)
-            g.adjust(0, 0, grown.width(), grown.height());
-        else
-            g.translate(c.anchor == Anchor::BottomRight ? grown.width() : 0, grown.height());
-        c.body->setGeometry(g);
-        placeLabel(c);
-    }
 }
 
 namespace {
@@ -515,6 +353,19 @@ void buildDecoration(Panel& panel, Control& c, const ControlDef& def, const QFon
     c.body = f;
 }
 
+// A graph control (NewCtrl only).
+void buildGraph(Panel& panel, Control& c, const ControlDef& def, const QFont& font) {
+    auto* g = new GraphView(panel.client);
+    g->setFont(font);
+    g->chart()->setFont(font);
+    g->setGeometry(def.left, def.top, def.width > 0 ? def.width : 400,
+                   def.height > 0 ? def.height : 250);
+    c.body = g;
+    c.graph = g;
+}
+
+} // namespace
+
 void buildControl(Panel& panel, const ControlDef& def) {
     Control c;
     c.id = def.id;
@@ -581,6 +432,8 @@ void buildControl(Panel& panel, const ControlDef& def) {
     c.homeGeometry = c.body->geometry();
     panel.controls.emplace(def.id, std::move(c));
 }
+
+namespace {
 
 QString checkCallbacks(const PanelDef& p, const MenuBarDef* bar) {
     const auto& table = registry().callbacks;
@@ -663,8 +516,8 @@ QMenuBar* buildMenuBar(Panel& panel, const MenuBarDef& def) {
     return qbar;
 }
 
-// A panel opens with the focus in the first control of its tab order that
-// takes the focus now (shown, operable).
+} // namespace
+
 void focusFirstControl(Panel& p) {
     for (int id : p.tabOrder) {
         QWidget* w = p.controls[id].body;
@@ -684,8 +537,6 @@ int menuBarHeight(const Panel& p) {
     MenuBar* b = findMenuBar(p.menuBar);
     return b && b->bar ? b->bar->height() : 0;
 }
-
-int buildPanel(Panel* parentPanel, const PanelDef& definition, const MenuBarDef* barDef);
 
 int loadPanel(int parent, const char* file, int panelId) {
     auto& reg = registry();
@@ -723,7 +574,6 @@ int loadPanel(int parent, const char* file, int panelId) {
     return buildPanel(parentPanel, *def, barDef);
 }
 
-// The panel's window, menu bar, client area and controls, registered.
 int buildPanel(Panel* parentPanel, const PanelDef& definition, const MenuBarDef* barDef) {
     auto& reg = registry();
     const PanelDef* def = &definition;
@@ -782,513 +632,4 @@ int buildPanel(Panel* parentPanel, const PanelDef& definition, const MenuBarDef*
     return handle;
 }
 
-} // namespace
-
 } // namespace toolkit
-
-using namespace toolkit;
-
-// ---------------------------------------------------------------------------
-// Callback table
-
-void SetCallbackTable(std::span<const CallbackBinding> bindings) {
-    auto& table = registry().callbacks;
-    table.clear();
-    for (const CallbackBinding& b : bindings) {
-        if (!b.name)
-            continue;
-        Registry::Binding& e = table[QString::fromUtf8(b.name)];
-        if (b.ctrl)
-            e.ctrl = b.ctrl;
-        if (b.panel)
-            e.panel = b.panel;
-        if (b.menu)
-            e.menu = b.menu;
-    }
-}
-
-int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    if (!c)
-        return error;
-    c->callback = callback;
-    c->callbackData = callbackData;
-    c->callbackName.clear();
-    return 0;
-}
-
-int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackData) {
-    Panel* p = findPanel(panel);
-    if (!p)
-        return UIE_BAD_PANEL_HANDLE;
-    p->callback = callback;
-    p->callbackData = callbackData;
-    p->callbackName.clear();
-    return 0;
-}
-
-int InstallMenuCallback(int menuBar, int menuItem, MenuCallbackPtr callback, void* callbackData) {
-    MenuBar* b = findMenuBar(menuBar);
-    if (!b)
-        return UIE_BAD_MENU_ITEM;
-    auto it = b->entries.find(menuItem);
-    if (it == b->entries.end() || it->second.isMenu)
-        return UIE_BAD_MENU_ITEM;
-    it->second.callback = callback;
-    it->second.callbackData = callbackData;
-    it->second.callbackName.clear();
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Start-up and event loop
-
-namespace {
-
-// Whether Qt has a window system to start on: one named (QT_QPA_PLATFORM or
-// -platform) or a display to reach. Without one Qt would end the process
-// from inside its start-up, where no caller could answer the failure.
-bool windowSystemGiven(int argc, char** argv) {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return true;
-    for (int i = 1; argv != nullptr && i < argc; ++i)
-        if (argv[i] != nullptr && (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0))
-            return true;
-    return false;
-}
-
-} // namespace
-
-int InitUserInterface(int argc, char** argv) {
-    if (QCoreApplication::instance())
-        return qobject_cast<QApplication*>(QCoreApplication::instance()) ? 0 : UIE_NOT_INITIALIZED;
-    if (!windowSystemGiven(argc, argv)) {
-        const char* program = argv != nullptr && argc > 0 && argv[0] != nullptr ? argv[0] : "molvex";
-        if (const char* slash = std::strrchr(program, '/'))
-            program = slash + 1;
-        std::fprintf(stderr, "%s: no display to open the windows on (DISPLAY is not set)\n", program);
-        return UIE_NOT_INITIALIZED;
-    }
-    // QApplication keeps references to both for its whole life.
-    static int savedArgc = 0;
-    static char* fallbackArgv[] = {const_cast<char*>("molvex"), nullptr};
-    static QApplication* app = nullptr;
-    savedArgc = argv ? argc : 1;
-    app = new QApplication(savedArgc, argv ? argv : fallbackArgv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    // Dimmed text stays legible on the panels' grey: mid grey, not the
-    // style's pale one, so that a dimmed control still says what it shows.
-    QPalette palette = QApplication::palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, QColor(0x5A, 0x5A, 0x5A));
-    QApplication::setPalette(palette);
-    return app ? 0 : UIE_NOT_INITIALIZED;
-}
-
-int RunUserInterface() {
-    if (!QCoreApplication::instance())
-        return UIE_NOT_INITIALIZED;
-    auto& reg = registry();
-    QEventLoop loop;
-    reg.loops.push_back(&loop);
-    const int code = loop.exec();
-    reg.loops.pop_back();
-    return code;
-}
-
-int QuitUserInterface(int code) {
-    auto& reg = registry();
-    reg.quitRequested = true;
-    reg.quitCode = code;
-    if (!reg.loops.empty())
-        reg.loops.back()->exit(code);
-    return 0;
-}
-
-int ProcessSystemEvents() {
-    if (!QCoreApplication::instance())
-        return UIE_NOT_INITIALIZED;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Panels
-
-int LoadPanel(int parent, const char* file, int panelId) {
-    return loadPanel(parent, file, panelId);
-}
-
-int LoadPanelEx(int parent, const char* file, int panelId, void*) {
-    return loadPanel(parent, file, panelId);
-}
-
-int NewPanel(int parent, const char* title, int top, int left, int height, int width) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return UIE_NOT_INITIALIZED;
-    Panel* parentPanel = nullptr;
-    if (parent != 0 && !(parentPanel = findPanel(parent)))
-        return UIE_BAD_PANEL_HANDLE;
-    if (height <= 0 || width <= 0)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    PanelDef def;
-    def.title = QString::fromUtf8(title ? title : "");
-    def.top = top;
-    def.left = left;
-    def.height = height;
-    def.width = width;
-    return buildPanel(parentPanel, def, nullptr);
-}
-
-int NewCtrl(int panel, int style, const char* label, int top, int left) {
-    Panel* p = findPanel(panel);
-    if (!p)
-        return UIE_BAD_PANEL_HANDLE;
-    if (style != CTRL_GRAPH)
-        return UIE_NOT_SUPPORTED;
-    ControlDef def;
-    def.id = p->controls.empty() ? 1 : p->controls.rbegin()->first + 1;
-    def.kind = Kind::Graph;
-    def.label = QString::fromUtf8(label ? label : "");
-    def.top = top;
-    def.left = left;
-    buildControl(*p, def);
-    return def.id;
-}
-
-int DisplayPanel(int panel) {
-    Panel* p = findPanel(panel);
-    if (!p || !p->window)
-        return UIE_BAD_PANEL_HANDLE;
-    const bool opening = !p->window->isVisible();
-    p->window->show();
-    if (opening)
-        focusFirstControl(*p);
-    // (The headless platform has no window stacking to change.)
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        p->window->raise();
-        if (p->window->isWindow())
-            p->window->activateWindow();
-    }
-    return 0;
-}
-
-int HidePanel(int panel) {
-    Panel* p = findPanel(panel);
-    if (!p || !p->window)
-        return UIE_BAD_PANEL_HANDLE;
-    p->window->hide();
-    return 0;
-}
-
-int DiscardPanel(int panel) {
-    auto& reg = registry();
-    auto it = reg.panels.find(panel);
-    if (it == reg.panels.end())
-        return UIE_BAD_PANEL_HANDLE;
-    // Child panels go with their parent.
-    std::vector<int> children;
-    for (const auto& [h, p] : reg.panels)
-        if (p->parent == panel)
-            children.push_back(h);
-    for (int h : children)
-        DiscardPanel(h);
-    it = reg.panels.find(panel);
-    std::unique_ptr<Panel> p = std::move(it->second);
-    reg.panels.erase(it);
-    if (p->menuBar)
-        reg.menuBars.erase(p->menuBar);
-    if (p->window) {
-        p->window->hide();
-        // Later, since this may run inside a callback of one of its own controls.
-        p->window->deleteLater();
-    }
-    return 0;
-}
-
-int SetPanelPos(int panel, int top, int left) {
-    Panel* p = findPanel(panel);
-    if (!p || !p->window)
-        return UIE_BAD_PANEL_HANDLE;
-    const QRect g = p->window->geometry();
-    p->window->setGeometry(left, top - menuBarHeight(*p), g.width(), g.height());
-    return 0;
-}
-
-int GetPanelMenuBar(int panel) {
-    Panel* p = findPanel(panel);
-    return p ? p->menuBar : UIE_BAD_PANEL_HANDLE;
-}
-
-int SetPanelAttribute(int panel, int attribute, int value) {
-    Panel* p = findPanel(panel);
-    if (!p || !p->window)
-        return UIE_BAD_PANEL_HANDLE;
-    const QRect g = p->window->geometry();
-    const int mbh = menuBarHeight(*p);
-    switch (attribute) {
-    case ATTR_TOP:
-        p->window->setGeometry(g.left(), value - mbh, g.width(), g.height());
-        return 0;
-    case ATTR_LEFT:
-        p->window->setGeometry(value, g.top(), g.width(), g.height());
-        return 0;
-    case ATTR_VISIBLE:
-        return value ? DisplayPanel(panel) : HidePanel(panel);
-    case ATTR_WIDTH:
-    case ATTR_HEIGHT: {
-        if (value < 1)
-            return UIE_BAD_ATTRIBUTE_VALUE;
-        QSize s = p->client->size();
-        (attribute == ATTR_WIDTH ? s.rwidth() : s.rheight()) = value;
-        // A panel the user may enlarge grows as if the user had dragged its
-        // edge: its anchored controls follow (never below its own size).
-        if (!p->homeSize.isEmpty() && p->window->minimumSize() != p->window->maximumSize()) {
-            s = s.expandedTo(p->homeSize);
-            p->window->resize(s.width(), s.height() + mbh);
-            return 0;
-        }
-        p->client->resize(s);
-        if (MenuBar* b = findMenuBar(p->menuBar); b && b->bar)
-            b->bar->resize(s.width(), mbh);
-        p->window->setFixedSize(s.width(), s.height() + mbh);
-        return 0;
-    }
-    case ATTR_DIMMED:
-        p->client->setEnabled(value == 0);
-        return 0;
-    default:
-        return UIE_BAD_ATTRIBUTE;
-    }
-}
-
-int SetPanelAttribute(int panel, int attribute, const char* value) {
-    Panel* p = findPanel(panel);
-    if (!p || !p->window)
-        return UIE_BAD_PANEL_HANDLE;
-    if (attribute != ATTR_TITLE)
-        return UIE_BAD_ATTRIBUTE;
-    p->titleText = QString::fromUtf8(value ? value : "");
-    p->window->setWindowTitle(p->titleText);
-    return 0;
-}
-
-int GetPanelAttribute(int panel, int attribute, int* value) {
-    Panel* p = findPanel(panel);
-    if (!p || !p->window)
-        return UIE_BAD_PANEL_HANDLE;
-    if (!value)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    switch (attribute) {
-    case ATTR_TOP:
-        *value = p->window->geometry().top() + menuBarHeight(*p);
-        return 0;
-    case ATTR_LEFT:
-        *value = p->window->geometry().left();
-        return 0;
-    case ATTR_VISIBLE:
-        *value = p->window->isVisible() ? 1 : 0;
-        return 0;
-    case ATTR_WIDTH:
-        *value = p->client->width();
-        return 0;
-    case ATTR_HEIGHT:
-        *value = p->client->height();
-        return 0;
-    case ATTR_DIMMED:
-        *value = p->client->isEnabled() ? 0 : 1;
-        return 0;
-    default:
-        return UIE_BAD_ATTRIBUTE;
-    }
-}
-
-int GetPanelAttribute(int panel, int attribute, std::string* value) {
-    Panel* p = findPanel(panel);
-    if (!p)
-        return UIE_BAD_PANEL_HANDLE;
-    if (!value)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    if (attribute == ATTR_TITLE) {
-        *value = p->titleText.toStdString();
-        return 0;
-    }
-    if (attribute == ATTR_CALLBACK_NAME) {
-        *value = p->callbackName.toStdString();
-        return 0;
-    }
-    return UIE_BAD_ATTRIBUTE;
-}
-
-int GetPanelAttribute(int panel, int attribute, char* value, std::size_t size) {
-    std::string s;
-    const int r = GetPanelAttribute(panel, attribute, &s);
-    if (r < 0)
-        return r;
-    return copyText(QString::fromStdString(s), value, size);
-}
-
-// ---------------------------------------------------------------------------
-// Menus
-
-int SetMenuBarAttribute(int menuBar, int menuItem, int attribute, int value) {
-    MenuBar* b = findMenuBar(menuBar);
-    if (!b)
-        return UIE_BAD_MENU_ITEM;
-    auto it = b->entries.find(menuItem);
-    if (it == b->entries.end() || !it->second.action)
-        return UIE_BAD_MENU_ITEM;
-    switch (attribute) {
-    case ATTR_DIMMED:
-        it->second.action->setEnabled(value == 0);
-        return 0;
-    case ATTR_VISIBLE:
-        it->second.action->setVisible(value != 0);
-        return 0;
-    case ATTR_CHECKED:
-        if (!it->second.action->isCheckable())
-            return UIE_BAD_ATTRIBUTE;
-        it->second.action->setChecked(value != 0);
-        return 0;
-    default:
-        return UIE_BAD_ATTRIBUTE;
-    }
-}
-
-int GetMenuBarAttribute(int menuBar, int menuItem, int attribute, int* value) {
-    MenuBar* b = findMenuBar(menuBar);
-    if (!b)
-        return UIE_BAD_MENU_ITEM;
-    auto it = b->entries.find(menuItem);
-    if (it == b->entries.end() || !it->second.action)
-        return UIE_BAD_MENU_ITEM;
-    if (!value)
-        return UIE_BAD_ATTRIBUTE_VALUE;
-    switch (attribute) {
-    case ATTR_DIMMED:
-        *value = it->second.action->isEnabled() ? 0 : 1;
-        return 0;
-    case ATTR_VISIBLE:
-        *value = it->second.action->isVisible() ? 1 : 0;
-        return 0;
-    case ATTR_CHECKED:
-        if (!it->second.action->isCheckable())
-            return UIE_BAD_ATTRIBUTE;
-        *value = it->second.action->isChecked() ? 1 : 0;
-        return 0;
-    default:
-        return UIE_BAD_ATTRIBUTE;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Test hooks
-
-QWidget* GetPanelWidget(int panel) {
-    Panel* p = findPanel(panel);
-    return p ? p->client.data() : nullptr;
-}
-
-QWidget* GetPanelWindow(int panel) {
-    Panel* p = findPanel(panel);
-    return p ? p->window.data() : nullptr;
-}
-
-QWidget* GetCtrlWidget(int panel, int control) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    return c ? c->body.data() : nullptr;
-}
-
-QLabel* GetCtrlLabelWidget(int panel, int control) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    return c ? c->label.data() : nullptr;
-}
-
-QAction* FindMenuItemAction(int panel, int menuItem) {
-    Panel* p = findPanel(panel);
-    MenuBar* b = p ? findMenuBar(p->menuBar) : nullptr;
-    if (!b)
-        return nullptr;
-    auto it = b->entries.find(menuItem);
-    return it == b->entries.end() ? nullptr : it->second.action.data();
-}
-
-void RegisterResourceText(const char* name, std::string_view json) {
-    registerResourceText(QString::fromUtf8(name ? name : ""),
-                         QByteArray(json.data(), static_cast<qsizetype>(json.size())));
-}
-
-std::string LastLoadPanelError() {
-    return registry().lastLoadError.toStdString();
-}
-
-std::string GetPanelConstant(int panel) {
-    Panel* p = findPanel(panel);
-    return p ? p->constant.toStdString() : std::string();
-}
-
-std::string GetCtrlConstant(int panel, int control) {
-    int error = 0;
-    Control* c = findControl(panel, control, &error);
-    return c ? c->constant.toStdString() : std::string();
-}
-
-std::string GetMenuItemConstant(int panel, int menuItem) {
-    Panel* p = findPanel(panel);
-    MenuBar* b = p ? findMenuBar(p->menuBar) : nullptr;
-    if (!b)
-        return {};
-    auto it = b->entries.find(menuItem);
-    return it == b->entries.end() ? std::string() : it->second.constant.toStdString();
-}
-
-std::vector<int> GetCtrlIds(int panel) {
-    std::vector<int> ids;
-    if (Panel* p = findPanel(panel))
-        for (const auto& [id, c] : p->controls)
-            ids.push_back(id);
-    return ids;
-}
-
-std::vector<int> GetMenuItemIds(int panel) {
-    std::vector<int> ids;
-    Panel* p = findPanel(panel);
-    if (MenuBar* b = p ? findMenuBar(p->menuBar) : nullptr)
-        for (const auto& [id, e] : b->entries)
-            ids.push_back(id);
-    return ids;
-}
-
-std::vector<std::pair<std::string, int>> ResourceConstants(int panel) {
-    std::vector<std::pair<std::string, int>> out;
-    Panel* p = findPanel(panel);
-    if (!p)
-        return out;
-    out.emplace_back(p->constant.toStdString(), p->id);
-    for (const auto& [id, c] : p->controls)
-        out.emplace_back(c.constant.toStdString(), id);
-    if (MenuBar* b = findMenuBar(p->menuBar)) {
-        out.emplace_back(b->constant.toStdString(), b->id);
-        for (const auto& [id, e] : b->entries) {
-            out.emplace_back(e.constant.toStdString(), id);
-            if (!e.shortConstant.isEmpty())
-                out.emplace_back(e.shortConstant.toStdString(), id);
-        }
-    }
-    return out;
-}
-
-bool QuitRequested(int* code) {
-    if (code)
-        *code = registry().quitCode;
-    return registry().quitRequested;
-}
-
-void ResetQuitRequest() {
-    registry().quitRequested = false;
-    registry().quitCode = 0;
-}

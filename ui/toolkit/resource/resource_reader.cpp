@@ -2,7 +2,8 @@
 // resources/README.md). Everything is checked when the document is first read,
 // so a malformed resource fails every LoadPanel with a message that names the
 // panel, the control and the fault.
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/resource/resource.h"
+#include "ui/toolkit/runtime/conversions.h"
 
 #include <QFile>
 #include <QJsonArray>

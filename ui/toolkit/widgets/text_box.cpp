@@ -1,4 +1,4 @@
-#include "ui/toolkit/text_box.h"
+#include "ui/toolkit/widgets/text_box.h"
 
 #include <QSignalBlocker>
 
