@@ -437,11 +437,11 @@ void addAdductColumn(int panel) {
     query.adductColumn = column;
 }
 
-void fitResultsColumns(int panel, const molvex::ResultTable& table) {
-    if (panel != resultsFormula.panel || resultsFormula.column == 0)
-        return;
-    // The Formula column as wide as its longest text: the longest texts (by
-    // bytes) are measured, a few thousand at most.
+namespace {
+
+// The longest formulas of the rows (by bytes, within two of the longest),
+// a few thousand at most: the ones whose widths are measured.
+std::vector<std::string> longestFormulas(const molvex::ResultTable& table) {
     std::vector<std::string> texts;
     std::size_t longest = 0;
     std::string text;
@@ -460,32 +460,37 @@ void fitResultsColumns(int panel, const molvex::ResultTable& table) {
         if (texts.size() < 2000)
             texts.push_back(text);
     }
+    return texts;
+}
+
+// The Formula column as wide as its label and its longest text.
+void fitFormulaColumn(int panel, const molvex::ResultTable& table) {
     int width = 0;
     GetTableTextWidth(panel, RESULTS_TABLE, "Formula", &width);
-    for (const std::string& t : texts) {
+    for (const std::string& t : longestFormulas(table)) {
         int w = 0;
         GetTableTextWidth(panel, RESULTS_TABLE, t.c_str(), &w);
         width = std::max(width, w);
     }
     SetTableColumnAttribute(panel, RESULTS_TABLE, resultsFormula.column, ATTR_COLUMN_WIDTH, width);
+}
 
-    // When the columns are wider than the table, the count (and Adduct)
-    // columns give up the room their labels and numbers do not need, so
-    // that the Formula column is in view without scrolling.
-    auto total = [&] {
-        int columns = 0, sum = 0;
-        GetNumTableColumns(panel, RESULTS_TABLE, &columns);
-        for (int column = 1; column <= columns; ++column) {
-            int w = 0;
-            GetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH, &w);
-            sum += w;
-        }
-        return sum;
-    };
-    int view = 0;
-    GetTableCellsViewWidth(panel, RESULTS_TABLE, &view);
-    if (total() <= view)
-        return;
+// The widths of all the table's columns, summed.
+int columnsWidth(int panel) {
+    int columns = 0, sum = 0;
+    GetNumTableColumns(panel, RESULTS_TABLE, &columns);
+    for (int column = 1; column <= columns; ++column) {
+        int w = 0;
+        GetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH, &w);
+        sum += w;
+    }
+    return sum;
+}
+
+// Each count column no wider than its label and its largest and smallest
+// numbers need (never wider than it is).
+void narrowCountColumns(int panel, const molvex::ResultTable& table) {
+    const auto n = static_cast<std::size_t>(table.elementCount);
     for (std::size_t k = 0; k < n; ++k) {
         std::int32_t most = 0, least = 0;
         for (std::size_t row = 0; row < table.rowCount(); ++row) {
@@ -504,6 +509,10 @@ void fitResultsColumns(int panel, const molvex::ResultTable& table) {
         SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH,
                                 std::min(shown, std::max({w, digits, negative})));
     }
+}
+
+// The Adduct column, when there is one, as wide as its label or the ion's name.
+void narrowAdductColumn(int panel) {
     if (query.panel == panel && query.adductColumn != 0 && query.adduct != nullptr) {
         int w = 0, label = 0;
         GetTableTextWidth(panel, RESULTS_TABLE, query.adduct->name, &w);
@@ -511,9 +520,26 @@ void fitResultsColumns(int panel, const molvex::ResultTable& table) {
         SetTableColumnAttribute(panel, RESULTS_TABLE, query.adductColumn, ATTR_COLUMN_WIDTH,
                                 std::max(w, label));
     }
+}
+
+} // namespace
+
+void fitResultsColumns(int panel, const molvex::ResultTable& table) {
+    if (panel != resultsFormula.panel || resultsFormula.column == 0)
+        return;
+    fitFormulaColumn(panel, table);
+    // When the columns are wider than the table, the count (and Adduct)
+    // columns give up the room their labels and numbers do not need, so
+    // that the Formula column is in view without scrolling.
+    int view = 0;
+    GetTableCellsViewWidth(panel, RESULTS_TABLE, &view);
+    if (columnsWidth(panel) <= view)
+        return;
+    narrowCountColumns(panel, table);
+    narrowAdductColumn(panel);
     // Still too wide (many elements): the window opens wider by what is
     // missing, as if the user had widened it.
-    const int missing = total() - view;
+    const int missing = columnsWidth(panel) - view;
     if (missing > 0) {
         int panelWidth = 0;
         GetPanelAttribute(panel, ATTR_WIDTH, &panelWidth);
