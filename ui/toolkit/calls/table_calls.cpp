@@ -593,6 +593,59 @@ int GetTableCellRangeRect(int panel, int control, Rect cellRange, Rect* bounds) 
     });
 }
 
+namespace {
+
+// The texts column c makes for `count` rows from firstRow (0-based), one
+// after the other, for sorting them.
+TextKeys madeTextKeys(const TableColumn& c, int firstRow, std::size_t count) {
+    // The texts of a large table are made on several threads, into
+    // memory taken here: what a helper thread allocates itself its
+    // allocator keeps after the thread has gone. Room is reserved
+    // for twice the longest of a sample of texts; pages never
+    // written cost nothing.
+    const unsigned parts = threadsFor(count);
+    std::vector<TextKeys> made(parts);
+    std::vector<std::string> scratch(parts);
+    constexpr std::size_t SAMPLE = 64;
+    constexpr std::size_t SCRATCH_BYTES = 256;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < std::min(count, SAMPLE); ++i) {
+        c.textOf(firstRow + static_cast<int>(i * (count / std::min(count, SAMPLE))), scratch[0]);
+        longest = std::max(longest, scratch[0].size());
+    }
+    const std::size_t perPart = (count + parts - 1) / parts;
+    for (unsigned part = 0; part < parts; ++part) {
+        made[part].bytes.reserve(perPart * (2 * longest + 8));
+        made[part].ends.reserve(perPart);
+        scratch[part].reserve(SCRATCH_BYTES);
+    }
+    inParallel(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        // Filled as this thread's own, not in place: the parts lie
+        // side by side, and writing them there would make the
+        // threads fight over their cache lines.
+        TextKeys mine = std::move(made[part]);
+        std::string text = std::move(scratch[part]);
+        for (std::size_t i = begin; i < end; ++i) {
+            c.textOf(firstRow + static_cast<int>(i), text);
+            mine.bytes += text;
+            mine.ends.push_back(mine.bytes.size());
+        }
+        made[part] = std::move(mine);
+    });
+    TextKeys keys;
+    keys.ends.reserve(count);
+    for (TextKeys& part : made) {
+        const std::size_t offset = keys.bytes.size();
+        keys.bytes += part.bytes;
+        for (std::size_t end : part.ends)
+            keys.ends.push_back(offset + end);
+        part = {};
+    }
+    return keys;
+}
+
+} // namespace
+
 int SortTableCells(int panel, int control, Rect cellRange, int direction, int keyIndex,
                    int descending, TableCellCompareFunction compare, void* callbackData) {
     return onTable(panel, control, [&](TableControl& t, TableModel& m) -> int {
@@ -623,52 +676,8 @@ int SortTableCells(int panel, int control, Rect cellRange, int direction, int ke
         } else if (m.column(key).textOf) {
             // Made texts compare as their UTF-8 bytes, which is the order of
             // their characters, without making a QString of each.
-            // The texts of a large table are made on several threads, into
-            // memory taken here: what a helper thread allocates itself its
-            // allocator keeps after the thread has gone. Room is reserved
-            // for twice the longest of a sample of texts; pages never
-            // written cost nothing.
-            const TableColumn& c = m.column(key);
             const auto count = static_cast<std::size_t>(n);
-            const unsigned parts = threadsFor(count);
-            std::vector<TextKeys> made(parts);
-            std::vector<std::string> scratch(parts);
-            constexpr std::size_t SAMPLE = 64;
-            constexpr std::size_t SCRATCH_BYTES = 256;
-            std::size_t longest = 0;
-            for (std::size_t i = 0; i < std::min(count, SAMPLE); ++i) {
-                c.textOf(r.firstRow + static_cast<int>(i * (count / std::min(count, SAMPLE))), scratch[0]);
-                longest = std::max(longest, scratch[0].size());
-            }
-            const std::size_t perPart = (count + parts - 1) / parts;
-            for (unsigned part = 0; part < parts; ++part) {
-                made[part].bytes.reserve(perPart * (2 * longest + 8));
-                made[part].ends.reserve(perPart);
-                scratch[part].reserve(SCRATCH_BYTES);
-            }
-            inParallel(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-                // Filled as this thread's own, not in place: the parts lie
-                // side by side, and writing them there would make the
-                // threads fight over their cache lines.
-                TextKeys mine = std::move(made[part]);
-                std::string text = std::move(scratch[part]);
-                for (std::size_t i = begin; i < end; ++i) {
-                    c.textOf(r.firstRow + static_cast<int>(i), text);
-                    mine.bytes += text;
-                    mine.ends.push_back(mine.bytes.size());
-                }
-                made[part] = std::move(mine);
-            });
-            TextKeys keys;
-            keys.ends.reserve(count);
-            for (TextKeys& part : made) {
-                const std::size_t offset = keys.bytes.size();
-                keys.bytes += part.bytes;
-                for (std::size_t end : part.ends)
-                    keys.ends.push_back(offset + end);
-                part = {};
-            }
-            order = sortedOrder(keys, down);
+            order = sortedOrder(madeTextKeys(m.column(key), r.firstRow, count), down);
         } else if (m.column(key).dataType == VAL_STRING) {
             std::vector<QString> keys(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i)
