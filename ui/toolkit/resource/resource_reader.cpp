@@ -205,54 +205,30 @@ ColumnDef column(const QJsonObject& o, const QString& where) {
     return c;
 }
 
-ControlDef control(const QJsonObject& o, const QString& panelConstant, const QString& panelWhere) {
-    QString where = panelWhere + QStringLiteral(": control");
-    ControlDef c;
-    c.id = integer(o, "id", where);
-    where += QStringLiteral(" %1").arg(c.id);
-    c.name = identifier(o, "name", where, true);
-    where += QStringLiteral(" (%1)").arg(c.name);
-    allowOnly(o, {"id",       "name",       "kind",     "label",     "top",     "left",
-                  "height",   "width",      "callback", "dimmed",    "visible", "mode",
-                  "dataType", "decimals",   "default",  "min",       "max",     "maxEntryLength",
-                  "colour",   "textColour", "font",     "labelFont", "columns", "anchor",
-                  "items"},
-              where);
-    if (c.id < 1)
-        fail(where, QStringLiteral("control ids start at 1"));
-    c.constant = panelConstant + QLatin1Char('_') + c.name;
-    c.kind = kindOf(text(o, "kind", where, true), where);
-    c.label = text(o, "label", where);
-    c.top = integer(o, "top", where);
-    c.left = integer(o, "left", where);
-    c.height = integer(o, "height", where, -1);
-    c.width = integer(o, "width", where, -1);
-    c.callback = identifier(o, "callback", where, false);
-    c.dimmed = flag(o, "dimmed", where, false);
-    c.visible = flag(o, "visible", where, true);
-    const QString mode = text(o, "mode", where);
-    if (!mode.isEmpty() && mode != QLatin1String("hot") && mode != QLatin1String("indicator"))
-        fail(where, QStringLiteral("unknown mode \"%1\"").arg(mode));
-    c.indicator = mode == QLatin1String("indicator");
-    c.colour = colour(o, "colour", where);
-    c.textColour = colour(o, "textColour", where);
-    c.font = font(o, "font", where);
-    c.labelFont = font(o, "labelFont", where);
-    c.maxEntryLength = integer(o, "maxEntryLength", where, -1);
+// How the control follows a panel the user enlarges ("anchor").
+Anchor anchorOf(const QJsonObject& o, const QString& where) {
     const QString anchor = text(o, "anchor", where);
     if (anchor == QLatin1String("grow"))
-        c.anchor = Anchor::Grow;
-    else if (anchor == QLatin1String("bottom"))
-        c.anchor = Anchor::Bottom;
-    else if (anchor == QLatin1String("bottomRight"))
-        c.anchor = Anchor::BottomRight;
-    else if (!anchor.isEmpty() && anchor != QLatin1String("topLeft"))
+        return Anchor::Grow;
+    if (anchor == QLatin1String("bottom"))
+        return Anchor::Bottom;
+    if (anchor == QLatin1String("bottomRight"))
+        return Anchor::BottomRight;
+    if (!anchor.isEmpty() && anchor != QLatin1String("topLeft"))
         fail(where, QStringLiteral("unknown anchor \"%1\"").arg(anchor));
+    return Anchor::TopLeft;
+}
 
-    const bool numeric = c.kind == Kind::Numeric;
-    const bool box = c.kind == Kind::Radio || c.kind == Kind::CheckBox;
-    const bool textual =
-        c.kind == Kind::String || c.kind == Kind::TextMessage || c.kind == Kind::TextBox;
+// Kinds of control with a number, a box state or a text as their value.
+bool isNumeric(Kind k) { return k == Kind::Numeric; }
+bool isBox(Kind k) { return k == Kind::Radio || k == Kind::CheckBox; }
+bool isTextual(Kind k) { return k == Kind::String || k == Kind::TextMessage || k == Kind::TextBox; }
+
+// Refuses the keys that only other kinds of control take.
+void checkKeysOfKind(const QJsonObject& o, const ControlDef& c, const QString& where) {
+    const bool numeric = isNumeric(c.kind);
+    const bool box = isBox(c.kind);
+    const bool textual = isTextual(c.kind);
     if (has(o, "dataType") && !numeric)
         fail(where, QStringLiteral("only numerics take \"dataType\""));
     if ((has(o, "decimals") || has(o, "min") || has(o, "max")) && !numeric)
@@ -265,7 +241,13 @@ ControlDef control(const QJsonObject& o, const QString& panelConstant, const QSt
         fail(where, QStringLiteral("only rings take \"items\""));
     if (has(o, "default") && !(numeric || box || textual || c.kind == Kind::Ring))
         fail(where, QStringLiteral("this kind has no value, so no \"default\""));
+}
 
+// The data type, default and items of the control, by its kind.
+void valueOfKind(const QJsonObject& o, ControlDef& c, const QString& where) {
+    const bool numeric = isNumeric(c.kind);
+    const bool box = isBox(c.kind);
+    const bool textual = isTextual(c.kind);
     if (numeric) {
         c.dataType = dataType(o, where, VAL_DOUBLE);
         if (c.dataType == VAL_STRING)
@@ -305,6 +287,45 @@ ControlDef control(const QJsonObject& o, const QString& panelConstant, const QSt
     } else {
         c.dataType = c.kind == Kind::Table ? VAL_DOUBLE : VAL_INTEGER;
     }
+}
+
+ControlDef control(const QJsonObject& o, const QString& panelConstant, const QString& panelWhere) {
+    QString where = panelWhere + QStringLiteral(": control");
+    ControlDef c;
+    c.id = integer(o, "id", where);
+    where += QStringLiteral(" %1").arg(c.id);
+    c.name = identifier(o, "name", where, true);
+    where += QStringLiteral(" (%1)").arg(c.name);
+    allowOnly(o, {"id",       "name",       "kind",     "label",     "top",     "left",
+                  "height",   "width",      "callback", "dimmed",    "visible", "mode",
+                  "dataType", "decimals",   "default",  "min",       "max",     "maxEntryLength",
+                  "colour",   "textColour", "font",     "labelFont", "columns", "anchor",
+                  "items"},
+              where);
+    if (c.id < 1)
+        fail(where, QStringLiteral("control ids start at 1"));
+    c.constant = panelConstant + QLatin1Char('_') + c.name;
+    c.kind = kindOf(text(o, "kind", where, true), where);
+    c.label = text(o, "label", where);
+    c.top = integer(o, "top", where);
+    c.left = integer(o, "left", where);
+    c.height = integer(o, "height", where, -1);
+    c.width = integer(o, "width", where, -1);
+    c.callback = identifier(o, "callback", where, false);
+    c.dimmed = flag(o, "dimmed", where, false);
+    c.visible = flag(o, "visible", where, true);
+    const QString mode = text(o, "mode", where);
+    if (!mode.isEmpty() && mode != QLatin1String("hot") && mode != QLatin1String("indicator"))
+        fail(where, QStringLiteral("unknown mode \"%1\"").arg(mode));
+    c.indicator = mode == QLatin1String("indicator");
+    c.colour = colour(o, "colour", where);
+    c.textColour = colour(o, "textColour", where);
+    c.font = font(o, "font", where);
+    c.labelFont = font(o, "labelFont", where);
+    c.maxEntryLength = integer(o, "maxEntryLength", where, -1);
+    c.anchor = anchorOf(o, where);
+    checkKeysOfKind(o, c, where);
+    valueOfKind(o, c, where);
     if (c.kind == Kind::Table) {
         const QJsonArray columns = arrayOf(o, "columns", where);
         for (int i = 0; i < columns.size(); ++i) {
