@@ -263,8 +263,9 @@ const OptionSpec OPTIONS[] = {
      "the output does not depend on it",
      S::search, setThreads},
     {"--max-rows", "", "N", "",
-     "the most rows a search may hold in memory (default: a\n"
-     "safe share of the memory). A search that finds more\n"
+     "the most rows the searches may hold in memory, all\n"
+     "threads together (default: a safe share of the memory\n"
+     "the process may use). A search that finds more\n"
      "is written in parts of at most N rows, the same\n"
      "bytes; a part that cannot be split that small, or a\n"
      "search that needs all its rows at once (--adduct,\n"
