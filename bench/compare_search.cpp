@@ -245,10 +245,12 @@ void dumpCompositions(const Workload& w, const std::string& directory) {
 /// search per thread.
 std::size_t searchAll(const Workload& w, const std::vector<ElementRow>& rows, unsigned threads) {
     if (w.massesU.size() == 1)
-        return molvex::runSearch(rows, settingsFor(w, w.massesU[0]), {threads, nullptr, {}}).rowCount();
+        return molvex::runSearch(rows, settingsFor(w, w.massesU[0]), {threads, nullptr, {}})
+            .rowCount();
     const unsigned used = molvex::workerThreads(threads);
     const double largest = *std::max_element(w.massesU.begin(), w.massesU.end());
-    const molvex::SearchBatch batch(rows, settingsFor(w, largest), (w.massesU.size() + used - 1) / used);
+    const molvex::SearchBatch batch(rows, settingsFor(w, largest),
+                                    (w.massesU.size() + used - 1) / used);
     std::atomic<std::size_t> found{0};
     molvex::runTasks(w.massesU.size(), used, [&](std::size_t i) {
         found += batch.search(settingsFor(w, w.massesU[i]), {1, nullptr, {}}).rowCount();

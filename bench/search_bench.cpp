@@ -63,7 +63,8 @@ void BM_Chnops500(benchmark::State& state) {
 void BM_PfasExtended800(benchmark::State& state) {
     const molvex::Preset& preset = molvex::presetPfasExtended();
     run(state, presetRows(preset),
-        settings(800, preset.settings.tolerancePpm, preset.settings.charge, preset.settings.maxDbe));
+        settings(800, preset.settings.tolerancePpm, preset.settings.charge,
+                 preset.settings.maxDbe));
 }
 
 // Eight elements at m/z 1500, 5 ppm, fixed maxima.
@@ -129,15 +130,17 @@ void runPfasBatch(benchmark::State& state, bool shared) {
         molvex::runTasks(masses.size(), threads, [&](std::size_t i) {
             SearchSettings one = base;
             one.massMz = masses[i];
-            const molvex::ResultTable table =
-                shared ? batch.search(one, {1, nullptr, {}}) : molvex::runSearch(rows, one, {1, nullptr, {}});
+            const molvex::ResultTable table = shared
+                                                  ? batch.search(one, {1, nullptr, {}})
+                                                  : molvex::runSearch(rows, one, {1, nullptr, {}});
             hits += table.rowCount();
         });
     }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - started;
     state.counters["rows"] = static_cast<double>(hits.load());
-    state.counters["ms_per_mass"] =
-        elapsed.count() / static_cast<double>(state.iterations()) / static_cast<double>(masses.size());
+    state.counters["ms_per_mass"] = elapsed.count() / static_cast<double>(state.iterations()) /
+                                    static_cast<double>(masses.size());
 }
 
 // Preparing the shared batch alone (its inner table), as the one-thread
@@ -146,17 +149,21 @@ void BM_PfasBatch1000Prepare(benchmark::State& state) {
     const molvex::Preset& preset = molvex::presetPfasExtended();
     const std::vector<ElementRow> rows = presetRows(preset);
     const std::vector<double> masses = batchMasses();
-    const SearchSettings largest = settings(*std::max_element(masses.begin(), masses.end()),
-                                            preset.settings.tolerancePpm, preset.settings.charge,
-                                            preset.settings.maxDbe);
+    const SearchSettings largest =
+        settings(*std::max_element(masses.begin(), masses.end()), preset.settings.tolerancePpm,
+                 preset.settings.charge, preset.settings.maxDbe);
     for (auto _ : state) {
         const molvex::SearchBatch batch(rows, largest, masses.size());
         benchmark::DoNotOptimize(&batch);
     }
 }
 
-void BM_PfasBatch1000PerMass(benchmark::State& state) { runPfasBatch(state, false); }
-void BM_PfasBatch1000Shared(benchmark::State& state) { runPfasBatch(state, true); }
+void BM_PfasBatch1000PerMass(benchmark::State& state) {
+    runPfasBatch(state, false);
+}
+void BM_PfasBatch1000Shared(benchmark::State& state) {
+    runPfasBatch(state, true);
+}
 
 } // namespace
 

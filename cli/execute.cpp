@@ -1,10 +1,10 @@
 #include "cli/execute.h"
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -128,7 +128,8 @@ class BestByError final : public StreamSink {
     RowSelection filters_; // those of --min-dbe and --rules, no order
     std::mutex mutex_;
     ResultTable kept_;
-    std::vector<std::pair<std::size_t, std::uint64_t>> order_; ///< (task, row in task) of each kept row
+    std::vector<std::pair<std::size_t, std::uint64_t>>
+        order_; ///< (task, row in task) of each kept row
     std::map<std::size_t, std::uint64_t> seenInTask_;
 };
 
@@ -154,8 +155,7 @@ ResultTable searchFor(const Plan& plan, const Query& query, const RowSelection& 
 
 /// Why a search stopped, from the exception it threw: the row budget or
 /// the memory.
-template <class Search>
-std::string stopReason(Search&& search) {
+template <class Search> std::string stopReason(Search&& search) {
     try {
         search();
     } catch (const RowBudgetExceeded& stop) {
@@ -177,8 +177,8 @@ std::size_t writeRowsInPieces(const ResultTable& table, const RowSelection& sele
         selected = selectRows(table, selection);
     const std::size_t rowCount =
         selection.everyRowInOrder() ? table.rowCount() : selected.rows.size();
-    const std::size_t perPiece = std::clamp<std::size_t>(
-        rowCount / (PIECES_A_THREAD * threads), FEWEST_ROWS_A_PIECE, MOST_ROWS_A_PIECE);
+    const std::size_t perPiece = std::clamp<std::size_t>(rowCount / (PIECES_A_THREAD * threads),
+                                                         FEWEST_ROWS_A_PIECE, MOST_ROWS_A_PIECE);
     const std::size_t pieces = (rowCount + perPiece - 1) / perPiece;
     const std::size_t firstPiece = nextPiece;
     nextPiece += pieces;
@@ -358,7 +358,8 @@ class OnePerThread {
         const RowSelection selection = plan_.selectionFor(query, 1);
         ResultTable table;
         RowSelection toWrite;
-        std::string why = stopReason([&] { table = searchFor(plan_, query, selection, options, toWrite); });
+        std::string why =
+            stopReason([&] { table = searchFor(plan_, query, selection, options, toWrite); });
         if (why.empty()) {
             run_.progress.addRows(writeTable(table, toWrite, writer, piece));
             return;

@@ -483,10 +483,18 @@ std::vector<std::string> standardInputReaders(const Options& options) {
         if (source.path != "-")
             continue;
         switch (source.format) {
-        case SpectrumFormat::mgf: readers.emplace_back("--mgf -"); break;
-        case SpectrumFormat::msp: readers.emplace_back("--msp -"); break;
-        case SpectrumFormat::mzml: readers.emplace_back("--mzml -"); break;
-        case SpectrumFormat::mzxml: readers.emplace_back("--mzxml -"); break;
+        case SpectrumFormat::mgf:
+            readers.emplace_back("--mgf -");
+            break;
+        case SpectrumFormat::msp:
+            readers.emplace_back("--msp -");
+            break;
+        case SpectrumFormat::mzml:
+            readers.emplace_back("--mzml -");
+            break;
+        case SpectrumFormat::mzxml:
+            readers.emplace_back("--mzxml -");
+            break;
         }
     }
     return readers;

@@ -15,7 +15,7 @@
 namespace molvex {
 struct Adduct;
 struct Preset;
-}
+} // namespace molvex
 
 namespace molvex::cli {
 
@@ -23,7 +23,7 @@ namespace molvex::cli {
 struct ElementSource {
     enum class Kind { file, preset, range };
     Kind kind;
-    std::string value; ///< the file path, the preset name or the range text
+    std::string value;              ///< the file path, the preset name or the range text
     const Preset* preset = nullptr; ///< Kind::preset: the preset named
     std::vector<ElementRow> rows;   ///< Kind::range: the rows of the text, read once
 };
@@ -56,20 +56,21 @@ struct Options {
     bool allowRadicals = false;
     bool showAll = false;
     bool complete = false; ///< --complete: every count of the lightest element in a wide window
-    unsigned threads = 0; ///< 0: all cores
-    std::size_t maxRows = 0; ///< --max-rows: rows one search may hold; 0: the search's default budget
-    bool progress = false;   ///< --progress: shown on standard error even when it is no terminal
+    unsigned threads = 0;  ///< 0: all cores
+    std::size_t maxRows =
+        0;                 ///< --max-rows: rows one search may hold; 0: the search's default budget
+    bool progress = false; ///< --progress: shown on standard error even when it is no terminal
 
     /// Ions whose neutral molecule is searched, in option order; empty: the
     /// plain search at --charge.
     std::vector<const Adduct*> adducts;
 
     // Reading the answer.
-    bool formulaColumn = false;     ///< --formula
-    bool sortByError = false;       ///< --sort error
-    std::optional<double> minDbe;   ///< --min-dbe
+    bool formulaColumn = false;       ///< --formula
+    bool sortByError = false;         ///< --sort error
+    std::optional<double> minDbe;     ///< --min-dbe
     std::optional<std::size_t> limit; ///< --limit: rows per mass (and adduct)
-    bool header = true;             ///< off with --no-header
+    bool header = true;               ///< off with --no-header
 
     // Ranking.
     bool chemicalRules = false; ///< --rules golden

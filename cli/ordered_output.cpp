@@ -28,7 +28,9 @@ bool waitUntilWritable(int fd) {
 OrderedOutput::OrderedOutput(int fd, std::size_t window)
     : fd_(fd), slots_(std::max<std::size_t>(window, 1)) {}
 
-OrderedOutput::~OrderedOutput() { flush(); }
+OrderedOutput::~OrderedOutput() {
+    flush();
+}
 
 void OrderedOutput::flush() {
     std::unique_lock lock(mutex_);

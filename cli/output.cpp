@@ -17,11 +17,20 @@ namespace {
 void appendTsvField(std::string& out, std::string_view field) {
     for (char c : field) {
         switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -50,8 +59,8 @@ std::size_t utf8Length(std::string_view text, std::size_t& bad) {
     }
     for (std::size_t i = 1; i < length; ++i) {
         const auto next = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-        const bool fits = i < text.size() && (i == 1 ? next >= low && next <= high
-                                                     : next >= 0x80 && next <= 0xBF);
+        const bool fits = i < text.size() &&
+                          (i == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF);
         if (!fits) {
             bad = i;
             return 0;
@@ -168,8 +177,9 @@ OutputLayout makeOutputLayout(const Options& options, const std::vector<ElementR
         layout.labels.push_back("Pattern Score");
     layout.msmsColumns = spectra;
     if (layout.msmsColumns)
-        layout.labels.insert(layout.labels.end(), {"Spectrum", "Explained Peaks", "Explained Intensity",
-                                                   "MS/MS Score", "Score", "Probability"});
+        layout.labels.insert(layout.labels.end(),
+                             {"Spectrum", "Explained Peaks", "Explained Intensity", "MS/MS Score",
+                              "Score", "Probability"});
     for (const std::string& label : layout.labels) {
         std::string key;
         appendJsonString(key, label);

@@ -22,8 +22,8 @@ struct OutputLayout {
     std::vector<std::string> labels; ///< every column's label, in order
     bool adductColumn = false;
     bool formulaColumn = false;
-    FormulaLayout formula;           ///< when formulaColumn
-    bool scoreColumn = false;        ///< "Pattern Score"
+    FormulaLayout formula;    ///< when formulaColumn
+    bool scoreColumn = false; ///< "Pattern Score"
     /// Spectrum, Explained Peaks, Explained Intensity, MS/MS Score, Score,
     /// Probability: the rows of spectra, last.
     bool msmsColumns = false;
@@ -45,8 +45,8 @@ struct RowContext {
 
 /// The MS/MS columns of one row of a spectrum's query.
 struct MsmsValues {
-    std::string_view spectrum;       ///< the spectrum's name
-    std::size_t explained = 0;       ///< Explained Peaks k/n
+    std::string_view spectrum; ///< the spectrum's name
+    std::size_t explained = 0; ///< Explained Peaks k/n
     std::size_t considered = 0;
     double explainedIntensity = 0.0; ///< percent
     double msmsScore = 0.0;

@@ -280,7 +280,8 @@ void checkSearches(Plan& plan, const Options& options, const std::vector<double>
         if (!settings.complete) {
             bool wide = options.adducts.empty() && searchMayMissRows(plan.rows, settings);
             for (const Adduct* adduct : options.adducts)
-                wide = wide || searchMayMissRows(plan.rows, adductNeutralSettings(settings, *adduct));
+                wide =
+                    wide || searchMayMissRows(plan.rows, adductNeutralSettings(settings, *adduct));
             plan.mayMissRows = plan.mayMissRows || wide;
         }
     }

@@ -56,14 +56,14 @@ struct Plan {
     Plan& operator=(const Plan&) = delete;
 
     // What is searched.
-    std::vector<ElementRow> rows; ///< element rows in table order
-    SearchSettings settings;      ///< of every query, but for its mass (and its ion's)
+    std::vector<ElementRow> rows;     ///< element rows in table order
+    SearchSettings settings;          ///< of every query, but for its mass (and its ion's)
     std::vector<SearchBatch> batches; ///< one for the plain search, or one per adduct
     std::vector<Query> queries;       ///< per mass, then per adduct in option order
     /// A search whose window is too wide for the closed form to find every
     /// row (see --complete): main() warns once.
     bool mayMissRows = false;
-    std::size_t inputCount = 0;       ///< query masses (progress counts them)
+    std::size_t inputCount = 0; ///< query masses (progress counts them)
     std::size_t queriesPerInput = 1;
 
     // How it runs.

@@ -31,11 +31,11 @@ void ProgressLine::update(std::size_t index, double fraction) {
     const double done = (static_cast<double>(index) + fraction) / static_cast<double>(total_);
     const std::size_t rows = rows_.load(std::memory_order_relaxed);
     char text[160];
-    const int length = std::snprintf(
-        text, sizeof text, "%s%s: %s %zu of %zu, %d%% done, %zu rows, %.0f rows/s%s",
-        terminal_ ? "\r" : "", PROGRAM, inputs_ == masses ? "mass" : "spectrum", index + 1, total_,
-        static_cast<int>(done * 100), rows, static_cast<double>(rows) / seconds(now),
-        terminal_ ? "" : "\n");
+    const int length =
+        std::snprintf(text, sizeof text, "%s%s: %s %zu of %zu, %d%% done, %zu rows, %.0f rows/s%s",
+                      terminal_ ? "\r" : "", PROGRAM, inputs_ == masses ? "mass" : "spectrum",
+                      index + 1, total_, static_cast<int>(done * 100), rows,
+                      static_cast<double>(rows) / seconds(now), terminal_ ? "" : "\n");
     if (length > 0 && static_cast<std::size_t>(length) > width_)
         width_ = static_cast<std::size_t>(length);
     std::fputs(text, stderr);

@@ -97,9 +97,9 @@ RowWriter::RowWriter(const OutputLayout& layout, const RowContext& context)
     lineEnd_ = layout.format == OutputFormat::jsonl ? "}\n" : "\n";
     if (layout.format != OutputFormat::jsonl)
         separator_ = layout.format == OutputFormat::tsv ? '\t' : ',';
-    const std::size_t numberColumns = layout.labels.size() - (layout.adductColumn ? 1 : 0) -
-                                      (layout.formulaColumn ? 1 : 0) - (layout.scoreColumn ? 1 : 0) -
-                                      (layout.msmsColumns ? MSMS_COLUMNS : 0);
+    const std::size_t numberColumns =
+        layout.labels.size() - (layout.adductColumn ? 1 : 0) - (layout.formulaColumn ? 1 : 0) -
+        (layout.scoreColumn ? 1 : 0) - (layout.msmsColumns ? MSMS_COLUMNS : 0);
     for (std::size_t column = 0; column < numberColumns; ++column)
         numbersBound_ += prefixes_[column].size();
     numbersBound_ += NUMBER_COLUMNS * fixedTextCapacity(MEASURED_MASS_DECIMALS) +
@@ -160,13 +160,15 @@ char* RowWriter::writeNumbers(char* at, const double* numbers, const std::int32_
 }
 
 void RowWriter::appendNumber(double value, int decimals, std::size_t column, TextBuffer& out) {
-    char* at = copy(out.reserve(prefixes_[column].size() + fixedTextCapacity(decimals)), prefixes_[column]);
+    char* at = copy(out.reserve(prefixes_[column].size() + fixedTextCapacity(decimals)),
+                    prefixes_[column]);
     out.commit(writeFixed(at, value, decimals));
 }
 
 void RowWriter::appendMsms(const MsmsValues& msms, std::size_t column, TextBuffer& out) {
     appendText(msms.spectrum, column++, out);
-    appendText(std::to_string(msms.explained) + "/" + std::to_string(msms.considered), column++, out);
+    appendText(std::to_string(msms.explained) + "/" + std::to_string(msms.considered), column++,
+               out);
     appendNumber(msms.explainedIntensity, EXPLAINED_INTENSITY_DECIMALS, column++, out);
     appendNumber(msms.msmsScore, SCORE_DECIMALS, column++, out);
     appendNumber(msms.score, SCORE_DECIMALS, column++, out);
@@ -183,7 +185,8 @@ void RowWriter::append(const ResultTable& table, std::size_t row, TextBuffer& ou
         at = writeNumbers<true>(at, numbers, counts, width);
     else
         at = writeNumbers<false>(at, numbers, counts, width);
-    if (!layout_.adductColumn && !layout_.formulaColumn && !layout_.scoreColumn && !layout_.msmsColumns) {
+    if (!layout_.adductColumn && !layout_.formulaColumn && !layout_.scoreColumn &&
+        !layout_.msmsColumns) {
         if (separator_ != '\0')
             *at++ = '\n';
         else

@@ -22,11 +22,16 @@ std::string spectrumItem(const Spectrum& spectrum) {
 /// The usual ion of a charge: a proton added or removed per charge.
 const Adduct* adductOfCharge(int charge) {
     switch (charge) {
-    case 1: return findAdduct("[M+H]+");
-    case -1: return findAdduct("[M-H]-");
-    case 2: return findAdduct("[M+2H]2+");
-    case -2: return findAdduct("[M-2H]2-");
-    default: return nullptr;
+    case 1:
+        return findAdduct("[M+H]+");
+    case -1:
+        return findAdduct("[M-H]-");
+    case 2:
+        return findAdduct("[M+2H]2+");
+    case -2:
+        return findAdduct("[M-2H]2-");
+    default:
+        return nullptr;
     }
 }
 
@@ -77,7 +82,8 @@ SpectrumPlan makeSpectrumPlan(const Options& options, const std::vector<ElementR
     plan.columns = columnElements(rows);
     for (const ElementRow& row : rows)
         plan.names.push_back(row.name);
-    plan.fragments.tolerance = {options.msmsPpm.value_or(10.0), options.msmsMda.value_or(2.0) / 1000.0};
+    plan.fragments.tolerance = {options.msmsPpm.value_or(10.0),
+                                options.msmsMda.value_or(2.0) / 1000.0};
     plan.useMs1 = !options.noMs1;
     plan.annotateFile = options.annotateFile;
 
@@ -104,9 +110,9 @@ SpectrumPlan makeSpectrumPlan(const Options& options, const std::vector<ElementR
     // A batch per ion, sized for the searches each thread runs.
     plan.batches.reserve(plan.adducts.size());
     for (std::size_t a = 0; a < plan.adducts.size(); ++a) {
-        const std::size_t searches =
-            static_cast<std::size_t>(std::count_if(plan.queries.begin(), plan.queries.end(),
-                                                   [&](const SpectrumQuery& q) { return q.batch == a; }));
+        const std::size_t searches = static_cast<std::size_t>(
+            std::count_if(plan.queries.begin(), plan.queries.end(),
+                          [&](const SpectrumQuery& q) { return q.batch == a; }));
         SearchSettings top = settings;
         top.massMz = largest[a];
         plan.batches.emplace_back(rows, adductNeutralSettings(top, *plan.adducts[a]),

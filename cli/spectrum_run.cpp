@@ -6,9 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
-#include <sys/stat.h>
 #include <mutex>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/ordered_output.h"
@@ -58,7 +58,8 @@ void appendAnnotation(const SpectrumPlan& plan, const SpectrumQuery& query,
     out += ",\"Adduct\":";
     appendJsonText(out, query.adduct->name);
     out += ",\"Formula\":";
-    appendJsonText(out, formulaText(layout, std::span(table.counts.data() + candidate.row * width, width)));
+    appendJsonText(
+        out, formulaText(layout, std::span(table.counts.data() + candidate.row * width, width)));
     out += ",\"Ion\":";
     appendJsonText(out, formulaText(annotation.layout, ion, annotation.charge));
     out += ",\"Peaks\":[";
@@ -103,7 +104,8 @@ class AnnotationFile {
         temporary_ = path + ".partial-XXXXXX";
         fd_ = ::mkstemp(temporary_.data());
         if (fd_ < 0)
-            throw SearchStopped{{std::string("cannot write: ") + std::strerror(errno), path, 0, ""}};
+            throw SearchStopped{
+                {std::string("cannot write: ") + std::strerror(errno), path, 0, ""}};
     }
     ~AnnotationFile() {
         if (fd_ >= 0) {
@@ -138,12 +140,13 @@ class AnnotationFile {
 
 class SpectrumRun {
   public:
-    SpectrumRun(const Plan& plan, OrderedOutput& output, OrderedOutput* annotations, std::size_t firstPiece,
-                ProgressLine& progress)
+    SpectrumRun(const Plan& plan, OrderedOutput& output, OrderedOutput* annotations,
+                std::size_t firstPiece, ProgressLine& progress)
         : plan_(plan), spectra_(*plan.spectra), output_(output), annotations_(annotations),
           firstPiece_(firstPiece), progress_(progress),
           // One row budget for the candidates of all the threads' searches.
-          account_(plan.maxRows != 0 ? plan.maxRows : defaultRowBudget(static_cast<int>(plan.rows.size()))),
+          account_(plan.maxRows != 0 ? plan.maxRows
+                                     : defaultRowBudget(static_cast<int>(plan.rows.size()))),
           stopped_(spectra_.queries.size()) {
         moleculeLayout_ = makeFormulaLayout(spectra_.names);
     }
@@ -173,7 +176,8 @@ class SpectrumRun {
         settings.massMz = spectrum.precursorMz;
         ResultTable table;
         try {
-            table = runAdductSearch(spectra_.batches[query.batch], settings, *query.adduct, options);
+            table =
+                runAdductSearch(spectra_.batches[query.batch], settings, *query.adduct, options);
         } catch (const RowBudgetExceeded& stop) {
             return stopAt(j, stop.what(), piece);
         } catch (const std::bad_alloc&) {
@@ -223,7 +227,8 @@ class SpectrumRun {
             writer.append(table, candidate->row, piece.text(), candidate->patternScore, &msms);
             if (annotationPiece) {
                 std::string line;
-                appendAnnotation(spectra_, query, table, ranking, *candidate, moleculeLayout_, line);
+                appendAnnotation(spectra_, query, table, ranking, *candidate, moleculeLayout_,
+                                 line);
                 annotationPiece->text().append(line);
             }
         }
@@ -243,13 +248,16 @@ class SpectrumRun {
             std::vector<std::size_t> position(table.rowCount(), 0);
             for (std::size_t i = 0; i < candidates.size(); ++i)
                 position[candidates[i]] = i;
-            std::sort(order.begin(), order.end(), [&](const RankedCandidate* a, const RankedCandidate* b) {
-                return position[a->row] < position[b->row];
-            });
+            std::sort(order.begin(), order.end(),
+                      [&](const RankedCandidate* a, const RankedCandidate* b) {
+                          return position[a->row] < position[b->row];
+                      });
             if (plan_.selection.sortByError)
-                std::stable_sort(order.begin(), order.end(), [&](const RankedCandidate* a, const RankedCandidate* b) {
-                    return std::fabs(table.errorPpm(a->row)) < std::fabs(table.errorPpm(b->row));
-                });
+                std::stable_sort(order.begin(), order.end(),
+                                 [&](const RankedCandidate* a, const RankedCandidate* b) {
+                                     return std::fabs(table.errorPpm(a->row)) <
+                                            std::fabs(table.errorPpm(b->row));
+                                 });
         }
         if (plan_.selection.limit && order.size() > *plan_.selection.limit)
             order.resize(*plan_.selection.limit);
@@ -309,9 +317,10 @@ int executeSpectra(const Plan& plan) {
     if (annotations) {
         annotations->flush();
         if (annotations->failed() || !annotationFile.commit())
-            throw SearchStopped{{std::string("cannot write: ") +
-                                     std::strerror(annotations->failed() ? annotations->error() : errno),
-                                 plan.spectra->annotateFile, 0, ""}};
+            throw SearchStopped{
+                {std::string("cannot write: ") +
+                     std::strerror(annotations->failed() ? annotations->error() : errno),
+                 plan.spectra->annotateFile, 0, ""}};
     }
     if (!output.failed())
         progress.finish();

@@ -266,8 +266,8 @@ bool readElementTableFile(const std::string& path, ElementTableReadResult& resul
     ElementTableReadResult read;
     std::string line;
     int lineNumber = 1;
-    bool afterCr = false;     // the last byte ended a line with "\r"
-    bool atStart = true;      // nothing of the file taken yet
+    bool afterCr = false; // the last byte ended a line with "\r"
+    bool atStart = true;  // nothing of the file taken yet
     std::size_t total = 0;
     char buffer[65536];
     auto fail = [&](std::string what, std::size_t where) {

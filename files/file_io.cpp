@@ -104,7 +104,8 @@ int createTemporary(const std::string& target, std::string& temporary) {
 
 void syncFolder(const std::string& target) {
     const std::string folder = folderOf(target);
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -114,7 +115,8 @@ void syncFolder(const std::string& target) {
 /// Whether `name` is `base`, `mark` and 16 lowercase hex digits.
 bool isTemporaryOf(const std::string& name, const std::string& base, const char* mark) {
     const std::string prefix = base + mark;
-    if (name.size() != prefix.size() + TEMPORARY_DIGITS || name.compare(0, prefix.size(), prefix) != 0)
+    if (name.size() != prefix.size() + TEMPORARY_DIGITS ||
+        name.compare(0, prefix.size(), prefix) != 0)
         return false;
     for (std::size_t i = prefix.size(); i < name.size(); ++i)
         if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
@@ -132,7 +134,8 @@ void removeLeftovers(const std::string& target) {
     std::vector<std::string> leftovers;
     while (const dirent* entry = ::readdir(directory)) {
         const std::string name = entry->d_name;
-        if (isTemporaryOf(name, base, TEMPORARY_MARK) || isTemporaryOf(name, base, EARLIER_TEMPORARY_MARK))
+        if (isTemporaryOf(name, base, TEMPORARY_MARK) ||
+            isTemporaryOf(name, base, EARLIER_TEMPORARY_MARK))
             leftovers.push_back(folder + name);
     }
     ::closedir(directory);

@@ -44,7 +44,8 @@ constexpr char DIGIT_PAIRS[] = "0001020304050607080910111213141516171819"
 
 /// The DIGITS decimal digits of `value` (below 10^DIGITS), zero-padded on
 /// the left.
-template <int DIGITS> [[gnu::always_inline]] inline char* writePaddedDigits(char* out, std::uint64_t value64) {
+template <int DIGITS>
+[[gnu::always_inline]] inline char* writePaddedDigits(char* out, std::uint64_t value64) {
     static_assert(DIGITS <= 9, "below 10^9: 32-bit arithmetic, cheaper than 64-bit");
     auto value = static_cast<std::uint32_t>(value64);
     int end = DIGITS;
@@ -113,8 +114,8 @@ template <int DECIMALS> char* writeFixedBelow2To64(char* out, std::uint64_t bits
     const double size = std::fabs(std::bit_cast<double>(bits));
     const double product = size * static_cast<double>(SCALE);
     if (product < 0x1p50) {
-        const auto truncated = static_cast<std::uint64_t>(product); // the floor: not negative
-        const double rest = product - static_cast<double>(truncated);  // exact
+        const auto truncated = static_cast<std::uint64_t>(product);   // the floor: not negative
+        const double rest = product - static_cast<double>(truncated); // exact
         const double margin = product * 0x1p-52;
         if (rest < 0.5 - margin || rest > 0.5 + margin) {
             const std::uint64_t rounded = truncated + (rest > 0.5 ? 1 : 0);

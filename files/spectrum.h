@@ -21,15 +21,15 @@ struct SpectrumPeak {
 };
 
 struct Spectrum {
-    std::size_t number = 0;      ///< 1-based position in the file
-    std::size_t line = 0;        ///< line where the record starts (text formats; 0: none)
-    std::string title;           ///< TITLE / Name / native id ("" when the file has none)
-    double precursorMz = 0.0;    ///< the selected ion's m/z (0: none given)
+    std::size_t number = 0;   ///< 1-based position in the file
+    std::size_t line = 0;     ///< line where the record starts (text formats; 0: none)
+    std::string title;        ///< TITLE / Name / native id ("" when the file has none)
+    double precursorMz = 0.0; ///< the selected ion's m/z (0: none given)
     double precursorIntensity = 0.0;
-    int charge = 0;              ///< signed; 0: not given
-    std::string adduct;          ///< as written in the file ("" when none)
+    int charge = 0;     ///< signed; 0: not given
+    std::string adduct; ///< as written in the file ("" when none)
     double retentionTimeS = std::numeric_limits<double>::quiet_NaN();
-    std::string scans;           ///< SCANS= or the scan number ("" when none)
+    std::string scans;               ///< SCANS= or the scan number ("" when none)
     std::vector<SpectrumPeak> peaks; ///< fragment peaks, ascending m/z
     /// The precursor's isotope envelope from the MS1 scan before it
     /// (mzML, mzXML): monoisotopic peak first. Empty when unknown.

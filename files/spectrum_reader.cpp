@@ -104,9 +104,15 @@ std::string quoted(std::string_view text) {
     return out;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && isBlank(text.front()))
@@ -134,7 +140,8 @@ std::string normalKey(std::string_view key) {
 }
 
 bool isComment(std::string_view trimmed) {
-    return !trimmed.empty() && std::string_view("#;!/").find(trimmed.front()) != std::string_view::npos;
+    return !trimmed.empty() &&
+           std::string_view("#;!/").find(trimmed.front()) != std::string_view::npos;
 }
 
 // The line begins as a number does: a digit, a point, or a sign before one.
@@ -312,7 +319,8 @@ class GzSource final : public ByteSource {
     GzSource(const GzSource&) = delete;
     GzSource& operator=(const GzSource&) = delete;
     long read(char* out, std::size_t size, std::string& error) override {
-        const int n = gzread(file_, out, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+        const int n =
+            gzread(file_, out, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
         // A stream cut short ends with 0 bytes and the error only in
         // gzerror(): check it at the end too, so that no truncated file
         // passes for a complete one.
@@ -542,8 +550,8 @@ class TextReader : public SpectrumReader {
         if (!mz)
             return failed("precursor m/z " + problem, line);
         if (!(*mz > 0) || *mz > kMaxMz)
-            return failed("precursor m/z " + quoted(fields[0]) + " is not above 0 and at most 1000000",
-                          line);
+            return failed(
+                "precursor m/z " + quoted(fields[0]) + " is not above 0 and at most 1000000", line);
         double intensity = 0.0;
         if (read.count > 1) {
             const std::optional<double> given = readNumber(fields[1], problem);
@@ -567,7 +575,8 @@ class TextReader : public SpectrumReader {
         }
         const std::optional<WrittenCharge> charge = readCharge(value);
         if (!charge)
-            return failed("charge " + quoted(value) + " is not a charge such as 1+, 2- or -1", line);
+            return failed("charge " + quoted(value) + " is not a charge such as 1+, 2- or -1",
+                          line);
         target = charge;
         if (target->value == 0)
             target.reset();
@@ -597,8 +606,10 @@ class TextReader : public SpectrumReader {
             return true;
         }
         const LeadingDouble parsed = parseLeadingDouble(value);
-        std::string_view rest = parsed.status == LeadingNumber::ok ? trim(value.substr(parsed.end)) : value;
-        if (parsed.status == LeadingNumber::ok && !rest.empty() && (rest[0] == '-' || rest[0] == ','))
+        std::string_view rest =
+            parsed.status == LeadingNumber::ok ? trim(value.substr(parsed.end)) : value;
+        if (parsed.status == LeadingNumber::ok && !rest.empty() &&
+            (rest[0] == '-' || rest[0] == ','))
             rest = {};
         if (parsed.status == LeadingNumber::ok && rest.empty() == false) {
             const std::string unit = lower(rest);
@@ -669,15 +680,17 @@ std::optional<KeyValue> splitKey(std::string_view line, char separator) {
 
 bool equalsLower(std::string_view text, std::string_view lowerCase) {
     return text.size() == lowerCase.size() &&
-           std::equal(text.begin(), text.end(), lowerCase.begin(),
-                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+           std::equal(text.begin(), text.end(), lowerCase.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+           });
 }
 
 bool isWords(std::string_view line, std::string_view first, std::string_view second) {
     if (line.empty() || (line[0] | 0x20) != first[0])
         return false;
     const Fields words = blankFields(line);
-    return words.count == 2 && equalsLower(words.field[0], first) && equalsLower(words.field[1], second);
+    return words.count == 2 && equalsLower(words.field[0], first) &&
+           equalsLower(words.field[1], second);
 }
 
 class MgfReader final : public TextReader {
@@ -731,7 +744,8 @@ class MgfReader final : public TextReader {
             if (fields.count < 2)
                 return fail("peak without intensity: " + quoted(t), line);
             if (fields.count > 3)
-                return fail("peak line with more than m/z, intensity and charge: " + quoted(t), line);
+                return fail("peak line with more than m/z, intensity and charge: " + quoted(t),
+                            line);
             if (fields.count == 3 && !readCharge(fields.field[2]))
                 return fail("peak charge " + quoted(fields.field[2]) + " is not a charge", line);
             if (!addPeak(fields.field[0], fields.field[1], line))
@@ -823,7 +837,8 @@ class MspReader final : public TextReader {
     bool key(const KeyValue& kv, std::size_t line) {
         if (kv.key == "name") {
             if (nameGiven_)
-                return failed("a second Name in one record (is a blank line missing before it?)", line);
+                return failed("a second Name in one record (is a blank line missing before it?)",
+                              line);
             nameGiven_ = true;
             current_.title = std::string(kv.value);
         } else if (kv.key == "precursormz") {
@@ -875,8 +890,8 @@ class MspReader final : public TextReader {
             if (i < t.size() && t[i] == '"') {
                 const std::size_t close = t.find('"', i + 1);
                 if (close == std::string_view::npos)
-                    return failed("peak annotation without its closing quote: " + quoted(t.substr(i)),
-                                  line);
+                    return failed(
+                        "peak annotation without its closing quote: " + quoted(t.substr(i)), line);
                 i = close + 1;
                 skipBlanks();
             }
@@ -891,8 +906,8 @@ class MspReader final : public TextReader {
     bool nameGiven_ = false;
 };
 
-std::unique_ptr<SpectrumReader> textReader(SpectrumFormat format, std::unique_ptr<ByteSource> source,
-                                           std::string shownName) {
+std::unique_ptr<SpectrumReader>
+textReader(SpectrumFormat format, std::unique_ptr<ByteSource> source, std::string shownName) {
     if (format == SpectrumFormat::mgf)
         return std::make_unique<MgfReader>(std::move(source), std::move(shownName));
     return std::make_unique<MspReader>(std::move(source), std::move(shownName));
@@ -925,7 +940,8 @@ std::unique_ptr<SpectrumReader> spectrumReaderFromText(SpectrumFormat format, st
                                                        std::string shownName) {
     if (format == SpectrumFormat::mzml || format == SpectrumFormat::mzxml)
         return std::make_unique<FailedReader>(notReadable(format, shownName));
-    return textReader(format, std::make_unique<MemorySource>(std::move(text)), std::move(shownName));
+    return textReader(format, std::make_unique<MemorySource>(std::move(text)),
+                      std::move(shownName));
 }
 
 } // namespace molvex

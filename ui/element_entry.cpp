@@ -23,7 +23,8 @@ constexpr int kCustomMassLength = 61;
 // The valence field of the Element panel: editable only while an element
 // without a catalogue valence is pending.
 void setValenceEditable(bool editable) {
-    SetCtrlAttribute(elementPanel, ELEMENT_VALENCE, ATTR_CTRL_MODE, editable ? VAL_HOT : VAL_INDICATOR);
+    SetCtrlAttribute(elementPanel, ELEMENT_VALENCE, ATTR_CTRL_MODE,
+                     editable ? VAL_HOT : VAL_INDICATOR);
     if (editable)
         SetCtrlAttribute(elementPanel, ELEMENT_VALENCE, ATTR_DIMMED, 0);
 }
@@ -148,10 +149,11 @@ int InsertElem(int /*panel*/, int control, int event, void*, int, int) {
     double massU = 0;
     if (!parsePositiveMass(massText, &massU)) {
         char message[kCustomMassLength + 160];
-        std::snprintf(message, sizeof message,
-                      "The exact mass \"%s\" is not a number greater than 0 (for example 12.000000).\n"
-                      "The element was not added.",
-                      massText);
+        std::snprintf(
+            message, sizeof message,
+            "The exact mass \"%s\" is not a number greater than 0 (for example 12.000000).\n"
+            "The element was not added.",
+            massText);
         MessagePopup("Error", message);
         return 0;
     }
@@ -159,10 +161,11 @@ int InsertElem(int /*panel*/, int control, int event, void*, int, int) {
     // accented letters (two bytes each) can pass the one and not fit the
     // other. It is refused whole, never cut; the panel stays open.
     if (name.size() > static_cast<std::size_t>(kCustomNameLength)) {
-        MessagePopup("Error", ("The name is too long for the element table: at most " +
-                               std::to_string(kCustomNameLength) +
-                               " bytes (letters such as \u00e9 take two).\nThe element was not added.")
-                                  .c_str());
+        MessagePopup("Error",
+                     ("The name is too long for the element table: at most " +
+                      std::to_string(kCustomNameLength) +
+                      " bytes (letters such as \u00e9 take two).\nThe element was not added.")
+                         .c_str());
         return 0;
     }
     HidePanel(xelemPanel);

@@ -64,7 +64,9 @@ ElementNode* FindPrevious(const char* name, ElementNode* list) {
     return node;
 }
 
-bool IsLast(const ElementNode* node, const ElementNode* /*list*/) { return node->next == nullptr; }
+bool IsLast(const ElementNode* node, const ElementNode* /*list*/) {
+    return node->next == nullptr;
+}
 
 void Delete(const char* name, ElementNode* list, ElementNode** position) {
     if (std::strcmp(list->name, name) == 0) {
@@ -98,8 +100,14 @@ void Insert(const char* name, int valence, double exactMass, int min, int max,
     position->next = node;
 }
 
-ElementNode* Header(ElementNode* list) { return list; }
-ElementNode* Advance(ElementNode* node) { return node->next; }
-ElementNode* Retrieve(ElementNode* node) { return node; }
+ElementNode* Header(ElementNode* list) {
+    return list;
+}
+ElementNode* Advance(ElementNode* node) {
+    return node->next;
+}
+ElementNode* Retrieve(ElementNode* node) {
+    return node;
+}
 
 } // namespace molvex

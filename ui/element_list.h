@@ -33,8 +33,8 @@ void InsertFirst(const char* name, int valence, double exactMass, int min, int m
                  ElementNode* list);
 /// Links a new node with the five values directly after `position`.
 /// Names longer than 51 characters are cut to 51.
-void Insert(const char* name, int valence, double exactMass, int min, int max,
-            ElementNode* list, ElementNode* position);
+void Insert(const char* name, int valence, double exactMass, int min, int max, ElementNode* list,
+            ElementNode* position);
 ElementNode* Header(ElementNode* list);
 ElementNode* Advance(ElementNode* node);
 ElementNode* Retrieve(ElementNode* node);

@@ -67,7 +67,8 @@ bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -180,7 +181,8 @@ bool platformPluginFound(int argc, char** argv) {
     }
     const char* program = programName(argc, argv);
     if (xcbWithoutDisplay) {
-        std::fprintf(stderr, "%s: no display to open the windows on (DISPLAY is not set)\n", program);
+        std::fprintf(stderr, "%s: no display to open the windows on (DISPLAY is not set)\n",
+                     program);
         return false;
     }
     std::sort(installed.begin(), installed.end());
@@ -202,8 +204,9 @@ int main(int argc, char** argv) {
             continue;
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
             std::printf("molvex %s\n", molvex::VERSION);
-            return writeAndFlush("Copyright (c) 2026 The Molvex developers\n"
-                                 "MIT License: free to use, copy, change and share, with no warranty.\n")
+            return writeAndFlush(
+                       "Copyright (c) 2026 The Molvex developers\n"
+                       "MIT License: free to use, copy, change and share, with no warranty.\n")
                        ? 0
                        : 1;
         }

@@ -11,8 +11,8 @@ std::string sentence(std::string text) {
 void reportDialogFailure(int result, const std::string& notDone) {
     if (result >= 0)
         return;
-    const std::string reason = result == UIE_BUFFER_TOO_SMALL
-                                   ? "the chosen path is too long"
-                                   : "the file dialog failed (error " + std::to_string(result) + ")";
+    const std::string reason = result == UIE_BUFFER_TOO_SMALL ? "the chosen path is too long"
+                                                              : "the file dialog failed (error " +
+                                                                    std::to_string(result) + ")";
     MessagePopup("Error", (notDone + ": " + reason + ".").c_str());
 }

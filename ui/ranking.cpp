@@ -9,10 +9,10 @@
 #include "core/chemistry/ion_composition.h"
 #include "core/chemistry/isotope_pattern.h"
 #include "core/ranking/pattern_score.h"
-#include "files/numeric_text.h"
-#include "resources/molvex.h"
 #include "files/file_io.h"
+#include "files/numeric_text.h"
 #include "files/spectrum.h"
+#include "resources/molvex.h"
 #include "ui/background_work.h"
 #include "ui/callbacks.h"
 #include "ui/messages.h"
@@ -210,9 +210,11 @@ void addScoreColumn(int panel) {
 }
 
 bool endsWith(std::string name, const char* end) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const std::string tail(end);
-    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    return name.size() >= tail.size() &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 void appendShortest(std::string& out, double value) {
@@ -233,11 +235,13 @@ bool loadMgfSpectrum(const std::string& path, std::string& text) {
         spectra.push_back(std::move(one));
     if (status == molvex::SpectrumReader::Status::failed) {
         MessagePopup("Error", (sentence(molvex::failureMessage(reader->failure())) +
-                               ". No peaks were loaded.").c_str());
+                               ". No peaks were loaded.")
+                                  .c_str());
         return false;
     }
     if (spectra.empty()) {
-        MessagePopup("Error", ("\"" + path + "\" holds no spectrum. No peaks were loaded.").c_str());
+        MessagePopup("Error",
+                     ("\"" + path + "\" holds no spectrum. No peaks were loaded.").c_str());
         return false;
     }
     std::size_t pick = 0;
@@ -263,11 +267,13 @@ bool loadMgfSpectrum(const std::string& path, std::string& text) {
         answer = first == std::string::npos ? "" : answer.substr(first, last - first + 1);
         pick = spectra.size();
         for (std::size_t i = 0; i < spectra.size() && pick == spectra.size(); ++i)
-            if (answer == std::to_string(spectra[i].number) || (!answer.empty() && answer == spectra[i].title))
+            if (answer == std::to_string(spectra[i].number) ||
+                (!answer.empty() && answer == spectra[i].title))
                 pick = i;
         if (pick == spectra.size()) {
             MessagePopup("Error", ("\"" + path + "\" has no spectrum \"" + answer +
-                                   "\". No peaks were loaded.").c_str());
+                                   "\". No peaks were loaded.")
+                                      .c_str());
             return false;
         }
     }
@@ -276,7 +282,8 @@ bool loadMgfSpectrum(const std::string& path, std::string& text) {
         chosen.ms1Envelope.empty() ? chosen.peaks : chosen.ms1Envelope;
     if (peaks.empty()) {
         MessagePopup("Error", ("Spectrum " + std::to_string(chosen.number) + " of \"" + path +
-                               "\" has no peaks. No peaks were loaded.").c_str());
+                               "\" has no peaks. No peaks were loaded.")
+                                  .c_str());
         return false;
     }
     text.clear();
@@ -296,8 +303,8 @@ bool loadMgfSpectrum(const std::string& path, std::string& text) {
 // message names the file and the line, and the field keeps what it held.
 bool loadPeakList(std::string& text) {
     char path[MAX_PATHNAME_LEN] = "";
-    const int chosen = FileSelectPopup("", "*.csv", "*.csv;*.tsv;*.txt;*.mgf", "Load Measured Peaks",
-                                       VAL_LOAD_BUTTON, 0, 0, 1, 0, path);
+    const int chosen = FileSelectPopup("", "*.csv", "*.csv;*.tsv;*.txt;*.mgf",
+                                       "Load Measured Peaks", VAL_LOAD_BUTTON, 0, 0, 1, 0, path);
     if (chosen <= VAL_NO_FILE_SELECTED) {
         reportDialogFailure(chosen, "No peaks were loaded");
         return false;
@@ -321,8 +328,8 @@ bool loadPeakList(std::string& text) {
             const std::size_t first = line.find_first_not_of(" \t\r");
             if (first != std::string_view::npos && line[first] != '#') {
                 if (line.find_first_of("0123456789") == std::string_view::npos) {
-                    std::string rest = std::string(contents, 0, start) + std::string(end - start, ' ') +
-                                       contents.substr(end);
+                    std::string rest = std::string(contents, 0, start) +
+                                       std::string(end - start, ' ') + contents.substr(end);
                     std::vector<molvex::IsotopePeak> again;
                     if (molvex::parseMeasuredPeaks(rest, again).empty()) {
                         contents = std::move(rest);
@@ -335,7 +342,9 @@ bool loadPeakList(std::string& text) {
         }
     }
     if (!problem.empty()) {
-        MessagePopup("Error", ("\"" + std::string(path) + "\": " + problem + " No peaks were loaded.").c_str());
+        MessagePopup(
+            "Error",
+            ("\"" + std::string(path) + "\": " + problem + " No peaks were loaded.").c_str());
         return false;
     }
     // The peaks as the file has them, one a line.
@@ -439,7 +448,8 @@ void scoreAgainstMeasuredPeaks(int panel) {
             scores = molvex::scoreRows(
                 scorer, static_cast<std::size_t>(rows),
                 [&](std::size_t row, std::vector<std::int32_t>& scratch) {
-                    return ionOf(std::span<const std::int32_t>(counts.data() + row * n, n), scratch);
+                    return ionOf(std::span<const std::int32_t>(counts.data() + row * n, n),
+                                 scratch);
                 },
                 options);
         });

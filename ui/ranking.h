@@ -22,14 +22,13 @@ molvex::ResultTable rowsPassingRules(const molvex::ResultTable& table,
 /// molecule M is scored and drawn as that adduct's ion of it. Hides the
 /// pattern window.
 void rememberSearch(int panel, const std::vector<molvex::ElementRow>& rows,
-                    const molvex::SearchSettings& settings,
-                    const molvex::Adduct* adduct = nullptr);
+                    const molvex::SearchSettings& settings, const molvex::Adduct* adduct = nullptr);
 
 /// "Score against measured peaks...": asks for the peaks, one "m/z
 /// intensity" per line (or loaded from a peak list file with "Load..."),
-/// offering those entered for the same query before, else none; scores every row, adds (or refills) the "Pattern
-/// Score" column and sorts the table by it, best first. Bad peaks: a
-/// message, and nothing changes.
+/// offering those entered for the same query before, else none; scores every row, adds (or refills)
+/// the "Pattern Score" column and sorts the table by it, best first. Bad peaks: a message, and
+/// nothing changes.
 void scoreAgainstMeasuredPeaks(int panel);
 
 /// "Show isotope pattern": the pattern window for the table's picked row.

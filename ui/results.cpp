@@ -104,7 +104,8 @@ std::vector<ColumnFormat> columnFormats(int panel, int table) {
         ColumnFormat& f = formats[static_cast<std::size_t>(column - 1)];
         GetTableColumnAttribute(panel, table, column, ATTR_LABEL_TEXT, &f.label);
         // "__" marks a mnemonic in labels; it is not part of what is shown.
-        for (std::size_t at = f.label.find("__"); at != std::string::npos; at = f.label.find("__", at))
+        for (std::size_t at = f.label.find("__"); at != std::string::npos;
+             at = f.label.find("__", at))
             f.label.erase(at, 2);
         GetTableColumnAttribute(panel, table, column, ATTR_DATA_TYPE, &f.dataType);
         GetTableColumnAttribute(panel, table, column, ATTR_PRECISION, &f.decimals);
@@ -112,7 +113,8 @@ std::vector<ColumnFormat> columnFormats(int panel, int table) {
     return formats;
 }
 
-void appendCell(std::string& out, int panel, int table, int column, int row, const ColumnFormat& f) {
+void appendCell(std::string& out, int panel, int table, int column, int row,
+                const ColumnFormat& f) {
     const Point cell = MakePoint(column, row);
     if (f.dataType == VAL_INTEGER) {
         int value = 0;
@@ -354,12 +356,14 @@ molvex::ResultTable tableRowsAsShown(int panel) {
     std::vector<double> numbers(count);
     std::vector<int> counts(count);
     for (std::size_t column = 0; column < 4 && count > 0; ++column) {
-        GetTableColumnValues(panel, RESULTS_TABLE, static_cast<int>(column) + 1, 1, numbers.data(), count);
+        GetTableColumnValues(panel, RESULTS_TABLE, static_cast<int>(column) + 1, 1, numbers.data(),
+                             count);
         for (std::size_t row = 0; row < count; ++row)
             table.numbers[4 * row + column] = numbers[row];
     }
     for (std::size_t k = 0; k < n && count > 0; ++k) {
-        GetTableColumnValues(panel, RESULTS_TABLE, 5 + static_cast<int>(k), 1, counts.data(), count);
+        GetTableColumnValues(panel, RESULTS_TABLE, 5 + static_cast<int>(k), 1, counts.data(),
+                             count);
         for (std::size_t row = 0; row < count; ++row)
             table.counts[n * row + k] = counts[row];
     }
@@ -370,7 +374,8 @@ bool endsWithTsv(const std::string& path) {
     if (path.size() < 4)
         return false;
     std::string end = path.substr(path.size() - 4);
-    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(end.begin(), end.end(), end.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return end == ".tsv";
 }
 
@@ -401,8 +406,8 @@ std::string resultsText(int panel, molvex::cli::OutputFormat format) {
         scores.resize(order.size());
         GetTableColumnValues(panel, RESULTS_TABLE, scoreColumn, 1, scores.data(), scores.size());
     }
-    molvex::cli::RowWriter writer(layout, {query.adduct != nullptr ? query.adduct->name : nullptr,
-                                           formulaCharge()});
+    molvex::cli::RowWriter writer(
+        layout, {query.adduct != nullptr ? query.adduct->name : nullptr, formulaCharge()});
     molvex::cli::TextBuffer out;
     out.append(header);
     writer.appendRows(table, order, scores, out);
@@ -561,7 +566,8 @@ void FormulaColumnMenu(int menuBar, int menuItem, void*, int) {
     GetMenuBarAttribute(menuBar, menuItem, ATTR_CHECKED, &checked);
     formulaColumn = checked != 0 ? 1 : 0;
     // The main and the mini window show the same setting.
-    SetMenuBarAttribute(GetPanelMenuBar(panelHandle), MENUBAR_SEARCH_FORMULA, ATTR_CHECKED, formulaColumn);
+    SetMenuBarAttribute(GetPanelMenuBar(panelHandle), MENUBAR_SEARCH_FORMULA, ATTR_CHECKED,
+                        formulaColumn);
     SetMenuBarAttribute(GetPanelMenuBar(mini_panel), MENUBAR_2_SEARCH_FORMULA, ATTR_CHECKED,
                         formulaColumn);
 }
@@ -668,7 +674,8 @@ void SaveResultsMenu(int, int, void*, int panel) {
         return;
     }
     // A name ending in .tsv is written tab-separated, any other as CSV.
-    const auto format = endsWithTsv(path) ? molvex::cli::OutputFormat::tsv : molvex::cli::OutputFormat::csv;
+    const auto format =
+        endsWithTsv(path) ? molvex::cli::OutputFormat::tsv : molvex::cli::OutputFormat::csv;
     std::string error;
     try {
         if (molvex::writeFileAtomically(path, resultsText(panel, format), error))

@@ -29,8 +29,8 @@ int characterCount(const char* name) {
     return count;
 }
 
-constexpr const char* OUT_OF_MEMORY =
-    "The search ran out of memory. Narrow the elements, their maxima or the tolerance and try again.";
+constexpr const char* OUT_OF_MEMORY = "The search ran out of memory. Narrow the elements, their "
+                                      "maxima or the tolerance and try again.";
 
 // The message for a search that could not be completed.
 std::string failureMessage(const std::exception_ptr& error) {
@@ -57,21 +57,18 @@ SearchEnd searchWithProgress(const std::vector<molvex::ElementRow>& rows,
                              molvex::ResultTable& table, std::string& failure) {
     bool done = false;
     try {
-        done = runWithProgress("Searching compositions...",
-                               [&](const std::atomic<bool>& cancel, std::atomic<int>& percent) {
-                                   molvex::SearchOptions options;
-                                   options.cancel = &cancel;
-                                   options.maxRows = searchRowBudget;
-                                   options.progress = [&](double fraction) {
-                                       percent = static_cast<int>(fraction * 100);
-                                   };
-                                   // With an ion chosen: the molecules M
-                                   // behind the measured m/z, as
-                                   // molvex-search --adduct finds them.
-                                   table = adduct != nullptr
-                                               ? molvex::runAdductSearch(rows, settings, *adduct, options)
-                                               : molvex::runSearch(rows, settings, options);
-                               });
+        done = runWithProgress("Searching compositions...", [&](const std::atomic<bool>& cancel,
+                                                                std::atomic<int>& percent) {
+            molvex::SearchOptions options;
+            options.cancel = &cancel;
+            options.maxRows = searchRowBudget;
+            options.progress = [&](double fraction) { percent = static_cast<int>(fraction * 100); };
+            // With an ion chosen: the molecules M
+            // behind the measured m/z, as
+            // molvex-search --adduct finds them.
+            table = adduct != nullptr ? molvex::runAdductSearch(rows, settings, *adduct, options)
+                                      : molvex::runSearch(rows, settings, options);
+        });
     } catch (...) {
         table = molvex::ResultTable{};
         failure = failureMessage(std::current_exception());
@@ -118,8 +115,9 @@ bool refusedBeforeSearch(int elementCount, const molvex::SearchSettings& setting
     if (!(settings.massMz > 0)) {
         int decimals = 0;
         GetCtrlAttribute(panelHandle, PANEL_MASS, ATTR_PRECISION, &decimals);
-        const std::string message = "The mass " + molvex::formatFixed(settings.massMz, decimals) +
-                                    " must be above zero. Please enter the measured m/z and try again.";
+        const std::string message =
+            "The mass " + molvex::formatFixed(settings.massMz, decimals) +
+            " must be above zero. Please enter the measured m/z and try again.";
         MessagePopup("Error", message.c_str());
         return true;
     }
@@ -127,8 +125,9 @@ bool refusedBeforeSearch(int elementCount, const molvex::SearchSettings& setting
     if (settings.tolerancePpm < 0) {
         int decimals = 0;
         GetCtrlAttribute(panelHandle, PANEL_ERROR, ATTR_PRECISION, &decimals);
-        const std::string message = "The tolerance " + molvex::formatFixed(settings.tolerancePpm, decimals) +
-                                    " ppm must not be negative. Please enter the Error (ppm) and try again.";
+        const std::string message =
+            "The tolerance " + molvex::formatFixed(settings.tolerancePpm, decimals) +
+            " ppm must not be negative. Please enter the Error (ppm) and try again.";
         MessagePopup("Error", message.c_str());
         return true;
     }
@@ -147,7 +146,8 @@ void readSearchLimits(molvex::SearchSettings& settings) {
 
 // Shows why the element rows and settings cannot be searched and returns
 // true; false when they can.
-bool refusedBySearch(const std::vector<molvex::ElementRow>& rows, const molvex::SearchSettings& settings) {
+bool refusedBySearch(const std::vector<molvex::ElementRow>& rows,
+                     const molvex::SearchSettings& settings) {
     // A mass of zero or below would make the automatic maximum and the
     // closed-form count meaningless: refuse before anything changes.
     const std::string problem = molvex::validateSearch(rows, settings);
@@ -191,7 +191,8 @@ void addResultsColumns(const std::vector<molvex::ElementRow>& rows, int n, const
                                 10 * characterCount(name) + 5);
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_USE_LABEL_TEXT, 1);
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_LABEL_TEXT, name);
-        SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_CELL_MODE, VAL_INDICATOR);
+        SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_CELL_MODE,
+                                VAL_INDICATOR);
         SetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_DATA_TYPE, VAL_INTEGER);
     }
     // By default the table holds the four value columns and the counts,

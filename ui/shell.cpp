@@ -108,7 +108,8 @@ int StartMolvex(int argc, char** argv) {
 
 void EndMolvex() {
     endRanking();
-    for (int panel : {panelHandle, elementPanel, mini_panel, xelemPanel, isotope, ref_panel, results_panel})
+    for (int panel :
+         {panelHandle, elementPanel, mini_panel, xelemPanel, isotope, ref_panel, results_panel})
         if (panel > 0)
             DiscardPanel(panel);
     resetProgramState();
@@ -158,13 +159,21 @@ int TableEditMini(int panel, int control, int event, void*, int, int) {
     return tableEdit(panel, control, event, updateBigTable);
 }
 
-void updateMiniTable(Point cell) { copyCell(panelHandle, PANEL_TABLE, mini_panel, MINI_PANEL_TABLE, cell); }
+void updateMiniTable(Point cell) {
+    copyCell(panelHandle, PANEL_TABLE, mini_panel, MINI_PANEL_TABLE, cell);
+}
 
-void updateBigTable(Point cell) { copyCell(mini_panel, MINI_PANEL_TABLE, panelHandle, PANEL_TABLE, cell); }
+void updateBigTable(Point cell) {
+    copyCell(mini_panel, MINI_PANEL_TABLE, panelHandle, PANEL_TABLE, cell);
+}
 
-void SwitchToMini(int, int, void*, int) { moveTo(panelHandle, mini_panel); }
+void SwitchToMini(int, int, void*, int) {
+    moveTo(panelHandle, mini_panel);
+}
 
-void SwitchToNorm(int, int, void*, int) { moveTo(mini_panel, panelHandle); }
+void SwitchToNorm(int, int, void*, int) {
+    moveTo(mini_panel, panelHandle);
+}
 
 int Exit_callback(int /*panel*/, int event, void*, int, int) {
     if (event == EVENT_CLOSE)

@@ -47,7 +47,8 @@ void buildLL() {
 }
 
 namespace {
-void appendTo(int panel, int table, const char* name, int valence, double exactMass, int min, int max) {
+void appendTo(int panel, int table, const char* name, int valence, double exactMass, int min,
+              int max) {
     InsertTableRows(panel, table, -1, 1);
     int row = 0;
     GetNumTableRows(panel, table, &row);

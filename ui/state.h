@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "ui/element_list.h"
 #include "core/search/search.h"
+#include "ui/element_list.h"
 #include "ui/toolkit/toolkit.h"
 
 #include <vector>
@@ -36,8 +36,8 @@ struct CurrentElement {
     int max;
 };
 extern CurrentElement e;
-extern int chons; // 1 while the CHONS preset runs
-extern int pfas;  // 1 while a PFAS preset runs
+extern int chons;  // 1 while the CHONS preset runs
+extern int pfas;   // 1 while a PFAS preset runs
 extern int status; // result of the last file dialog
 /// The most rows a search may hold (0: the search's default, a safe share of
 /// the memory); a search that finds more says so and shows no results.

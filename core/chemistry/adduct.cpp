@@ -76,7 +76,9 @@ double chargeSize(const Adduct& adduct) {
 
 } // namespace
 
-std::span<const Adduct> adducts() { return adductTable(); }
+std::span<const Adduct> adducts() {
+    return adductTable();
+}
 
 const Adduct* findAdduct(std::string_view name) {
     for (const Adduct& adduct : adductTable())
@@ -95,10 +97,18 @@ struct WrittenAdduct {
     std::optional<int> charge;
 };
 
-bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isSign(char c) { return c == '+' || c == '-'; }
+bool isDigitChar(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool isLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool isSign(char c) {
+    return c == '+' || c == '-';
+}
 
 // Digits at `i` as a count of 1 to 9999 (none: `absent`); nullopt when
 // there are too many digits or the count is 0.
@@ -124,7 +134,7 @@ struct Abbreviation {
     const char* formula;
 };
 const Abbreviation kAbbreviations[] = {
-    {"FA", "CH2O2"},  {"Hac", "C2H4O2"}, {"HAc", "C2H4O2"}, {"AcOH", "C2H4O2"},
+    {"FA", "CH2O2"},   {"Hac", "C2H4O2"}, {"HAc", "C2H4O2"}, {"AcOH", "C2H4O2"},
     {"OAc", "C2H3O2"}, {"ACN", "C2H3N"},  {"MeOH", "CH4O"},
 };
 
@@ -159,7 +169,8 @@ bool addTerm(std::string_view name, long factor, std::map<std::string, long>& at
 std::optional<int> readCharge(std::string_view text) {
     if (text.empty() || text.size() > 4)
         return std::nullopt;
-    if (std::all_of(text.begin(), text.end(), [&](char c) { return c == text[0]; }) && isSign(text[0]))
+    if (std::all_of(text.begin(), text.end(), [&](char c) { return c == text[0]; }) &&
+        isSign(text[0]))
         return static_cast<int>(text.size()) * (text[0] == '+' ? 1 : -1);
     const bool signFirst = isSign(text.front());
     const char sign = signFirst ? text.front() : text.back();
@@ -194,7 +205,8 @@ std::optional<WrittenAdduct> parseWrittenAdduct(std::string_view written) {
     } else {
         // "M+H+", "M-H-": a run of signs at the end is the charge.
         std::size_t run = 0;
-        while (run < body.size() && body[body.size() - 1 - run] == body.back() && isSign(body.back()))
+        while (run < body.size() && body[body.size() - 1 - run] == body.back() &&
+               isSign(body.back()))
             ++run;
         if (run > 0 && run < body.size() && !isSign(body[body.size() - 1 - run]) &&
             !isDigitChar(body[body.size() - 1 - run])) {
@@ -372,7 +384,8 @@ ResultTable adductSearch(const SearchSettings& settings, const Adduct& adduct,
         if (!(std::fabs(ion - mz) < mzHalfWidth))
             continue;
         const auto first = table.counts.begin() + static_cast<std::ptrdiff_t>(row * width);
-        if (std::all_of(first, first + static_cast<std::ptrdiff_t>(width), [](auto n) { return n == 0; }))
+        if (std::all_of(first, first + static_cast<std::ptrdiff_t>(width),
+                        [](auto n) { return n == 0; }))
             continue;
         if (!ionFeasible(removed, adduct.moleculeCount, &*first))
             continue;

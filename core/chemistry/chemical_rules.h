@@ -43,14 +43,14 @@ enum ChemicalRule : unsigned {
 /// The valence rules alone (--rules senior).
 inline constexpr unsigned SENIOR_RULES = RULE_LEWIS | RULE_SENIOR_MAX_VALENCE | RULE_SENIOR_ATOMS;
 /// Every rule (--rules golden).
-inline constexpr unsigned ALL_CHEMICAL_RULES = SENIOR_RULES | RULE_HYDROGEN_CARBON |
-                                               RULE_HETEROATOM_CARBON | RULE_ELEMENT_PROBABILITY;
+inline constexpr unsigned ALL_CHEMICAL_RULES =
+    SENIOR_RULES | RULE_HYDROGEN_CARBON | RULE_HETEROATOM_CARBON | RULE_ELEMENT_PROBABILITY;
 
 /// The rules prepared for one set of element columns.
 struct ChemicalRules {
     enum Kind : std::uint8_t { OTHER, C, H, N, O, P, S, F, CL, BR, I, SI, KIND_COUNT };
-    std::vector<Kind> kinds;   ///< per column; isotopes count as their element
-    std::vector<int> valences; ///< per column, as given (-1: none)
+    std::vector<Kind> kinds;               ///< per column; isotopes count as their element
+    std::vector<int> valences;             ///< per column, as given (-1: none)
     unsigned checked = ALL_CHEMICAL_RULES; ///< the rules a composition must pass
 };
 

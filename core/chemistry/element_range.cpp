@@ -13,13 +13,23 @@
 namespace molvex {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool isLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
 
 /// An input a message quotes, cut when it is long.
-std::string quoted(std::string_view text) { return "\"" + excerpt(text) + "\""; }
+std::string quoted(std::string_view text) {
+    return "\"" + excerpt(text) + "\"";
+}
 
 std::string isotopeList() {
     std::string list;

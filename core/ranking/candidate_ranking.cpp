@@ -58,9 +58,9 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
         for (std::size_t c = 0; c < ionWidth; ++c)
             maxCounts[c] = std::max(maxCounts[c], static_cast<int>(ion[c]));
     }
-    result.annotation = prepareSpectrumAnnotation(result.ion.columns, ionNames, maxCounts,
-                                                  result.ion.charge, query.precursorMz,
-                                                  query.peaks, query.fragments);
+    result.annotation =
+        prepareSpectrumAnnotation(result.ion.columns, ionNames, maxCounts, result.ion.charge,
+                                  query.precursorMz, query.peaks, query.fragments);
 
     PatternScorer pattern;
     if (!query.envelope.empty()) {

@@ -15,8 +15,8 @@ Kind kindOf(const std::string& symbol) {
     static const struct {
         const char* symbol;
         Kind kind;
-    } kinds[] = {{"C", Kind::C},  {"H", Kind::H},   {"N", Kind::N},   {"O", Kind::O},
-                 {"P", Kind::P},  {"S", Kind::S},   {"F", Kind::F},   {"Cl", Kind::CL},
+    } kinds[] = {{"C", Kind::C},   {"H", Kind::H}, {"N", Kind::N}, {"O", Kind::O},
+                 {"P", Kind::P},   {"S", Kind::S}, {"F", Kind::F}, {"Cl", Kind::CL},
                  {"Br", Kind::BR}, {"I", Kind::I}};
     for (const auto& k : kinds)
         if (symbol == k.symbol)

@@ -65,7 +65,8 @@ double rdbeOf(std::span<const std::int32_t> counts, const std::vector<int>& vale
 /// True for an ion with an odd number of electrons: the valences of the
 /// common elements have the parity of their atomic numbers, so the parity
 /// of sum n v - z is that of the electrons.
-bool oddElectrons(std::span<const std::int32_t> counts, const std::vector<int>& valences, int charge) {
+bool oddElectrons(std::span<const std::int32_t> counts, const std::vector<int>& valences,
+                  int charge) {
     long long sum = -charge;
     for (std::size_t c = 0; c < counts.size(); ++c)
         sum += static_cast<long long>(counts[c]) * valences[c];
@@ -113,7 +114,8 @@ bool packedWithin(const std::uint64_t* formula, const std::uint64_t* ion) {
 
 /// Packs every formula of `counts` (width columns each), or leaves `out`
 /// empty when one does not fit.
-bool packAll(const std::vector<std::int32_t>& counts, std::size_t width, std::vector<std::uint64_t>& out) {
+bool packAll(const std::vector<std::int32_t>& counts, std::size_t width,
+             std::vector<std::uint64_t>& out) {
     out.clear();
     if (width == 0 || width > PACKED_COLUMNS)
         return false;
@@ -200,7 +202,8 @@ std::vector<FragmentPeak> prepareFragmentPeaks(std::span<const Peak> peaks, doub
         all.push_back({peaks[i].mz, peaks[i].intensity, 0.0, i, false});
         largest = std::max(largest, peaks[i].intensity);
     }
-    std::sort(all.begin(), all.end(), [](const FragmentPeak& a, const FragmentPeak& b) { return a.mz < b.mz; });
+    std::sort(all.begin(), all.end(),
+              [](const FragmentPeak& a, const FragmentPeak& b) { return a.mz < b.mz; });
     const double spacing = CARBON13_SPACING_U / std::max(1, std::abs(charge));
     std::vector<FragmentPeak> kept;
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -212,15 +215,18 @@ std::vector<FragmentPeak> prepareFragmentPeaks(std::span<const Peak> peaks, doub
         bool isotope = false;
         const double window = options.tolerance.halfWidthU(peak.mz);
         for (std::size_t j = i; j-- > 0 && all[j].mz >= peak.mz - spacing - window;)
-            if (std::fabs(peak.mz - all[j].mz - spacing) <= window && all[j].intensity > peak.intensity)
+            if (std::fabs(peak.mz - all[j].mz - spacing) <= window &&
+                all[j].intensity > peak.intensity)
                 isotope = true;
         if (isotope)
             continue;
-        peak.precursor = std::fabs(peak.mz - precursorMz) <= options.tolerance.halfWidthU(precursorMz);
+        peak.precursor =
+            std::fabs(peak.mz - precursorMz) <= options.tolerance.halfWidthU(precursorMz);
         kept.push_back(peak);
     }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const FragmentPeak& a, const FragmentPeak& b) { return a.intensity > b.intensity; });
+    std::stable_sort(kept.begin(), kept.end(), [](const FragmentPeak& a, const FragmentPeak& b) {
+        return a.intensity > b.intensity;
+    });
     if (kept.size() > options.maxPeaks)
         kept.resize(options.maxPeaks);
     return kept;
@@ -253,7 +259,8 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
     std::vector<ElementRow> rows;
     double mostRdbe = 1.0;
     for (std::size_t c = 0; c < ionColumns.size(); ++c) {
-        rows.push_back({ionNames[c], annotation.valences[c], massOf(ionColumns[c]), 0, std::max(0, maxCounts[c])});
+        rows.push_back({ionNames[c], annotation.valences[c], massOf(ionColumns[c]), 0,
+                        std::max(0, maxCounts[c])});
         if (annotation.valences[c] > 2)
             mostRdbe += std::max(0, maxCounts[c]) * (annotation.valences[c] - 2) / 2.0;
     }
@@ -292,7 +299,8 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
             return ea < eb || (ea == eb && a < b);
         };
         if (nearest.size() > MOST_FORMULAS_A_PEAK) {
-            std::nth_element(nearest.begin(), nearest.begin() + MOST_FORMULAS_A_PEAK, nearest.end(), closer);
+            std::nth_element(nearest.begin(), nearest.begin() + MOST_FORMULAS_A_PEAK, nearest.end(),
+                             closer);
             nearest.resize(MOST_FORMULAS_A_PEAK);
         }
         std::sort(nearest.begin(), nearest.end(), closer);
@@ -323,12 +331,15 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
             if (!peak.precursor && peak.mz + shift < precursorMz) {
                 decompose(peak.mz + shift);
                 for (std::size_t r : nearest) {
-                    const std::span<const std::int32_t> counts(found.counts.data() + r * width, width);
+                    const std::span<const std::int32_t> counts(found.counts.data() + r * width,
+                                                               width);
                     if (rdbeOf(counts, annotation.valences) >= -0.5)
-                        annotation.decoyCounts.insert(annotation.decoyCounts.end(), counts.begin(), counts.end());
+                        annotation.decoyCounts.insert(annotation.decoyCounts.end(), counts.begin(),
+                                                      counts.end());
                 }
             }
-            annotation.decoyFirst.push_back(annotation.decoyCounts.size() / std::max<std::size_t>(1, width));
+            annotation.decoyFirst.push_back(annotation.decoyCounts.size() /
+                                            std::max<std::size_t>(1, width));
         }
     }
     // The formulas' own offsets, packed in their order (formula f at 2 f).
@@ -336,7 +347,8 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
     ordered.reserve(annotation.formulas.size() * width);
     for (const FragmentFormula& formula : annotation.formulas)
         ordered.insert(ordered.end(), annotation.counts.begin() + formula.counts,
-                       annotation.counts.begin() + formula.counts + static_cast<std::ptrdiff_t>(width));
+                       annotation.counts.begin() + formula.counts +
+                           static_cast<std::ptrdiff_t>(width));
     if (!packAll(ordered, width, annotation.packedFormulas) ||
         !packAll(annotation.decoyCounts, width, annotation.packedDecoys)) {
         annotation.packedFormulas.clear();
@@ -364,7 +376,8 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
 
     // The chance rate q: decoy masses explained.
     constexpr std::size_t SHIFTS = std::size(DECOY_SHIFTS_U);
-    const bool packed = !annotation.packedFormulas.empty() || (annotation.formulas.empty() && !annotation.packedDecoys.empty());
+    const bool packed = !annotation.packedFormulas.empty() ||
+                        (annotation.formulas.empty() && !annotation.packedDecoys.empty());
     std::uint64_t packedIon[2] = {0, 0};
     if (packed)
         pack(ionCounts, packedIon, true);
@@ -384,7 +397,8 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
     const double q = (static_cast<double>(hits) + 0.5) / (static_cast<double>(trials) + 1.0);
     evidence.chanceRate = q;
     // ln(2 errorSigmas / sqrt(2 pi)): a Gaussian error against a uniform one.
-    const double errorGain = std::log(2.0 * weights.errorSigmas / std::sqrt(2.0 * std::numbers::pi));
+    const double errorGain =
+        std::log(2.0 * weights.errorSigmas / std::sqrt(2.0 * std::numbers::pi));
     std::vector<std::int32_t> loss(width);
 
     // Peaks from the heaviest down, so that each fragment may hang from the
@@ -404,7 +418,8 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
                 loss[c] = parent[c] - counts[c];
                 below = loss[c] >= 0;
             }
-            if (below && std::binary_search(annotation.commonLosses.begin(), annotation.commonLosses.end(), loss))
+            if (below && std::binary_search(annotation.commonLosses.begin(),
+                                            annotation.commonLosses.end(), loss))
                 return true;
         }
         return false;
@@ -421,8 +436,8 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
                 (*explanations)[p].precursor = true;
             continue;
         }
-        const double sigmaPpm = annotation.options.tolerance.halfWidthU(peak.mz) / peak.mz * PPM_SCALE /
-                                weights.errorSigmas;
+        const double sigmaPpm = annotation.options.tolerance.halfWidthU(peak.mz) / peak.mz *
+                                PPM_SCALE / weights.errorSigmas;
         long best = -1;
         double bestFit = 0.0;
         std::size_t fitting = 0;
@@ -452,7 +467,8 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
             ++evidence.explained;
             explainedIntensity += peak.intensity;
             evidence.score += std::log((pi + (1.0 - pi) * q) / q) + errorGain + bestFit;
-            parents.push_back(annotation.counts.data() + annotation.formulas[static_cast<std::size_t>(best)].counts);
+            parents.push_back(annotation.counts.data() +
+                              annotation.formulas[static_cast<std::size_t>(best)].counts);
         } else {
             evidence.score += std::log(1.0 - pi);
         }
@@ -465,7 +481,8 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
 
 std::string fragmentFormulaText(const SpectrumAnnotation& annotation, std::size_t f) {
     const std::int32_t* counts = annotation.counts.data() + annotation.formulas[f].counts;
-    return formulaText(annotation.layout, std::span(counts, annotation.columns.size()), annotation.charge);
+    return formulaText(annotation.layout, std::span(counts, annotation.columns.size()),
+                       annotation.charge);
 }
 
 } // namespace molvex

@@ -66,10 +66,10 @@ struct MsmsWeights {
 /// & Turecek 1993; Böcker & Rasche 2008, Table 1; Hufsky et al., Anal.
 /// Chim. Acta 739, 67, 2012), as Hill formulas.
 inline constexpr const char* COMMON_LOSSES[] = {
-    "H2O", "CO", "CO2", "H3N", "CHN", "CH2O", "CH4O", "C2H4", "C2H2O", "CH2O2", "C2H4O2",
-    "CH4", "H2", "C3H6", "C4H8", "O2S", "O3S", "H2S", "CH5N", "NO", "NO2", "ClH", "BrH",
-    "FH", "HI", "H3O4P", "HO3P", "C6H10O5", "C6H10O4", "C5H8O4", "C6H8O6", "C2H2", "CH3",
-    "CH2", "C2H3N", "C3H4O", "C2H6O"};
+    "H2O",    "CO",   "CO2", "H3N",  "CHN",   "CH2O",  "CH4O", "C2H4",    "C2H2O",   "CH2O2",
+    "C2H4O2", "CH4",  "H2",  "C3H6", "C4H8",  "O2S",   "O3S",  "H2S",     "CH5N",    "NO",
+    "NO2",    "ClH",  "BrH", "FH",   "HI",    "H3O4P", "HO3P", "C6H10O5", "C6H10O4", "C5H8O4",
+    "C6H8O6", "C2H2", "CH3", "CH2",  "C2H3N", "C3H4O", "C2H6O"};
 
 /// Where chance matches are counted: each counted peak moved by whole
 /// units, to masses of the same mass defect that hold no fragment of the
@@ -115,13 +115,13 @@ struct SpectrumAnnotation {
     std::vector<int> valences;          ///< per column (2 where none is known)
     int charge = 0;
     double precursorMz = 0.0;
-    std::vector<FragmentPeak> peaks;    ///< the peaks that count (prepareFragmentPeaks)
+    std::vector<FragmentPeak> peaks; ///< the peaks that count (prepareFragmentPeaks)
     /// Formulas of peak p: formulas[first[p]] .. formulas[first[p + 1] - 1],
     /// best fitting (smallest |error|) first.
     std::vector<std::size_t> first;
     std::vector<FragmentFormula> formulas;
     std::vector<std::int32_t> counts; ///< columns.size() per formula
-    std::size_t peakCountGiven = 0;    ///< the spectrum's peaks, as given
+    std::size_t peakCountGiven = 0;   ///< the spectrum's peaks, as given
     /// Formulas at the decoy masses of every counted peak (DECOY_SHIFTS_U):
     /// decoy d (peak d / shifts, shift d % shifts) holds decoyCounts rows
     /// decoyFirst[d] .. decoyFirst[d + 1] - 1 (columns.size() each; only
@@ -157,7 +157,7 @@ struct PeakExplanation {
     long formula = -1;
     bool precursor = false;
     std::size_t fitting = 0; ///< formulas of the peak within the candidate's counts
-    double fit = 0.0;        ///< log-likelihood of the explaining formula's fit (see annotateCandidate)
+    double fit = 0.0; ///< log-likelihood of the explaining formula's fit (see annotateCandidate)
 };
 
 /// The fragment evidence of one candidate ion.

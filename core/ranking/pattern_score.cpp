@@ -158,10 +158,9 @@ std::string parseMeasuredPeaks(std::string_view text, std::vector<IsotopePeak>& 
         if (end == std::string_view::npos)
             text = {};
         else
-            text.remove_prefix(end + (text[end] == '\r' && end + 1 < text.size() &&
-                                              text[end + 1] == '\n'
-                                          ? 2
-                                          : 1));
+            text.remove_prefix(
+                end +
+                (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1));
         ++lineNumber;
         std::vector<std::string_view> fields;
         std::size_t pos = 0;
@@ -208,8 +207,9 @@ std::string preparePatternScorer(std::span<const ColumnElement> columns,
     if (!(tolerance.ppm > 0.0) && !(tolerance.mda > 0.0))
         return "The tolerance must be above 0 to score isotope patterns.";
     if (charge < -MAX_ION_CHARGE || charge > MAX_ION_CHARGE)
-        return "The charge " + std::to_string(charge) + " is beyond what an ion can carry (at most " +
-               std::to_string(MAX_ION_CHARGE) + " either way).";
+        return "The charge " + std::to_string(charge) +
+               " is beyond what an ion can carry (at most " + std::to_string(MAX_ION_CHARGE) +
+               " either way).";
     std::stable_sort(peaks.begin(), peaks.end(),
                      [](const IsotopePeak& a, const IsotopePeak& b) { return a.mz < b.mz; });
 

@@ -52,13 +52,13 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <set>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <set>
 #include <system_error>
 
 #include "core/model/failure.h"
@@ -324,8 +324,8 @@ class Streamer {
     Streamer(const SearchRun& run, const InnerTable& table, const SearchOptions& options,
              std::size_t budget, const detail::AccountEntry& entry,
              const std::function<void(const ResultTable&)>& sink)
-        : run_(run), table_(table), options_(options), budget_(budget), entry_(entry),
-          sink_(sink) {}
+        : run_(run), table_(table), options_(options), budget_(budget), entry_(entry), sink_(sink) {
+    }
 
     void part(int k, Branch& branch) {
         std::vector<RowBuffer> buffers(1);
@@ -580,8 +580,8 @@ std::string validateSearch(const std::vector<ElementRow>& rows, const SearchSett
             return "the exact mass of \"" + excerpt(row.name) + "\" must be a number above zero";
         // Beyond it a count times the mass, summed, leaves a double's range.
         if (row.exactMassU > MAX_MASS_U)
-            return "the exact mass of \"" + excerpt(row.name) + "\" is " +
-                   shown(row.exactMassU) + " u, above 1000000000000 u, the largest searched";
+            return "the exact mass of \"" + excerpt(row.name) + "\" is " + shown(row.exactMassU) +
+                   " u, above 1000000000000 u, the largest searched";
     }
     // Wider windows reach below zero mass: every automatic maximum then
     // becomes the largest count, and the search never ends.
@@ -607,10 +607,10 @@ void applyLimits(const std::vector<ElementRow>& rows, const SearchSettings& sett
                  PreparedSearch& prepared) {
     for (std::size_t k = 0; k < prepared.out.size(); ++k) {
         const ElementRow& row = rows[static_cast<std::size_t>(prepared.out[k].tableRow - 1)];
-        const int max = row.max < 0 ? automaticMaximum(settings.massMz, settings.tolerancePpm,
-                                                       settings.charge, row.exactMassU,
-                                                       settings.toleranceU)
-                                    : row.max;
+        const int max = row.max < 0
+                            ? automaticMaximum(settings.massMz, settings.tolerancePpm,
+                                               settings.charge, row.exactMassU, settings.toleranceU)
+                            : row.max;
         prepared.in[k] = {row.exactMassU, row.min, max, settings.charge};
     }
 }
@@ -700,7 +700,8 @@ class AsFoundTasks {
   public:
     AsFoundTasks(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
                  const SearchOptions& options, const detail::AccountEntry& entry, StreamSink& sink,
-                 const std::vector<Branch>& tasks, int depth, unsigned threads, StreamReport& report)
+                 const std::vector<Branch>& tasks, int depth, unsigned threads,
+                 StreamReport& report)
         : run_(run), table_(table), tableIsOwn_(tableIsOwn), options_(options), entry_(entry),
           sink_(sink), tasks_(tasks), depth_(depth), budget_(rowBudget(options, run.n)),
           // The tasks walked at once together stay within the budget.
@@ -802,7 +803,8 @@ class AsFoundTasks {
 
     // Hands task t's rows (walked newest first: in order as they stand) to
     // the sink, and keeps their memory in `spare` for the thread's next task.
-    void handOver(std::size_t t, RowBuffer& rows, std::shared_ptr<const void>& charge, RowBuffer& spare) {
+    void handOver(std::size_t t, RowBuffer& rows, std::shared_ptr<const void>& charge,
+                  RowBuffer& spare) {
         ResultTable part;
         part.elementCount = run_.n;
         part.numbers = std::move(rows.numbers);
@@ -835,12 +837,14 @@ class AsFoundTasks {
 // Walks every task: the first ones alone on the calling thread for 3 ms (the
 // warm start, so that a search that ends by then never starts a thread), the
 // rest on the worker threads, each taking the lowest task not yet taken.
-void walkAllTasks(AsFoundTasks& tasks, std::size_t count, unsigned threads, const SearchOptions& options) {
+void walkAllTasks(AsFoundTasks& tasks, std::size_t count, unsigned threads,
+                  const SearchOptions& options) {
     ProgressReport progress(options.progress);
     const auto started = std::chrono::steady_clock::now();
     std::size_t first = 0;
     while (first < count && !cancelRequested(options) &&
-           (threads == 1 || std::chrono::steady_clock::now() - started < std::chrono::milliseconds(3))) {
+           (threads == 1 ||
+            std::chrono::steady_clock::now() - started < std::chrono::milliseconds(3))) {
         tasks.walk(first++);
         progress(static_cast<double>(first) / static_cast<double>(count));
     }
@@ -856,13 +860,12 @@ void walkAllTasks(AsFoundTasks& tasks, std::size_t count, unsigned threads, cons
 // search is split into tasks in enumeration order as the parallel walk
 // splits it, and numbered the other way round: task 0 is the last branch,
 // so that the tasks in number order, each walked from its last count to its
-// first (newest first), are the Results table's order. Every thread walks the lowest task not yet taken
-// and hands its rows to the sink itself, so the threads never wait for one
-// another here; the sink puts the tasks in order (and may bound how far
-// ahead they run, in begin()). Each thread holds one task's rows at a time:
-// a task that passes its share of the budget is walked again on that
-// thread, on the run's own table, in the parts the single-threaded streamer
-// cuts, which stop at the budget where it stops.
+// first (newest first), are the Results table's order. Every thread walks the lowest task not yet
+// taken and hands its rows to the sink itself, so the threads never wait for one another here; the
+// sink puts the tasks in order (and may bound how far ahead they run, in begin()). Each thread
+// holds one task's rows at a time: a task that passes its share of the budget is walked again on
+// that thread, on the run's own table, in the parts the single-threaded streamer cuts, which stop
+// at the budget where it stops.
 StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, bool tableIsOwn,
                               const SearchOptions& options, const detail::AccountEntry& entry,
                               StreamSink& sink) {
@@ -882,7 +885,8 @@ StreamReport streamRunAsFound(const SearchRun& run, const InnerTable& table, boo
     report.threads = threads;
     if (count == 0)
         return report;
-    AsFoundTasks walker(run, table, tableIsOwn, options, entry, sink, tasks, depth, threads, report);
+    AsFoundTasks walker(run, table, tableIsOwn, options, entry, sink, tasks, depth, threads,
+                        report);
     walkAllTasks(walker, count, threads, options);
     if (options.progress && !cancelRequested(options))
         options.progress(1.0);
@@ -941,8 +945,9 @@ void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& set
     });
 }
 
-StreamReport streamSearchAsFound(const std::vector<ElementRow>& rows, const SearchSettings& settings,
-                                 const SearchOptions& options, StreamSink& sink) {
+StreamReport streamSearchAsFound(const std::vector<ElementRow>& rows,
+                                 const SearchSettings& settings, const SearchOptions& options,
+                                 StreamSink& sink) {
     const detail::AccountEntry entry(options.account);
     return onOwnTable(rows, settings, options, [&](const SearchRun& run, const InnerTable& table) {
         return streamRunAsFound(run, table, true, options, entry, sink);
@@ -970,7 +975,9 @@ SearchBatch::SearchBatch(const std::vector<ElementRow>& rows, const SearchSettin
     shared_ = std::move(shared);
 }
 
-const std::vector<ElementRow>& SearchBatch::rows() const { return shared_->rows; }
+const std::vector<ElementRow>& SearchBatch::rows() const {
+    return shared_->rows;
+}
 
 // Runs `body` with the run of `settings` and an inner table that serves it:
 // the batch's, or else one built for this search alone.
@@ -989,7 +996,8 @@ void withRun(const SearchBatch::Shared& shared, const SearchSettings& settings,
     body(run, own, true);
 }
 
-ResultTable SearchBatch::search(const SearchSettings& settings, const SearchOptions& options) const {
+ResultTable SearchBatch::search(const SearchSettings& settings,
+                                const SearchOptions& options) const {
     const detail::AccountEntry entry(options.account);
     ResultTable result;
     withRun(*shared_, settings, options, [&](const SearchRun& run, const InnerTable& table, bool) {
@@ -1007,8 +1015,8 @@ void SearchBatch::stream(const SearchSettings& settings, const SearchOptions& op
             });
 }
 
-StreamReport SearchBatch::streamAsFound(const SearchSettings& settings, const SearchOptions& options,
-                                        StreamSink& sink) const {
+StreamReport SearchBatch::streamAsFound(const SearchSettings& settings,
+                                        const SearchOptions& options, StreamSink& sink) const {
     const detail::AccountEntry entry(options.account);
     StreamReport report;
     withRun(*shared_, settings, options,

@@ -20,7 +20,7 @@
 
 namespace molvex {
 
-inline constexpr int OUT_NAME_CAPACITY = 20;          ///< 19 characters and the terminator
+inline constexpr int OUT_NAME_CAPACITY = 20; ///< 19 characters and the terminator
 
 /// Limits of one element in the search order (ascending exact mass).
 struct InEntry {
@@ -65,7 +65,7 @@ struct ResultTable {
     /// SearchOptions::account), given back when the last table sharing it
     /// goes; empty for a search without an account.
     std::shared_ptr<const void> charge;
-    std::pmr::vector<double> numbers;       ///< 4 per row
+    std::pmr::vector<double> numbers;      ///< 4 per row
     std::pmr::vector<std::int32_t> counts; ///< elementCount per row
     std::size_t rowCount() const { return numbers.size() / 4; }
     double measuredMass(std::size_t row) const { return numbers[4 * row]; }
@@ -74,14 +74,15 @@ struct ResultTable {
     double formulaMass(std::size_t row) const { return numbers[4 * row + 3]; }
     /// Count of the element in table row `tableRow0` (0-based).
     std::int32_t count(std::size_t row, int tableRow0) const {
-        return counts[row * static_cast<std::size_t>(elementCount) + static_cast<std::size_t>(tableRow0)];
+        return counts[row * static_cast<std::size_t>(elementCount) +
+                      static_cast<std::size_t>(tableRow0)];
     }
 };
 
 class RowAccount;
 
 struct SearchOptions {
-    unsigned threads = 0;                    ///< 0: all cores
+    unsigned threads = 0;                      ///< 0: all cores
     const std::atomic<bool>* cancel = nullptr; ///< set to stop early (the result is then partial)
     /// Called now and then from the calling thread with the fraction done (0 to 1).
     std::function<void(double)> progress;
@@ -104,11 +105,11 @@ struct SearchOptions {
 /// says so in plain words: "more than N compositions fit; narrow the
 /// elements, their maxima or the tolerance".
 class RowBudgetExceeded : public std::runtime_error {
-public:
+  public:
     explicit RowBudgetExceeded(std::size_t budget);
     std::size_t budget() const { return budget_; }
 
-private:
+  private:
     std::size_t budget_;
 };
 
@@ -222,7 +223,8 @@ ResultTable runSearch(const std::vector<ElementRow>& rows, const SearchSettings&
 /// innermost levels) throws RowBudgetExceeded after the parts before it
 /// went to the sink.
 void streamSearch(const std::vector<ElementRow>& rows, const SearchSettings& settings,
-                  const SearchOptions& options, const std::function<void(const ResultTable&)>& sink);
+                  const SearchOptions& options,
+                  const std::function<void(const ResultTable&)>& sink);
 
 /// Receives the rows of a search streamed as found (streamSearchAsFound).
 /// The search is split into tasks, numbered from 0 in the Results table's
@@ -271,8 +273,9 @@ struct StreamReport {
 /// ended complete. Once options.cancel is set no further rows are handed
 /// over and no task begins. An exception from the sink ends its task
 /// incomplete and reaches the caller.
-StreamReport streamSearchAsFound(const std::vector<ElementRow>& rows, const SearchSettings& settings,
-                                 const SearchOptions& options, StreamSink& sink);
+StreamReport streamSearchAsFound(const std::vector<ElementRow>& rows,
+                                 const SearchSettings& settings, const SearchOptions& options,
+                                 StreamSink& sink);
 
 /// Searches of many masses over the same element rows (a batch, such as a
 /// peak list): the rows sorted by mass and the inner table of their

@@ -40,8 +40,8 @@ std::string describe(const Options& o) {
         text << "adduct " << adduct->name << ';';
     text << o.allowRadicals << o.showAll << o.threads << ' ' << o.maxRows << ' ' << o.formulaColumn
          << o.sortByError << o.header << o.chemicalRules << o.patternFile << o.sortByScore
-         << static_cast<int>(o.format) << o.help << o.version << o.seniorRules << o.noMs1 << o.complete
-         << o.annotateFile << o.progress;
+         << static_cast<int>(o.format) << o.help << o.version << o.seniorRules << o.noMs1
+         << o.complete << o.annotateFile << o.progress;
     for (const SpectrumSource& source : o.spectrumFiles)
         text << "spectra " << static_cast<int>(source.format) << ' ' << source.path << ';';
     optional("msmsPpm", o.msmsPpm);
@@ -51,14 +51,30 @@ std::string describe(const Options& o) {
 
 /// A good value of every option that takes one.
 const std::map<std::string, std::string> GOOD_VALUE = {
-    {"--elements", "cli_chno.csv"}, {"--preset", "CHONS"},   {"--range", "C0-5 [13C] H"},
-    {"--masses", "-"},              {"--ppm", "2.5"},        {"--mda", "0.5"},
-    {"--charge", "-2"},             {"--max-dbe", "20"},     {"--threads", "3"},
-    {"--max-rows", "1000"},         {"--adduct", "[M+Na]+"}, {"--sort", "error"},
-    {"--min-dbe", "-0.5"},          {"--limit", "7"},        {"--format", "jsonl"},
-    {"--rules", "golden"},          {"--pattern", "peaks.txt"},  {"--mgf", "a.mgf"},
-    {"--msp", "a.msp"},             {"--mzml", "a.mzML"},        {"--mzxml", "a.mzXML"},
-    {"--msms-ppm", "5"},            {"--msms-mda", "1"},         {"--annotate", "a.jsonl"},
+    {"--elements", "cli_chno.csv"},
+    {"--preset", "CHONS"},
+    {"--range", "C0-5 [13C] H"},
+    {"--masses", "-"},
+    {"--ppm", "2.5"},
+    {"--mda", "0.5"},
+    {"--charge", "-2"},
+    {"--max-dbe", "20"},
+    {"--threads", "3"},
+    {"--max-rows", "1000"},
+    {"--adduct", "[M+Na]+"},
+    {"--sort", "error"},
+    {"--min-dbe", "-0.5"},
+    {"--limit", "7"},
+    {"--format", "jsonl"},
+    {"--rules", "golden"},
+    {"--pattern", "peaks.txt"},
+    {"--mgf", "a.mgf"},
+    {"--msp", "a.msp"},
+    {"--mzml", "a.mzML"},
+    {"--mzxml", "a.mzXML"},
+    {"--msms-ppm", "5"},
+    {"--msms-mda", "1"},
+    {"--annotate", "a.jsonl"},
 };
 
 std::string parsed(const std::vector<std::string>& arguments, Options& options) {
@@ -102,10 +118,10 @@ TEST(OptionTable, EveryOptionParsesBothWaysAndIsInTheHelp) {
 // "--"; the options around them still count.
 TEST(OptionTable, NegativeNumbersAndArgumentsAfterTheEndAreMasses) {
     Options options;
-    ASSERT_EQ(parsed({"--ppm", "5", "-16.5", "-.5", "-inf", "-Infinity", "-NaN", "--", "--ppm",
-                      "-"},
-                     options),
-              "");
+    ASSERT_EQ(
+        parsed({"--ppm", "5", "-16.5", "-.5", "-inf", "-Infinity", "-NaN", "--", "--ppm", "-"},
+               options),
+        "");
     std::vector<std::string> masses;
     for (const MassSource& mass : options.masses)
         masses.push_back(mass.text);

@@ -295,7 +295,8 @@ TEST(AdductSearch, TheBareIonIsNoMolecule) {
         double mz; // the bare ion's m/z
         double ppm;
     };
-    const Case cases[] = {{"[M+NH4]+", 18.033826, 10}, {"[M+Na]+", 22.98922, 40}, {"[M+H]+", 1.007276, 50}};
+    const Case cases[] = {
+        {"[M+NH4]+", 18.033826, 10}, {"[M+Na]+", 22.98922, 40}, {"[M+H]+", 1.007276, 50}};
     for (const Case& c : cases) {
         SearchSettings measured;
         measured.massMz = c.mz;
@@ -320,11 +321,11 @@ TEST(AdductSearch, AnIonThatNeedsAtomsTheMoleculeLacksIsNoCandidate) {
         bool listed;
     };
     const Case cases[] = {
-        {"[M-H]-", 6, 0, 0, 6, false},     {"[M-H]-", 6, 1, 0, 5, true},
+        {"[M-H]-", 6, 0, 0, 6, false},      {"[M-H]-", 6, 1, 0, 5, true},
         {"[M+H-H2O]+", 6, 12, 0, 0, false}, {"[M+H-H2O]+", 6, 12, 1, 0, true},
-        {"[M-2H]2-", 6, 1, 0, 5, false},   {"[M-2H]2-", 6, 2, 0, 4, true},
-        {"[2M-H]-", 6, 0, 0, 6, false},    {"[2M-H]-", 6, 1, 0, 5, true},
-        {"[M+H]+", 6, 0, 0, 6, true},      {"[M+Cl]-", 6, 0, 0, 6, true},
+        {"[M-2H]2-", 6, 1, 0, 5, false},    {"[M-2H]2-", 6, 2, 0, 4, true},
+        {"[2M-H]-", 6, 0, 0, 6, false},     {"[2M-H]-", 6, 1, 0, 5, true},
+        {"[M+H]+", 6, 0, 0, 6, true},       {"[M+Cl]-", 6, 0, 0, 6, true},
     };
     for (const Case& c : cases) {
         const std::vector<ElementRow> rows = {

@@ -18,12 +18,18 @@ struct ButtonCase {
 
 TEST(Catalogue, ButtonsGiveTheirEntries) {
     const ButtonCase cases[] = {
-        {78, "Carbon", 12.0, 4},         {97, "Hydrogen", 1.00782503223, 1},
-        {33, "Iron", 55.93493633, -1},   {89, "Francium", 223, -1},
-        {59, "Astatine", 210, -1},       {54, "Radium", 226, 2},
-        {90, "Helium", 4.00260325413, 0}, {87, "Argon", 39.969989777, 0},
-        {24, "Darmstadtium", 261.9, -1}, {14, "Mercury", 201.970611572, -1},
-        {72, "Phosphorus", 30.97376199842, 3}, {60, "Iodine", 126.9044719, 1},
+        {78, "Carbon", 12.0, 4},
+        {97, "Hydrogen", 1.00782503223, 1},
+        {33, "Iron", 55.93493633, -1},
+        {89, "Francium", 223, -1},
+        {59, "Astatine", 210, -1},
+        {54, "Radium", 226, 2},
+        {90, "Helium", 4.00260325413, 0},
+        {87, "Argon", 39.969989777, 0},
+        {24, "Darmstadtium", 261.9, -1},
+        {14, "Mercury", 201.970611572, -1},
+        {72, "Phosphorus", 30.97376199842, 3},
+        {60, "Iodine", 126.9044719, 1},
     };
     for (const ButtonCase& c : cases) {
         const PeriodicEntry* entry = findPeriodicEntry(c.control);
@@ -40,7 +46,8 @@ TEST(Catalogue, UnknownButtonAndOutsideIdsHaveNoEntry) {
 }
 
 TEST(Catalogue, ElementsFoundByTheirButtonSymbol) {
-    const std::pair<const char*, int> cases[] = {{"C", 78}, {"H", 97}, {"Cl", 62}, {"Hg", 14}, {"Rg", 20}};
+    const std::pair<const char*, int> cases[] = {
+        {"C", 78}, {"H", 97}, {"Cl", 62}, {"Hg", 14}, {"Rg", 20}};
     for (const auto& [symbol, control] : cases) {
         const PeriodicEntry* entry = findCatalogueElement(symbol);
         ASSERT_NE(entry, nullptr) << symbol;
@@ -68,9 +75,10 @@ TEST(Catalogue, EightyThreeDistinctNamesThatFitTheCurrentElement) {
 TEST(Catalogue, PresetsInOrderWithTheirOwnValues) {
     const Preset& chons = presetChons();
     ASSERT_EQ(chons.entries.size(), 7u);
-    const char* chonsNames[] = {"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Sulphur", "C13", "S34"};
-    const double chonsMasses[] = {12, 1.007825032, 14.003074005, 15.994914622, 31.97207069,
-                                  13.00335483507, 33.967867004};
+    const char* chonsNames[] = {"Carbon",  "Hydrogen", "Nitrogen", "Oxygen",
+                                "Sulphur", "C13",      "S34"};
+    const double chonsMasses[] = {12,          1.007825032,    14.003074005, 15.994914622,
+                                  31.97207069, 13.00335483507, 33.967867004};
     const int chonsMax[] = {-1, -1, 5, 10, 3, 2, 2};
     for (std::size_t i = 0; i < 7; ++i) {
         EXPECT_STREQ(chons.entries[i].name, chonsNames[i]);

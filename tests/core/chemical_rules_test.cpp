@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(RealMolecules, KnownCompositions,
                                            RuleCase{"C5[13C]H12O6", 0, 0}, // glucose with one 13C
                                            RuleCase{"C6H11[2H]O6", 0, 0},  // glucose with one 2H
                                            RuleCase{"C6H12I2", 0, 0}),
-    molvex::testing::PrintedName());    // a diiodohexane
+                         molvex::testing::PrintedName()); // a diiodohexane
 
 // SENIOR and LEWIS on compositions that cannot be molecules, and on ions.
 INSTANTIATE_TEST_SUITE_P(
@@ -87,15 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
 // perfluorinated acids, and inorganics, which the ratios to carbon do not
 // judge.
 INSTANTIATE_TEST_SUITE_P(HalogenatedAndInorganic, KnownCompositions,
-                         ::testing::Values(RuleCase{"C6Cl6", 0, 0},      // hexachlorobenzene
-                                           RuleCase{"C10Cl12", 0, 0},    // mirex
-                                           RuleCase{"C11HF21O2", 0, 0},  // perfluoroundecanoic acid
-                                           RuleCase{"C8HF17O3S", 0, 0},  // PFOS
-                                           RuleCase{"C14H9Cl5", 0, 0},   // DDT
-                                           RuleCase{"H2O", 0, 0},        // water
-                                           RuleCase{"H3NO3S", 0, 0},     // sulfamic acid
-                                           RuleCase{"H3O4P", 0, 0},      // phosphoric acid
-                                           RuleCase{"ClH", 0, 0}),       // hydrogen chloride
+                         ::testing::Values(RuleCase{"C6Cl6", 0, 0},     // hexachlorobenzene
+                                           RuleCase{"C10Cl12", 0, 0},   // mirex
+                                           RuleCase{"C11HF21O2", 0, 0}, // perfluoroundecanoic acid
+                                           RuleCase{"C8HF17O3S", 0, 0}, // PFOS
+                                           RuleCase{"C14H9Cl5", 0, 0},  // DDT
+                                           RuleCase{"H2O", 0, 0},       // water
+                                           RuleCase{"H3NO3S", 0, 0},    // sulfamic acid
+                                           RuleCase{"H3O4P", 0, 0},     // phosphoric acid
+                                           RuleCase{"ClH", 0, 0}),      // hydrogen chloride
                          molvex::testing::PrintedName());
 
 TEST(ChemicalRules, CarbonMonoxideFailsSeniorMaxValence) {
@@ -132,23 +132,23 @@ TEST_P(RuleLimits, HoldAtTheLimitAndFailJustBeyond) {
     EXPECT_EQ((judge(c.formula) & c.rule) != 0, c.fails) << describeFailedRules(judge(c.formula));
 }
 
-INSTANTIATE_TEST_SUITE_P(HydrogenCarbon, RuleLimits,
-                         ::testing::Values(LimitCase{"C10H", RULE_HYDROGEN_CARBON, false}, // 0.1
-                                           LimitCase{"C11H", RULE_HYDROGEN_CARBON, true},
-                                           LimitCase{"C20H2", RULE_HYDROGEN_CARBON, false},
-                                           LimitCase{"C21H2", RULE_HYDROGEN_CARBON, true},
-                                           LimitCase{"CH6", RULE_HYDROGEN_CARBON, false}, // 6
-                                           LimitCase{"CH7", RULE_HYDROGEN_CARBON, true},
-                                           LimitCase{"C2H12", RULE_HYDROGEN_CARBON, false},
-                                           LimitCase{"C2H13", RULE_HYDROGEN_CARBON, true},
-                                           LimitCase{"C10", RULE_HYDROGEN_CARBON, true},
-                                           LimitCase{"H2O", RULE_HYDROGEN_CARBON,
-                                                     false}, // no carbon: not judged
-                                           LimitCase{"C6Cl6", RULE_HYDROGEN_CARBON, false}, // Cl as H
-                                           LimitCase{"C11F", RULE_HYDROGEN_CARBON, true},
-                                           LimitCase{"C5[13C]5H", RULE_HYDROGEN_CARBON, false},
-                                           LimitCase{"C5[13C]6H", RULE_HYDROGEN_CARBON, true},
-                                           LimitCase{"C10[2H]", RULE_HYDROGEN_CARBON, false}),
+INSTANTIATE_TEST_SUITE_P(
+    HydrogenCarbon, RuleLimits,
+    ::testing::Values(LimitCase{"C10H", RULE_HYDROGEN_CARBON, false}, // 0.1
+                      LimitCase{"C11H", RULE_HYDROGEN_CARBON, true},
+                      LimitCase{"C20H2", RULE_HYDROGEN_CARBON, false},
+                      LimitCase{"C21H2", RULE_HYDROGEN_CARBON, true},
+                      LimitCase{"CH6", RULE_HYDROGEN_CARBON, false}, // 6
+                      LimitCase{"CH7", RULE_HYDROGEN_CARBON, true},
+                      LimitCase{"C2H12", RULE_HYDROGEN_CARBON, false},
+                      LimitCase{"C2H13", RULE_HYDROGEN_CARBON, true},
+                      LimitCase{"C10", RULE_HYDROGEN_CARBON, true},
+                      LimitCase{"H2O", RULE_HYDROGEN_CARBON, false},   // no carbon: not judged
+                      LimitCase{"C6Cl6", RULE_HYDROGEN_CARBON, false}, // Cl as H
+                      LimitCase{"C11F", RULE_HYDROGEN_CARBON, true},
+                      LimitCase{"C5[13C]5H", RULE_HYDROGEN_CARBON, false},
+                      LimitCase{"C5[13C]6H", RULE_HYDROGEN_CARBON, true},
+                      LimitCase{"C10[2H]", RULE_HYDROGEN_CARBON, false}),
     molvex::testing::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(HeteroatomCarbon, RuleLimits,
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(HeteroatomCarbon, RuleLimits,
                                            LimitCase{"C2H4Si3", RULE_HETEROATOM_CARBON, true},
                                            LimitCase{"C[13C]H4Si2", RULE_HETEROATOM_CARBON, false},
                                            LimitCase{"C2H4I9", RULE_HETEROATOM_CARBON, false}),
-    molvex::testing::PrintedName());
+                         molvex::testing::PrintedName());
 
 // The multi-element counts. Each rule applies only when all its elements
 // occur more often than its threshold; the rules with P and S all > 1 bind
@@ -239,9 +239,9 @@ TEST(ChemicalRules, RowsOfASearchAreJudgedOnAllCoresInOrder) {
 TEST(ChemicalRules, TheSeniorSetChecksTheValenceRulesOnly) {
     ChemicalRules rules = prepareChemicalRules(organic().columns);
     rules.checked = SENIOR_RULES;
-    EXPECT_TRUE(passesChemicalRules(rules, countsOf(organic(), "C21H2"), 0));  // H/C below 0.1
+    EXPECT_TRUE(passesChemicalRules(rules, countsOf(organic(), "C21H2"), 0));   // H/C below 0.1
     EXPECT_TRUE(passesChemicalRules(rules, countsOf(organic(), "C2H2N10"), 0)); // N/C 5
-    EXPECT_FALSE(passesChemicalRules(rules, countsOf(organic(), "C2H5"), 0));  // LEWIS
+    EXPECT_FALSE(passesChemicalRules(rules, countsOf(organic(), "C2H5"), 0));   // LEWIS
     rules.checked = ALL_CHEMICAL_RULES;
     EXPECT_FALSE(passesChemicalRules(rules, countsOf(organic(), "C21H2"), 0));
     EXPECT_FALSE(passesChemicalRules(rules, countsOf(organic(), "C2H2N10"), 0));

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, RowNames,
                                            NameCase{"C13", "C", 13}, NameCase{"S34", "S", 34},
                                            NameCase{"37Cl", "Cl", 37}, NameCase{"2H", "H", 2},
                                            NameCase{"Dye", "", 0}, NameCase{"carbon", "", 0}),
-    molvex::testing::PrintedName());
+                         molvex::testing::PrintedName());
 
 } // namespace
 } // namespace molvex

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Isotopes, HandDerivedRatios,
                              // Isotopes and custom elements add no peaks of their own.
                              RatioCase{"[13C]60", 0, 1.0, 0.0},
                              RatioCase{"C60[13C]3{X}2", 1, 60 * kC, 60 * kAbundanceTolerance}),
-    molvex::testing::PrintedName());
+                         molvex::testing::PrintedName());
 
 TEST(IsotopePattern, CarbonHasIsoSpecsMassesAndAbundances) {
     const TestColumns columns = makeColumns({"C"});

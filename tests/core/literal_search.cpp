@@ -59,7 +59,8 @@ struct Literal {
         long long c0 = static_cast<long long>(std::floor(d / w));
         if (c0 < 0)
             c0 = c0 + 1;
-        double F = z != 0 ? Rp + static_cast<double>(c0) * m0 / a : Rp + static_cast<double>(c0) * m0;
+        double F =
+            z != 0 ? Rp + static_cast<double>(c0) * m0 / a : Rp + static_cast<double>(c0) * m0;
         bool accept = std::fabs(F - M) < tol && in[0].min <= c0 && c0 <= in[0].max;
         if (!accept) {
             c0 = c0 + 1;
@@ -79,8 +80,9 @@ struct Literal {
         out[0].count = static_cast<int>(c0);
         double sum = 0.0;
         for (int k = 0; k < n; ++k) {
-            const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(
-                static_cast<std::int64_t>(out[k].count) * (static_cast<std::int64_t>(out[k].valence) - 2)));
+            const auto product = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(static_cast<std::int64_t>(out[k].count) *
+                                           (static_cast<std::int64_t>(out[k].valence) - 2)));
             sum = sum + product;
         }
         const double D = (2 + sum) / 2 + static_cast<double>(z) / 2;
@@ -128,8 +130,8 @@ ResultTable literalSearch(const std::vector<ElementRow>& rows, const SearchSetti
     ResultTable found;
     const int n = static_cast<int>(rows.size());
     found.elementCount = n;
-    Literal literal{prepared.out.data(), prepared.in.data(), n, settings.massMz,
-                    settings.tolerancePpm, settings, found};
+    Literal literal{prepared.out.data(),   prepared.in.data(), n,    settings.massMz,
+                    settings.tolerancePpm, settings,           found};
     if (n == 1)
         literal.OUT(settings.charge);
     else
@@ -139,11 +141,14 @@ ResultTable literalSearch(const std::vector<ElementRow>& rows, const SearchSetti
     table.elementCount = n;
     const std::size_t count = found.rowCount();
     for (std::size_t r = count; r-- > 0;) {
-        table.numbers.insert(table.numbers.end(), found.numbers.begin() + static_cast<std::ptrdiff_t>(4 * r),
+        table.numbers.insert(table.numbers.end(),
+                             found.numbers.begin() + static_cast<std::ptrdiff_t>(4 * r),
                              found.numbers.begin() + static_cast<std::ptrdiff_t>(4 * r + 4));
         table.counts.insert(table.counts.end(),
-                            found.counts.begin() + static_cast<std::ptrdiff_t>(r * static_cast<std::size_t>(n)),
-                            found.counts.begin() + static_cast<std::ptrdiff_t>((r + 1) * static_cast<std::size_t>(n)));
+                            found.counts.begin() +
+                                static_cast<std::ptrdiff_t>(r * static_cast<std::size_t>(n)),
+                            found.counts.begin() +
+                                static_cast<std::ptrdiff_t>((r + 1) * static_cast<std::size_t>(n)));
     }
     return table;
 }

@@ -61,7 +61,10 @@ TEST(FragmentAnnotation, ExplainsEachPeakByTheFormulaWorkedOutByHand) {
     const struct {
         double mz;
         const char* formula; // "" for the precursor, explained by the ion itself
-    } expected[] = {{120.08078, "[C8H10N]+"}, {166.08626, ""}, {103.05423, "[C8H7]+"}, {149.05971, "[C9H9O2]+"}};
+    } expected[] = {{120.08078, "[C8H10N]+"},
+                    {166.08626, ""},
+                    {103.05423, "[C8H7]+"},
+                    {149.05971, "[C9H9O2]+"}};
     for (std::size_t p = 0; p < annotation.peaks.size(); ++p) { // most intense first
         SCOPED_TRACE(expected[p].mz);
         EXPECT_DOUBLE_EQ(annotation.peaks[p].mz, expected[p].mz);
@@ -100,13 +103,13 @@ TEST(FragmentAnnotation, OnlyFormulasWithinTheCandidatesCountsExplain) {
 
 TEST(FragmentPeaks, IsotopesNoiseAndPeaksAboveThePrecursorDoNotCount) {
     const std::vector<Peak> peaks = {
-        {120.08078, 100},  // counts
-        {121.08414, 9},    // its 13C isotope: does not count
-        {91.05423, 0.3},   // below 0.5 % of the largest: noise
-        {150.0, 30},       // counts
-        {166.08626, 40},   // the precursor
-        {167.08962, 4},    // the precursor's 13C isotope
-        {180.0, 50},       // above the precursor's window
+        {120.08078, 100}, // counts
+        {121.08414, 9},   // its 13C isotope: does not count
+        {91.05423, 0.3},  // below 0.5 % of the largest: noise
+        {150.0, 30},      // counts
+        {166.08626, 40},  // the precursor
+        {167.08962, 4},   // the precursor's 13C isotope
+        {180.0, 50},      // above the precursor's window
     };
     const std::vector<FragmentPeak> kept = prepareFragmentPeaks(peaks, 166.08626, 1, {});
     std::vector<double> mz;
@@ -129,15 +132,15 @@ TEST(FormulaPrior, PlainOrganicFormulasBeforeDecoys) {
                                           rowOf("P"), rowOf("S"), rowOf("Cl")};
     const FormulaPriorColumns prior = prepareFormulaPrior(columnElements(rows));
     auto of = [&](std::vector<std::int32_t> counts) { return formulaPrior(prior, counts); };
-    EXPECT_EQ(of({6, 12, 0, 6, 0, 0, 0}), 0.0);       // glucose
-    EXPECT_EQ(of({9, 11, 1, 2, 0, 0, 0}), 0.0);       // phenylalanine
+    EXPECT_EQ(of({6, 12, 0, 6, 0, 0, 0}), 0.0); // glucose
+    EXPECT_EQ(of({9, 11, 1, 2, 0, 0, 0}), 0.0); // phenylalanine
     // hexachlorobenzene: Cl/C 1, a little beyond the common range (0.8)
     EXPECT_GT(of({6, 0, 0, 0, 0, 0, 6}), -1.0);
-    EXPECT_LT(of({5, 11, 1, 4, 1, 0, 0}), 0.0);       // one P
+    EXPECT_LT(of({5, 11, 1, 4, 1, 0, 0}), 0.0); // one P
     EXPECT_LT(of({3, 9, 0, 2, 1, 1, 0}), of({5, 11, 1, 4, 1, 0, 0}));
     EXPECT_LT(of({2, 11, 7, 0, 0, 1, 0}), of({9, 11, 1, 2, 0, 0, 0})); // N7 in C2
-    EXPECT_LT(of({1, 0, 0, 4, 0, 0, 0}), -3.0);       // O/C 4, beyond the extended range
-    EXPECT_LT(of({2, 8, 0, 0, 0, 0, 0}), -4.0);       // RDBE below 0
+    EXPECT_LT(of({1, 0, 0, 4, 0, 0, 0}), -3.0); // O/C 4, beyond the extended range
+    EXPECT_LT(of({2, 8, 0, 0, 0, 0, 0}), -4.0); // RDBE below 0
 }
 
 TEST(Probabilities, SumToOneAndKeepTheScoresOrder) {
@@ -149,7 +152,8 @@ TEST(Probabilities, SumToOneAndKeepTheScoresOrder) {
     EXPECT_GT(p[4], p[1]);
     EXPECT_GT(p[1], p[2]);
     // A softmax at the temperature: two scores T ln 2 apart, one twice the other.
-    const std::vector<double> two = probabilities(std::vector<double>{PROBABILITY_TEMPERATURE * std::log(2.0), 0.0});
+    const std::vector<double> two =
+        probabilities(std::vector<double>{PROBABILITY_TEMPERATURE * std::log(2.0), 0.0});
     EXPECT_NEAR(two[0], 2.0 / 3.0, 1e-12);
     EXPECT_TRUE(probabilities(std::vector<double>{}).empty());
     // Far apart scores neither overflow nor lose the order.

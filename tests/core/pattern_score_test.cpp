@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{180.0634, 100}, {181.0667, 0}},
                   ""},
         ParseCase{"a byte-order mark, lone carriage returns",
-                  "\xEF\xBB\xBF" "296.024 100\r297.03 5\r\r298.02\t1",
+                  "\xEF\xBB\xBF"
+                  "296.024 100\r297.03 5\r\r298.02\t1",
                   {{296.024, 100}, {297.03, 5}, {298.02, 1}},
                   ""},
         ParseCase{"later peaks in any order",
@@ -131,11 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "296.024 100\r297.03 x\r",
                   {},
                   "Line 2: the intensity \"x\" is not a number."},
-        ParseCase{"a long field quoted in part",
-                  "296.024 1000000000000000000000000000000000000000000000000000000000000000000000abc\n",
-                  {},
-                  "Line 1: the intensity \"100000000000000000000000000000000000000000000000000000000...\" "
-                  "is not a number."}),
+        ParseCase{
+            "a long field quoted in part",
+            "296.024 1000000000000000000000000000000000000000000000000000000000000000000000abc\n",
+            {},
+            "Line 1: the intensity "
+            "\"100000000000000000000000000000000000000000000000000000000...\" "
+            "is not a number."}),
     molvex::testing::PrintedName());
 
 TEST(MeasuredPeaks, CheckNamesPeaksByNumber) {
@@ -151,7 +154,8 @@ TEST(MeasuredPeaks, CheckNamesPeaksByNumber) {
 TEST(MeasuredPeaks, ALongListIsCheckedWholeAndItsFirstRepeatNamed) {
     std::vector<IsotopePeak> peaks;
     for (std::int64_t i = 0; i < 300000; ++i) // every m/z from 100 to 399.999 once, shuffled
-        peaks.push_back({100.0 + 0.001 * static_cast<double>((i * 7919) % 300000), i == 0 ? 100.0 : 1.0});
+        peaks.push_back(
+            {100.0 + 0.001 * static_cast<double>((i * 7919) % 300000), i == 0 ? 100.0 : 1.0});
     ASSERT_EQ(peaks[0].mz, 100.0);
     EXPECT_EQ(checkMeasuredPeaks(peaks), "");
     peaks.push_back({100.0 + 0.001 * 264, 2.0}); // the m/z of an earlier peak
@@ -348,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Compounds, KnownCompoundRanking,
                                            KnownCompound{"glucose", "C6H12O6", 0},
                                            KnownCompound{"tryptophan", "C11H12N2O2", 0},
                                            KnownCompound{"reserpine [M+H]+", "C33H41N2O9", 1}),
-    molvex::testing::PrintedName());
+                         molvex::testing::PrintedName());
 
 // ---- The bound and the batch ----
 

@@ -19,8 +19,9 @@ ElementRow element(const char* symbol, int min, int max) {
     return {entry->name, entry->valence, entry->exactMassU, min, max};
 }
 
-const std::vector<ElementRow> kRows = {element("C", 0, 60), element("H", 0, 120), element("N", 0, 12),
-                                       element("O", 0, 20), element("S", 0, 3)};
+const std::vector<ElementRow> kRows = {element("C", 0, 60), element("H", 0, 120),
+                                       element("N", 0, 12), element("O", 0, 20),
+                                       element("S", 0, 3)};
 
 SearchSettings at(double mass) {
     SearchSettings s;

@@ -21,10 +21,11 @@ namespace {
 
 std::vector<ElementRow> elementPool() {
     std::vector<ElementRow> pool;
-    for (const char* symbol : {"C", "H", "N", "O", "S", "P", "F", "Cl", "Br", "Si", "Na", "K", "I", "B",
-                               "He", "Fe", "Se"})
+    for (const char* symbol : {"C", "H", "N", "O", "S", "P", "F", "Cl", "Br", "Si", "Na", "K", "I",
+                               "B", "He", "Fe", "Se"})
         if (const PeriodicEntry* entry = findCatalogueElement(symbol))
-            pool.push_back({entry->name, entry->valence == -1 ? 2 : entry->valence, entry->exactMassU, 0, -1});
+            pool.push_back(
+                {entry->name, entry->valence == -1 ? 2 : entry->valence, entry->exactMassU, 0, -1});
     for (const CommonIsotope& isotope : commonIsotopes())
         pool.push_back({isotope.name, isotope.valence, isotope.exactMassU, 0, -1});
     return pool;
@@ -36,9 +37,9 @@ struct RandomCase {
     std::string describe() const {
         std::ostringstream text;
         text.precision(17);
-        text << "M=" << settings.massMz << " p=" << settings.tolerancePpm << " z=" << settings.charge
-             << " maxDbe=" << settings.maxDbe << " radicals=" << settings.allowRadicals
-             << " all=" << settings.showAll << " rows:";
+        text << "M=" << settings.massMz << " p=" << settings.tolerancePpm
+             << " z=" << settings.charge << " maxDbe=" << settings.maxDbe
+             << " radicals=" << settings.allowRadicals << " all=" << settings.showAll << " rows:";
         for (const ElementRow& row : rows)
             text << " " << row.name << "[" << row.min << "," << row.max << "]v" << row.valence;
         return text.str();
@@ -52,15 +53,16 @@ void limitWork(RandomCase& c, std::mt19937& random, double budget) {
         std::vector<std::size_t> order(c.rows.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](auto x, auto y) { return c.rows[x].exactMassU < c.rows[y].exactMassU; });
+        std::stable_sort(order.begin(), order.end(), [&](auto x, auto y) {
+            return c.rows[x].exactMassU < c.rows[y].exactMassU;
+        });
         double product = 1;
         std::size_t widest = order.size() > 1 ? order[1] : order[0];
         double widestRange = -1;
         for (std::size_t i = 1; i < order.size(); ++i) {
             ElementRow& row = c.rows[order[i]];
-            const int max = row.max < 0 ? automaticMaximum(s.massMz, s.tolerancePpm, s.charge, row.exactMassU,
-                                                           s.toleranceU)
+            const int max = row.max < 0 ? automaticMaximum(s.massMz, s.tolerancePpm, s.charge,
+                                                           row.exactMassU, s.toleranceU)
                                         : row.max;
             const double range = std::max(1.0, static_cast<double>(max - row.min + 1));
             product *= range;
@@ -78,15 +80,20 @@ void limitWork(RandomCase& c, std::mt19937& random, double budget) {
 }
 
 RandomCase randomCase(std::mt19937& random, const std::vector<ElementRow>& pool) {
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
     auto chance = [&](double p) { return uniform(0, 1) < p; };
-    auto integer = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto integer = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
     RandomCase c;
     std::vector<ElementRow> shuffled = pool;
     std::shuffle(shuffled.begin(), shuffled.end(), random);
     const int n = integer(2, 8);
     c.rows.assign(shuffled.begin(), shuffled.begin() + n);
-    const bool wide = chance(0.12); // tolerances near the lightest mass: the second candidate matters
+    const bool wide =
+        chance(0.12); // tolerances near the lightest mass: the second candidate matters
     c.settings.massMz = wide ? uniform(50, 300) : uniform(50, 1500);
     c.settings.tolerancePpm = wide ? uniform(1000, 20000) : uniform(0.5, 20);
     c.settings.charge = integer(-3, 3);
@@ -108,7 +115,8 @@ RandomCase randomCase(std::mt19937& random, const std::vector<ElementRow>& pool)
     return c;
 }
 
-void expectSameRows(const ResultTable& fast, const ResultTable& literal, const std::string& context) {
+void expectSameRows(const ResultTable& fast, const ResultTable& literal,
+                    const std::string& context) {
     ASSERT_EQ(fast.rowCount(), literal.rowCount()) << context;
     ASSERT_EQ(fast.elementCount, literal.elementCount);
     for (std::size_t i = 0; i < fast.numbers.size(); ++i)
@@ -127,10 +135,12 @@ TEST(SearchDifferential, SameRowsInTheSameOrderAsTheLiteralEnumeration) {
         const ResultTable literal = testing::literalSearch(c.rows, c.settings);
         expectSameRows(runSearch(c.rows, c.settings, {1, nullptr, {}}), literal, context);
         if (seed % 5 == 0)
-            expectSameRows(runSearch(c.rows, c.settings, {3, nullptr, {}}), literal, context + " (3 threads)");
+            expectSameRows(runSearch(c.rows, c.settings, {3, nullptr, {}}), literal,
+                           context + " (3 threads)");
         SearchOptions walkOnly{1, nullptr, {}};
         walkOnly.innerTableLimit = seed % 2 == 0 ? 0 : 64; // every level walked, or a small table
-        expectSameRows(runSearch(c.rows, c.settings, walkOnly), literal, context + " (table limit)");
+        expectSameRows(runSearch(c.rows, c.settings, walkOnly), literal,
+                       context + " (table limit)");
         totalRows += literal.rowCount();
         casesWithRows += literal.rowCount() != 0;
     }
@@ -162,7 +172,8 @@ TEST(SearchDifferential, AbsoluteWindowsGiveTheLiteralEnumerationsRows) {
         limitWork(c, random, 2e5);
         std::ostringstream context;
         context.precision(17);
-        context << "seed " << seed << " toleranceU=" << c.settings.toleranceU << " " << c.describe();
+        context << "seed " << seed << " toleranceU=" << c.settings.toleranceU << " "
+                << c.describe();
         const ResultTable fast = runSearch(c.rows, c.settings, {1, nullptr, {}});
         expectSameRows(fast, testing::literalSearch(c.rows, c.settings), context.str());
         if (kind == 1) {
@@ -215,7 +226,8 @@ TEST(SearchDifferential, OutputDoesNotDependOnTheThreadCount) {
     const ResultTable one = runSearch(rows, s, {1, nullptr, {}});
     ASSERT_GT(one.rowCount(), 50000u);
     for (unsigned threads : {2u, 7u, 16u})
-        expectSameRows(runSearch(rows, s, {threads, nullptr, {}}), one, std::to_string(threads) + " threads");
+        expectSameRows(runSearch(rows, s, {threads, nullptr, {}}), one,
+                       std::to_string(threads) + " threads");
 }
 
 // The parts streamSearch (or a batch's stream) hands its sink, and whether
@@ -235,7 +247,8 @@ template <class Stream> StreamedParts collectParts(Stream&& stream) {
     return streamed;
 }
 
-void expectSameParts(const StreamedParts& batch, const StreamedParts& own, const std::string& context) {
+void expectSameParts(const StreamedParts& batch, const StreamedParts& own,
+                     const std::string& context) {
     ASSERT_EQ(batch.budgetExceeded, own.budgetExceeded) << context;
     ASSERT_EQ(batch.parts.size(), own.parts.size()) << context;
     for (std::size_t i = 0; i < own.parts.size(); ++i)
@@ -265,7 +278,9 @@ TEST(SearchDifferential, BatchGivesEveryMassTheRowsOfItsOwnSearch) {
         const SearchBatch batch(c.rows, largest, searches, batchOptions);
         std::vector<SearchSettings> queries;
         queries.push_back(largest);
-        auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+        auto uniform = [&](double lo, double hi) {
+            return std::uniform_real_distribution<double>(lo, hi)(random);
+        };
         for (int i = 0; i < 6; ++i) {
             SearchSettings s = largest;
             s.massMz = largest.massMz * uniform(0.25, 1.0);
@@ -281,22 +296,23 @@ TEST(SearchDifferential, BatchGivesEveryMassTheRowsOfItsOwnSearch) {
         for (std::size_t q = 0; q < queries.size(); ++q) {
             RandomCase one = c;
             one.settings = queries[q];
-            const std::string context = "seed " + std::to_string(seed) + " query " + std::to_string(q) +
-                                        ": " + one.describe();
+            const std::string context = "seed " + std::to_string(seed) + " query " +
+                                        std::to_string(q) + ": " + one.describe();
             ASSERT_EQ(validateSearch(c.rows, queries[q]), "") << context;
             const ResultTable own = runSearch(c.rows, queries[q], {1, nullptr, {}});
             expectSameRows(batch.search(queries[q], {1, nullptr, {}}), own, context);
             if (seed % 5 == 0 && q == 1)
-                expectSameRows(batch.search(queries[q], {3, nullptr, {}}), own, context + " (3 threads)");
+                expectSameRows(batch.search(queries[q], {3, nullptr, {}}), own,
+                               context + " (3 threads)");
             if (q == 2 && own.rowCount() > 1) {
                 // A budget below the rows: the same parts, or the same stop.
                 SearchOptions budget{1, nullptr, {}};
                 budget.maxRows = std::max<std::size_t>(1, own.rowCount() / 3);
-                expectSameParts(collectParts([&](const auto& sink) { batch.stream(queries[q], budget, sink); }),
-                                collectParts([&](const auto& sink) {
-                                    streamSearch(c.rows, queries[q], budget, sink);
-                                }),
-                                context + " (streamed, budget " + std::to_string(budget.maxRows) + ")");
+                expectSameParts(
+                    collectParts([&](const auto& sink) { batch.stream(queries[q], budget, sink); }),
+                    collectParts(
+                        [&](const auto& sink) { streamSearch(c.rows, queries[q], budget, sink); }),
+                    context + " (streamed, budget " + std::to_string(budget.maxRows) + ")");
             }
             totalRows += own.rowCount();
             casesWithRows += own.rowCount() != 0;
@@ -305,7 +321,6 @@ TEST(SearchDifferential, BatchGivesEveryMassTheRowsOfItsOwnSearch) {
     EXPECT_GT(casesWithRows, 1000u);
     EXPECT_GT(totalRows, 300000u);
 }
-
 
 // The parts joined, and whether the stream stopped at the budget.
 struct JoinedStream {
@@ -330,7 +345,8 @@ class JoiningSink final : public StreamSink {
         EXPECT_EQ(part.elementCount, elementCount_);
         EXPECT_GT(part.rowCount(), 0u) << "an empty part";
         const auto at = tasks_.find(task);
-        ASSERT_TRUE(at != tasks_.end() && !at->second.ended) << "rows of task " << task << " outside it";
+        ASSERT_TRUE(at != tasks_.end() && !at->second.ended)
+            << "rows of task " << task << " outside it";
         at->second.parts.push_back(part);
     }
     void end(std::size_t task, bool complete) override {
@@ -351,8 +367,10 @@ class JoiningSink final : public StreamSink {
                 break; // after an incomplete task: tasks that began while it stopped
             for (const ResultTable& part : state.parts) {
                 joined.partRows.push_back(part.rowCount());
-                joined.rows.numbers.insert(joined.rows.numbers.end(), part.numbers.begin(), part.numbers.end());
-                joined.rows.counts.insert(joined.rows.counts.end(), part.counts.begin(), part.counts.end());
+                joined.rows.numbers.insert(joined.rows.numbers.end(), part.numbers.begin(),
+                                           part.numbers.end());
+                joined.rows.counts.insert(joined.rows.counts.end(), part.counts.begin(),
+                                          part.counts.end());
             }
             if (!state.complete)
                 break;
@@ -393,8 +411,10 @@ JoinedStream joinCut(int elementCount, const RandomCase& c, const SearchOptions&
     try {
         streamSearch(c.rows, c.settings, options, [&](const ResultTable& part) {
             joined.partRows.push_back(part.rowCount());
-            joined.rows.numbers.insert(joined.rows.numbers.end(), part.numbers.begin(), part.numbers.end());
-            joined.rows.counts.insert(joined.rows.counts.end(), part.counts.begin(), part.counts.end());
+            joined.rows.numbers.insert(joined.rows.numbers.end(), part.numbers.begin(),
+                                       part.numbers.end());
+            joined.rows.counts.insert(joined.rows.counts.end(), part.counts.begin(),
+                                      part.counts.end());
         });
     } catch (const RowBudgetExceeded&) {
         joined.budgetExceeded = true;
@@ -415,12 +435,14 @@ TEST(SearchDifferential, PartsStreamedAsFoundJoinToTheSearchsRows) {
         const std::string context = "seed " + std::to_string(seed) + ": " + c.describe();
         ASSERT_EQ(validateSearch(c.rows, c.settings), "") << context;
         const ResultTable whole = runSearch(c.rows, c.settings, {1, nullptr, {}});
-        const int width = whole.elementCount == 0 ? static_cast<int>(c.rows.size()) : whole.elementCount;
+        const int width =
+            whole.elementCount == 0 ? static_cast<int>(c.rows.size()) : whole.elementCount;
         const unsigned threadChoices[] = {1, 2, 3, 8, 16};
         const unsigned threads = threadChoices[seed % 5];
         SearchOptions options{threads, nullptr, {}};
         options.innerTableLimit = seed % 7 == 3 ? 0 : seed % 7 == 5 ? 64 : 262144;
-        const std::string with = context + " (" + std::to_string(threads) + " threads, table limit " +
+        const std::string with = context + " (" + std::to_string(threads) +
+                                 " threads, table limit " +
                                  std::to_string(options.innerTableLimit) + ")";
         const JoinedStream own = joinStream(width, [&](StreamSink& sink) {
             return streamSearchAsFound(c.rows, c.settings, options, sink);
@@ -434,9 +456,8 @@ TEST(SearchDifferential, PartsStreamedAsFoundJoinToTheSearchsRows) {
             lighter.massMz *= 0.8;
             for (const SearchSettings& s : {c.settings, lighter}) {
                 const ResultTable expected = runSearch(c.rows, s, {1, nullptr, {}});
-                const JoinedStream shared = joinStream(width, [&](StreamSink& sink) {
-                    return batch.streamAsFound(s, options, sink);
-                });
+                const JoinedStream shared = joinStream(
+                    width, [&](StreamSink& sink) { return batch.streamAsFound(s, options, sink); });
                 ASSERT_FALSE(shared.budgetExceeded) << with << " (batch)";
                 expectSameRows(shared.rows, expected, with + " (batch)");
             }
@@ -506,7 +527,10 @@ TEST(SearchDifferential, StreamAsFoundHoldsOneTaskPerThread) {
     struct Failing final : StreamSink {
         std::mutex mutex;
         std::size_t parts = 0, begun = 0, ended = 0, incomplete = 0;
-        void begin(std::size_t) override { const std::lock_guard lock(mutex); ++begun; }
+        void begin(std::size_t) override {
+            const std::lock_guard lock(mutex);
+            ++begun;
+        }
         void rows(std::size_t, const ResultTable&) override {
             const std::lock_guard lock(mutex);
             if (++parts == 3)
@@ -535,7 +559,8 @@ TEST(SearchDifferential, StreamAsFoundHoldsOneTaskPerThread) {
         }
         void end(std::size_t, bool) override { ++ended; }
     } cancelling;
-    const StreamReport report = streamSearchAsFound(rows, s, {8, &cancelling.cancel, {}}, cancelling);
+    const StreamReport report =
+        streamSearchAsFound(rows, s, {8, &cancelling.cancel, {}}, cancelling);
     EXPECT_GE(cancelling.parts.load(), 1u);
     EXPECT_LE(cancelling.parts.load(), 8u);
     EXPECT_EQ(cancelling.ended.load(), cancelling.begun.load());
@@ -546,7 +571,8 @@ std::vector<double> spreadMasses(double from, double to, int count, unsigned see
     std::mt19937 random(seed);
     std::vector<double> masses;
     for (int i = 0; i < count; ++i)
-        masses.push_back(std::round(std::uniform_real_distribution<double>(from, to)(random) * 1e4) / 1e4);
+        masses.push_back(
+            std::round(std::uniform_real_distribution<double>(from, to)(random) * 1e4) / 1e4);
     return masses;
 }
 
@@ -573,8 +599,9 @@ TEST(SearchDifferential, BatchesOfPresetAndAutomaticElementsGiveEachMassItsRows)
         SearchSettings settings;
         std::vector<double> masses;
     };
-    const Batch batches[] = {{"PFAS Extended", pfas, pfasSettings, spreadMasses(300, 1000, 40, 7)},
-                             {"CHNOPS automatic", chnops, chnopsSettings, spreadMasses(200, 700, 30, 8)}};
+    const Batch batches[] = {
+        {"PFAS Extended", pfas, pfasSettings, spreadMasses(300, 1000, 40, 7)},
+        {"CHNOPS automatic", chnops, chnopsSettings, spreadMasses(200, 700, 30, 8)}};
     for (const Batch& b : batches) {
         SearchSettings largest = b.settings;
         largest.massMz = *std::max_element(b.masses.begin(), b.masses.end());
@@ -584,7 +611,8 @@ TEST(SearchDifferential, BatchesOfPresetAndAutomaticElementsGiveEachMassItsRows)
             SearchSettings s = b.settings;
             s.massMz = mass;
             const ResultTable own = runSearch(b.rows, s, {1, nullptr, {}});
-            expectSameRows(batch.search(s, {1, nullptr, {}}), own, std::string(b.name) + " at " + std::to_string(mass));
+            expectSameRows(batch.search(s, {1, nullptr, {}}), own,
+                           std::string(b.name) + " at " + std::to_string(mass));
             rows += own.rowCount();
         }
         EXPECT_GT(rows, 200u) << b.name;
@@ -611,7 +639,8 @@ TEST(SearchDifferential, CompleteSearchesTryEveryLightestCountInTheWindow) {
         double lightest = c.rows.front().exactMassU;
         for (const ElementRow& row : c.rows)
             lightest = std::min(lightest, row.exactMassU);
-        const double step = c.settings.charge != 0 ? lightest / std::abs(c.settings.charge) : lightest;
+        const double step =
+            c.settings.charge != 0 ? lightest / std::abs(c.settings.charge) : lightest;
         // Half-widths from a fifth of a step to three steps.
         c.settings.toleranceU = std::uniform_real_distribution<double>(0.2, 3.0)(random) * step;
         c.settings.toleranceU = std::min(c.settings.toleranceU, c.settings.massMz / 2);
@@ -619,7 +648,8 @@ TEST(SearchDifferential, CompleteSearchesTryEveryLightestCountInTheWindow) {
         limitWork(c, random, 2e4);
         std::ostringstream context;
         context.precision(17);
-        context << "seed " << seed << " toleranceU=" << c.settings.toleranceU << " " << c.describe();
+        context << "seed " << seed << " toleranceU=" << c.settings.toleranceU << " "
+                << c.describe();
         ASSERT_EQ(validateSearch(c.rows, c.settings), "") << context.str();
         const ResultTable literal = testing::literalSearch(c.rows, c.settings);
         const ResultTable fast = runSearch(c.rows, c.settings, {1, nullptr, {}});
@@ -629,7 +659,8 @@ TEST(SearchDifferential, CompleteSearchesTryEveryLightestCountInTheWindow) {
                            context.str() + " (3 threads)");
         if (seed % 4 == 1) {
             const SearchBatch batch(c.rows, c.settings, 2);
-            expectSameRows(batch.search(c.settings, {2, nullptr, {}}), literal, context.str() + " (batch)");
+            expectSameRows(batch.search(c.settings, {2, nullptr, {}}), literal,
+                           context.str() + " (batch)");
         }
         SearchSettings plain = c.settings;
         plain.complete = false;

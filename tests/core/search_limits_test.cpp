@@ -28,7 +28,8 @@ SearchSettings at(double massMz, double ppm, bool radicals = false, bool all = f
     return s;
 }
 
-void expectSameRows(const ResultTable& fast, const ResultTable& reference, const std::string& context) {
+void expectSameRows(const ResultTable& fast, const ResultTable& reference,
+                    const std::string& context) {
     ASSERT_EQ(fast.rowCount(), reference.rowCount()) << context;
     ASSERT_EQ(fast.elementCount, reference.elementCount) << context;
     for (std::size_t i = 0; i < fast.numbers.size(); ++i)
@@ -49,7 +50,8 @@ SearchOptions walkOnly() {
 // undefined; the rows are those of the literal enumeration (or of the plain
 // walk, where the literal one cannot hold the solved count).
 TEST(SearchLimits, ExtremeLightestElementsKeepTheArithmeticDefined) {
-    const std::vector<ElementRow> small = {element("C", 0, 12), element("H", 0, 24), element("O", 0, 6)};
+    const std::vector<ElementRow> small = {element("C", 0, 12), element("H", 0, 24),
+                                           element("O", 0, 6)};
     {
         std::vector<ElementRow> rows = small;
         rows.push_back({"Tiny", 2147483647, 1e-9, 0, -1});
@@ -61,7 +63,8 @@ TEST(SearchLimits, ExtremeLightestElementsKeepTheArithmeticDefined) {
                 ASSERT_EQ(validateSearch(rows, s), "");
                 const ResultTable literal = testing::literalSearch(rows, s);
                 total += literal.rowCount();
-                expectSameRows(runSearch(rows, s, {1, nullptr, {}}), literal, "1e-9 u, valence 2147483647");
+                expectSameRows(runSearch(rows, s, {1, nullptr, {}}), literal,
+                               "1e-9 u, valence 2147483647");
                 expectSameRows(runSearch(rows, s, {4, nullptr, {}}), literal, "1e-9 u, 4 threads");
             }
         EXPECT_GT(total, 10u);
@@ -82,17 +85,20 @@ TEST(SearchLimits, ExtremeLightestElementsKeepTheArithmeticDefined) {
 // DBE products are 32-bit: with a valence near 10^9, c (v - 2) wraps for
 // c >= 3, and the rows are still exactly those of the literal enumeration.
 TEST(SearchLimits, DbeProductsThatWrapIn32BitsAsInTheLiteralEnumeration) {
-    std::vector<ElementRow> rows = {element("C", 0, 10), element("H", 0, 24), element("O", 0, 6),
+    std::vector<ElementRow> rows = {element("C", 0, 10),
+                                    element("H", 0, 24),
+                                    element("O", 0, 6),
                                     {"Wrapper", 1000000002, 14.00307400443, 0, 6}};
     std::size_t total = 0;
     for (const double mass : {130.0, 180.0634, 212.5})
-        for (const auto& [radicals, all] : {std::pair{false, false}, {true, false}, {false, true}}) {
+        for (const auto& [radicals, all] :
+             {std::pair{false, false}, {true, false}, {false, true}}) {
             SearchSettings s = at(mass, 50, radicals, all);
             s.maxDbe = 1e10;
             const ResultTable literal = testing::literalSearch(rows, s);
             total += literal.rowCount();
-            const std::string context = "m/z " + std::to_string(mass) + (radicals ? " radicals" : "") +
-                                        (all ? " show all" : "");
+            const std::string context = "m/z " + std::to_string(mass) +
+                                        (radicals ? " radicals" : "") + (all ? " show all" : "");
             expectSameRows(runSearch(rows, s, {1, nullptr, {}}), literal, context);
             expectSameRows(runSearch(rows, s, {3, nullptr, {}}), literal, context + ", 3 threads");
             expectSameRows(runSearch(rows, s, walkOnly()), literal, context + ", walked");
@@ -104,8 +110,9 @@ TEST(SearchLimits, DbeProductsThatWrapIn32BitsAsInTheLiteralEnumeration) {
 // says so, on one thread and on several; exactly as many rows as the budget
 // are still held.
 TEST(SearchLimits, MoreRowsThanTheBudgetStopTheSearchWithAMessage) {
-    const std::vector<ElementRow> rows = {element("C", 0, 90), element("H", 0, 180), element("N", 0, 15),
-                                          element("O", 0, 30), element("S", 0, 4), element("P", 0, 4)};
+    const std::vector<ElementRow> rows = {element("C", 0, 90), element("H", 0, 180),
+                                          element("N", 0, 15), element("O", 0, 30),
+                                          element("S", 0, 4),  element("P", 0, 4)};
     const SearchSettings s = at(1200, 20);
     const std::size_t all = runSearch(rows, s).rowCount();
     ASSERT_GT(all, 2000u);
@@ -117,12 +124,14 @@ TEST(SearchLimits, MoreRowsThanTheBudgetStopTheSearchWithAMessage) {
             options.maxRows = budget;
             try {
                 runSearch(rows, s, options);
-                ADD_FAILURE() << "no stop with a budget of " << budget << " rows, " << threads << " threads";
+                ADD_FAILURE() << "no stop with a budget of " << budget << " rows, " << threads
+                              << " threads";
             } catch (const RowBudgetExceeded& stop) {
                 EXPECT_EQ(stop.budget(), budget);
-                EXPECT_EQ(std::string(stop.what()),
-                          "more than " + std::to_string(budget) +
-                              " compositions fit; narrow the elements, their maxima or the tolerance");
+                EXPECT_EQ(
+                    std::string(stop.what()),
+                    "more than " + std::to_string(budget) +
+                        " compositions fit; narrow the elements, their maxima or the tolerance");
             }
         }
     }
@@ -137,17 +146,20 @@ TEST(SearchLimits, TheDefaultBudgetIsPositiveAndShrinksWithTheElements) {
 // A window wider than the mass itself is refused; exactly 1,000,000 ppm is
 // searched.
 TEST(SearchLimits, ToleranceAboveAMillionPpmIsRefused) {
-    const std::vector<ElementRow> rows = {element("C", 0, -1), element("H", 0, -1), element("N", 0, -1),
-                                          element("O", 0, -1)};
-    const std::string refused = "the tolerance must be at most 1000000 ppm (a window as wide as the mass itself)";
+    const std::vector<ElementRow> rows = {element("C", 0, -1), element("H", 0, -1),
+                                          element("N", 0, -1), element("O", 0, -1)};
+    const std::string refused =
+        "the tolerance must be at most 1000000 ppm (a window as wide as the mass itself)";
     const struct {
         double ppm;
         bool accepted;
-    } cases[] = {{5, true}, {1000000, true}, {1000000.0000001, false}, {1e7, false}, {1e300, false},
-                 {INFINITY, false}};
+    } cases[] = {{5, true},    {1000000, true}, {1000000.0000001, false},
+                 {1e7, false}, {1e300, false},  {INFINITY, false}};
     for (const auto& c : cases)
         EXPECT_EQ(validateSearch(rows, at(100, c.ppm)), c.accepted ? "" : refused) << c.ppm;
-    EXPECT_GT(runSearch({element("C", 0, -1), element("H", 0, -1)}, at(16, 1000000, true)).rowCount(), 0u);
+    EXPECT_GT(
+        runSearch({element("C", 0, -1), element("H", 0, -1)}, at(16, 1000000, true)).rowCount(),
+        0u);
 }
 
 } // namespace
@@ -159,11 +171,13 @@ namespace {
 // Streaming gives runSearch's rows in runSearch's order, in parts of at
 // most the budget each, whatever the budget and the thread count.
 TEST(StreamSearch, PartsJoinedAreTheWholeTableWithinTheBudget) {
-    const std::vector<ElementRow> rows = {element("C", 0, 40), element("H", 0, 80), element("N", 0, 8),
-                                          element("O", 0, 16), element("S", 0, 2)};
+    const std::vector<ElementRow> rows = {element("C", 0, 40), element("H", 0, 80),
+                                          element("N", 0, 8), element("O", 0, 16),
+                                          element("S", 0, 2)};
     for (const double mass : {500.0, 550.2})
         for (const bool walkEveryLevel : {true, false})
-            for (const std::size_t budget : {std::size_t{1}, std::size_t{3}, std::size_t{40}, std::size_t{0}}) {
+            for (const std::size_t budget :
+                 {std::size_t{1}, std::size_t{3}, std::size_t{40}, std::size_t{0}}) {
                 const SearchSettings s = at(mass, 50);
                 const ResultTable whole = runSearch(rows, s);
                 ASSERT_GT(whole.rowCount(), 50u);
@@ -174,7 +188,8 @@ TEST(StreamSearch, PartsJoinedAreTheWholeTableWithinTheBudget) {
                 ResultTable joined;
                 joined.elementCount = whole.elementCount;
                 std::size_t parts = 0;
-                const std::string context = "m/z " + std::to_string(mass) + ", budget " + std::to_string(budget) +
+                const std::string context = "m/z " + std::to_string(mass) + ", budget " +
+                                            std::to_string(budget) +
                                             (walkEveryLevel ? ", every level walked" : "");
                 try {
                     streamSearch(rows, s, options, [&](const ResultTable& part) {
@@ -183,8 +198,10 @@ TEST(StreamSearch, PartsJoinedAreTheWholeTableWithinTheBudget) {
                         if (budget != 0) {
                             EXPECT_LE(part.rowCount(), budget) << context;
                         }
-                        joined.numbers.insert(joined.numbers.end(), part.numbers.begin(), part.numbers.end());
-                        joined.counts.insert(joined.counts.end(), part.counts.begin(), part.counts.end());
+                        joined.numbers.insert(joined.numbers.end(), part.numbers.begin(),
+                                              part.numbers.end());
+                        joined.counts.insert(joined.counts.end(), part.counts.begin(),
+                                             part.counts.end());
                     });
                 } catch (const RowBudgetExceeded& stop) {
                     // Only where one lookup of the inner levels holds more.
@@ -238,8 +255,8 @@ namespace {
 // ion's, are refused with a message before the search; the edges
 // themselves are searched.
 TEST(SearchLimits, MassesAndChargesBeyondSoundArithmeticAreRefused) {
-    const std::vector<ElementRow> chno = {element("C", 0, -1), element("H", 0, -1), element("N", 0, -1),
-                                          element("O", 0, -1)};
+    const std::vector<ElementRow> chno = {element("C", 0, -1), element("H", 0, -1),
+                                          element("N", 0, -1), element("O", 0, -1)};
     auto with = [](double mass, double ppm, double windowU, int charge) {
         SearchSettings s = at(mass, ppm);
         s.toleranceU = windowU;
@@ -261,8 +278,13 @@ TEST(SearchLimits, MassesAndChargesBeyondSoundArithmeticAreRefused) {
          "the measured m/z inf is above 1000000000000, the largest searched"},
         {"window 1e13 u", chno, with(100, 5, 1e13, 0),
          "the absolute window of 1e+13 u is wider than 1000000000000 u, the widest searched"},
-        {"element of 1e12 u", {element("C", 0, -1), {"Heavy", 2, 1e12, 0, 2}}, with(100, 5, 0, 0), ""},
-        {"element of 1e308 u", {element("C", 0, -1), {"Heavy", 2, 1e308, 0, 2}}, with(100, 5, 0, 0),
+        {"element of 1e12 u",
+         {element("C", 0, -1), {"Heavy", 2, 1e12, 0, 2}},
+         with(100, 5, 0, 0),
+         ""},
+        {"element of 1e308 u",
+         {element("C", 0, -1), {"Heavy", 2, 1e308, 0, 2}},
+         with(100, 5, 0, 0),
          "the exact mass of \"Heavy\" is 1e+308 u, above 1000000000000 u, the largest searched"},
         {"charge 100", chno, with(100, 5, 0, 100), ""},
         {"charge -100", chno, with(100, 5, 0, -100), ""},
@@ -270,7 +292,9 @@ TEST(SearchLimits, MassesAndChargesBeyondSoundArithmeticAreRefused) {
          "the charge 101 is beyond what an ion can carry (at most 100 either way)"},
         {"charge of the lowest int", chno, with(100, 5, 0, std::numeric_limits<int>::min()),
          "the charge -2147483648 is beyond what an ion can carry (at most 100 either way)"},
-        {"a long name quoted in part", {{std::string(80, 'n'), 2, -1, 0, 2}}, with(100, 5, 0, 0),
+        {"a long name quoted in part",
+         {{std::string(80, 'n'), 2, -1, 0, 2}},
+         with(100, 5, 0, 0),
          "the exact mass of \"" + std::string(57, 'n') + "...\" must be a number above zero"},
     };
     for (const auto& c : cases)

@@ -19,7 +19,8 @@ TEST(WorkerPool, RunsEveryTaskOnceWhateverTheThreads) {
             std::vector<std::atomic<int>> runs(count);
             runTasks(count, threads, [&](std::size_t i) { ++runs[i]; });
             for (std::size_t i = 0; i < count; ++i)
-                EXPECT_EQ(runs[i].load(), 1) << threads << " threads, task " << i << " of " << count;
+                EXPECT_EQ(runs[i].load(), 1)
+                    << threads << " threads, task " << i << " of " << count;
         }
     }
 }

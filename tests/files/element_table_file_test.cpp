@@ -80,7 +80,8 @@ TEST(ParseElementTable, ReadsBackWhatTheWriterWritesWithMassesAtSixDecimals) {
 // Carbon column beside the CHONS preset's).
 TEST(ParseElementTable, ALeadingByteOrderMarkIsNoPartOfTheFirstName) {
     const ElementTableReadResult back =
-        parseElementTable("\xEF\xBB\xBF" "Carbon,4,12.000000,0,-1\nHydrogen,1,1.007825,0,-1\n");
+        parseElementTable("\xEF\xBB\xBF"
+                          "Carbon,4,12.000000,0,-1\nHydrogen,1,1.007825,0,-1\n");
     EXPECT_TRUE(back.malformed.empty()) << ::testing::PrintToString(describeAll(back));
     ASSERT_EQ(back.rows.size(), 2u);
     EXPECT_EQ(back.rows[0].name, "Carbon");
@@ -94,7 +95,9 @@ struct LineCase {
     std::vector<std::string> malformed;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class ParseElementTableLines : public ::testing::TestWithParam<LineCase> {};
 
@@ -184,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"fields cut to fewer than five by the 91-character limit",
                  kLongName + ",4,12." + std::string(60, '0') + ",0,100",
                  {},
-                 {"line 1: the line is longer than the 91-character limit, which cuts its fields short"}},
+                 {"line 1: the line is longer than the 91-character limit, which cuts its fields "
+                  "short"}},
         LineCase{"Min above Max",
                  "Carbon,4,12,10,2\nHydrogen,1,1.007825,3,3\nOxygen,2,16,5,-1",
                  {{"Hydrogen", 1, 1.007825, 3, 3}, {"Oxygen", 2, 16.0, 5, -1}},
@@ -252,7 +256,8 @@ TEST(ReadElementTableFile, StreamsAsTheTextIsParsedAndRefusesWhatIsNoTable) {
     } same[] = {
         {"crlf split between two reads", straddling},
         {"byte-order mark and mixed line ends", bom + "Carbon,4,12,0,-1\r\rHydrogen,1,1,0,2\n\rX"},
-        {"a line of 65536 characters", "Carbon,4,12,0,-1 " + std::string(65536 - 17, '#') + "\nA,1,1,0,1"},
+        {"a line of 65536 characters",
+         "Carbon,4,12,0,-1 " + std::string(65536 - 17, '#') + "\nA,1,1,0,1"},
     };
     TestFolder folder;
     for (const auto& c : same) {
@@ -274,10 +279,11 @@ TEST(ReadElementTableFile, StreamsAsTheTextIsParsedAndRefusesWhatIsNoTable) {
     const struct {
         std::string path, error;
     } refused[] = {
-        {longLine, "\"" + longLine +
-                       "\" line 3: the line is longer than 65536 characters; this is not an element table"},
-        {"/dev/zero",
-         "\"/dev/zero\" line 1: the line is longer than 65536 characters; this is not an element table"},
+        {longLine,
+         "\"" + longLine +
+             "\" line 3: the line is longer than 65536 characters; this is not an element table"},
+        {"/dev/zero", "\"/dev/zero\" line 1: the line is longer than 65536 characters; this is not "
+                      "an element table"},
         {huge, "\"" + huge + "\": the file is larger than 64 MiB; this is not an element table"},
     };
     for (const auto& c : refused) {

@@ -147,9 +147,11 @@ TEST(WriteFileAtomically, TheTemporaryFileIsNeverWiderThanTheTarget) {
 TEST(WriteFileAtomically, LeftoversOfKilledSavesAreRemovedByTheNextSave) {
     TestFolder folder;
     const std::string path = folder.file("table.csv");
-    const char* leftovers[] = {"table.csv.molvex-save-0123456789abcdef", "table.csv.tmp00000000deadbeef"};
+    const char* leftovers[] = {"table.csv.molvex-save-0123456789abcdef",
+                               "table.csv.tmp00000000deadbeef"};
     const char* kept[] = {"table.csv.molvex-save-0123", "table.csv.molvex-save-0123456789ABCDEF",
-                          "other.csv.molvex-save-0123456789abcdef", "table.csv.bak", "table.csv.tmp"};
+                          "other.csv.molvex-save-0123456789abcdef", "table.csv.bak",
+                          "table.csv.tmp"};
     for (const char* name : leftovers)
         writeBytes(folder.file(name), std::string(1 << 20, 'z'));
     for (const char* name : kept)
@@ -164,7 +166,9 @@ TEST(WriteFileAtomically, LeftoversOfKilledSavesAreRemovedByTheNextSave) {
 }
 
 TEST(ReadWholeFile, AByteOrderMarkIsDroppedOnlyAtTheStart) {
-    EXPECT_EQ(withoutByteOrderMark("\xEF\xBB\xBF" "Carbon"), "Carbon");
+    EXPECT_EQ(withoutByteOrderMark("\xEF\xBB\xBF"
+                                   "Carbon"),
+              "Carbon");
     EXPECT_EQ(withoutByteOrderMark("Carbon\xEF\xBB\xBF"), "Carbon\xEF\xBB\xBF");
     EXPECT_EQ(withoutByteOrderMark("\xEF\xBB"), "\xEF\xBB");
     EXPECT_EQ(withoutByteOrderMark(""), "");

@@ -45,8 +45,8 @@ std::string writeFixedText(double value, int decimals) {
 
 std::string toCharsFixed(double value, int decimals) {
     char text[fixedTextCapacity(100)];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
-                                      decimals);
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     return std::string(text, result.ptr);
 }
 
@@ -119,8 +119,8 @@ std::vector<double> edgeDoubles() {
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "bits " << std::bit_cast<std::uint64_t>(value) << " with " << decimals
-           << " decimals: printf \"" << expected << "\", writeFixed \"" << fast
-           << "\", to_chars \"" << standard << "\"";
+           << " decimals: printf \"" << expected << "\", writeFixed \"" << fast << "\", to_chars \""
+           << standard << "\"";
 }
 
 TEST(WriteFixed, EdgeValuesAsPrintf) {
@@ -143,8 +143,7 @@ TEST(WriteFixed, RandomDoublesAsPrintf) {
         ASSERT_TRUE(fixedAsPrintf(value, decimalsOf(random)));
     }
     // What molvex-search writes: masses, errors in ppm and DBE values.
-    std::uniform_real_distribution<double> mass(0.0, 20000.0), ppm(-20.0, 20.0),
-        dbe(-2.0, 2000.0);
+    std::uniform_real_distribution<double> mass(0.0, 20000.0), ppm(-20.0, 20.0), dbe(-2.0, 2000.0);
     for (int i = 0; i < 100000; ++i) {
         ASSERT_TRUE(fixedAsPrintf(mass(random), 6));
         ASSERT_TRUE(fixedAsPrintf(ppm(random), 5));
@@ -173,11 +172,13 @@ TEST(WriteFixedHalves, AsPrintfWithTwoDecimals) {
         values.push_back(v);
     std::mt19937_64 random(7);
     for (int i = 0; i < 100000; ++i) {
-        values.push_back(static_cast<double>(static_cast<std::int64_t>(random() % 4000001) - 2000000) / 2);
+        values.push_back(
+            static_cast<double>(static_cast<std::int64_t>(random() % 4000001) - 2000000) / 2);
         values.push_back(std::bit_cast<double>(random()));
     }
     for (double value : values)
-        ASSERT_EQ(halves(value), printfFixed(value, 2)) << "bits " << std::bit_cast<std::uint64_t>(value);
+        ASSERT_EQ(halves(value), printfFixed(value, 2))
+            << "bits " << std::bit_cast<std::uint64_t>(value);
 }
 
 TEST(ParseLeadingInt, ReadsAsAtoiDoesAndReportsWhatAtoiHides) {

@@ -36,15 +36,28 @@ void PrintTo(const IonCase& c, std::ostream* os) {
     if (c.lines.empty())
         *os << "no lines ";
     for (const std::string& line : c.lines)
-        *os << (line.empty() ? "(empty)" : line.find_first_not_of(' ') == std::string::npos ? "(blanks)" : line)
+        *os << (line.empty()                                       ? "(empty)"
+                : line.find_first_not_of(' ') == std::string::npos ? "(blanks)"
+                                                                   : line)
             << ' ';
     switch (c.ionType) {
-    case ION_NEUTRAL: *os << "as neutral mass"; break;
-    case ION_ESI_POSITIVE: *os << "as ESI positive"; break;
-    case ION_ESI_NEGATIVE: *os << "as ESI negative"; break;
-    case ION_RADICAL_POSITIVE: *os << "as radical positive"; break;
-    case ION_RADICAL_NEGATIVE: *os << "as radical negative"; break;
-    default: *os << "as ion type " << c.ionType;
+    case ION_NEUTRAL:
+        *os << "as neutral mass";
+        break;
+    case ION_ESI_POSITIVE:
+        *os << "as ESI positive";
+        break;
+    case ION_ESI_NEGATIVE:
+        *os << "as ESI negative";
+        break;
+    case ION_RADICAL_POSITIVE:
+        *os << "as radical positive";
+        break;
+    case ION_RADICAL_NEGATIVE:
+        *os << "as radical negative";
+        break;
+    default:
+        *os << "as ion type " << c.ionType;
     }
 }
 
@@ -240,8 +253,8 @@ TEST(WriteReferenceFile, WritesOneFixedMassPerLine) {
     ASSERT_TRUE(computeReferenceMasses({"C6,H12,O6", "C1,H4", "C6,H12,O6"}, ION_ESI_NEGATIVE,
                                        masses, error))
         << error;
-    ASSERT_TRUE(WriteReferenceFile(path.c_str(), masses.data(), static_cast<int>(masses.size()),
-                                   error))
+    ASSERT_TRUE(
+        WriteReferenceFile(path.c_str(), masses.data(), static_cast<int>(masses.size()), error))
         << error;
     EXPECT_EQ(readBytes(path), "15.024024\n179.056112\n179.056112\n");
     ASSERT_TRUE(WriteReferenceFile(path.c_str(), nullptr, 0, error)) << error;

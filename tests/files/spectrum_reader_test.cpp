@@ -19,9 +19,9 @@
 namespace molvex {
 namespace {
 
-using testing::TestFolder;
 using testing::dataFile;
 using testing::readBytes;
+using testing::TestFolder;
 using testing::writeBytes;
 
 // One spectrum as one line of text, every field shown, so that a file's
@@ -43,7 +43,7 @@ std::string describe(const Spectrum& s) {
 
 struct ReadAll {
     std::vector<std::string> spectra; // describe() of each
-    std::string failure;               // failureMessage(), "" when the file was read to its end
+    std::string failure;              // failureMessage(), "" when the file was read to its end
 };
 
 ReadAll readAll(SpectrumReader& reader) {
@@ -73,7 +73,8 @@ const std::vector<std::string> kMgfKeys = {
     "1 line 5 \"file defaults\" 100.5 (0) z=2 [[M+2H]2+] rt=- scans= peaks 50.1:10",
     "2 line 11 \"lower-case keys\" 181.0707 (5000.5) z=1 [[M+H]+] rt=65.5 scans=12 peaks "
     "50.25:30 75:40 100.5:20",
-    "3 line 22 \"ADDUCT as written, signed charge\" 179.0561 (0) z=-1 [M-H] rt=150 scans= peaks 60:1",
+    "3 line 22 \"ADDUCT as written, signed charge\" 179.0561 (0) z=-1 [M-H] rt=150 scans= peaks "
+    "60:1",
     "4 line 32 \"PRECURSORTYPE, a list of charges\" 91.039 (0) z=2 [[M+2H]2+] rt=- scans= peaks",
     "5 line 38 \"ion mode signs an unsigned charge; equal m/z keep their order\" 179.0561 (0) z=-1 "
     "[] rt=- scans= peaks 30:7 40:5 40:6",
@@ -104,7 +105,9 @@ const FixtureCase kFixtures[] = {
 };
 
 // gtest shows a failing case by its name, not by its bytes.
-void PrintTo(const FixtureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FixtureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SpectrumFixture : public ::testing::TestWithParam<FixtureCase> {};
 
@@ -153,7 +156,8 @@ TEST_P(SpectrumFixture, LineEndsMarkAndCompressionChangeNothing) {
 void writeGzip(const std::string& path, const std::string& text) {
     gzFile out = gzopen(path.c_str(), "wb9");
     ASSERT_NE(out, nullptr);
-    ASSERT_EQ(gzwrite(out, text.data(), static_cast<unsigned>(text.size())), static_cast<int>(text.size()));
+    ASSERT_EQ(gzwrite(out, text.data(), static_cast<unsigned>(text.size())),
+              static_cast<int>(text.size()));
     ASSERT_EQ(gzclose(out), Z_OK);
 }
 
@@ -236,7 +240,8 @@ struct BadCase {
 
 const BadCase kBad[] = {
     // MGF
-    {"MgfPeakNotANumber", SpectrumFormat::mgf, "BEGIN IONS\nTITLE=x\nPEPMASS=100\n50 abc\nEND IONS\n",
+    {"MgfPeakNotANumber", SpectrumFormat::mgf,
+     "BEGIN IONS\nTITLE=x\nPEPMASS=100\n50 abc\nEND IONS\n",
      "\"t\" line 4, spectrum 1 \"x\": peak intensity \"abc\" is not a number"},
     {"MgfPeakMzNotANumber", SpectrumFormat::mgf, "BEGIN IONS\nPEPMASS=100\n5O.1 3\nEND IONS\n",
      "\"t\" line 3, spectrum 1: peak m/z \"5O.1\" is not a number"},
@@ -252,7 +257,8 @@ const BadCase kBad[] = {
      "\"t\" line 3, spectrum 1: peak intensity \"nan\" is not a number"},
     {"MgfInfiniteMz", SpectrumFormat::mgf, "BEGIN IONS\nPEPMASS=100\ninf 1\nEND IONS\n",
      "\"t\" line 3, spectrum 1: neither KEY=value nor a peak: \"inf 1\""},
-    {"MgfOverflowingIntensity", SpectrumFormat::mgf, "BEGIN IONS\nPEPMASS=100\n50 1e400\nEND IONS\n",
+    {"MgfOverflowingIntensity", SpectrumFormat::mgf,
+     "BEGIN IONS\nPEPMASS=100\n50 1e400\nEND IONS\n",
      "\"t\" line 3, spectrum 1: peak intensity \"1e400\" is out of range"},
     {"MgfPeakWithoutIntensity", SpectrumFormat::mgf, "BEGIN IONS\nPEPMASS=100\n50\nEND IONS\n",
      "\"t\" line 3, spectrum 1: peak without intensity: \"50\""},
@@ -272,7 +278,8 @@ const BadCase kBad[] = {
      "\"t\" line 2, spectrum 1: precursor m/z \"\" is not one number"},
     {"MgfBeginInsideASpectrum", SpectrumFormat::mgf,
      "BEGIN IONS\nPEPMASS=100\nEND IONS\nBEGIN IONS\nTITLE=open\nPEPMASS=100\nBEGIN IONS\n",
-     "\"t\" line 7, spectrum 2 \"open\": BEGIN IONS inside a spectrum: the one from line 4 has no END "
+     "\"t\" line 7, spectrum 2 \"open\": BEGIN IONS inside a spectrum: the one from line 4 has no "
+     "END "
      "IONS"},
     {"MgfEndWithoutBegin", SpectrumFormat::mgf, "BEGIN IONS\nPEPMASS=100\nEND IONS\nEND IONS\n",
      "\"t\" line 4: END IONS without BEGIN IONS"},
@@ -290,31 +297,39 @@ const BadCase kBad[] = {
      "\"t\" line 2, spectrum 1: ion mode \"sideways\" is neither positive nor negative"},
     {"MgfRetentionTimeNotANumber", SpectrumFormat::mgf, "BEGIN IONS\nRTINSECONDS=soon\nEND IONS\n",
      "\"t\" line 2, spectrum 1: retention time \"soon\" is not a number"},
-    {"MgfRetentionTimeOverflowsInMinutes", SpectrumFormat::mgf, "BEGIN IONS\nRTINMINUTES=1e308\nEND IONS\n",
+    {"MgfRetentionTimeOverflowsInMinutes", SpectrumFormat::mgf,
+     "BEGIN IONS\nRTINMINUTES=1e308\nEND IONS\n",
      "\"t\" line 2, spectrum 1: retention time \"1e308\" is out of range"},
     {"MgfNegativeRetentionTime", SpectrumFormat::mgf, "BEGIN IONS\nRTINSECONDS=-5\nEND IONS\n",
      "\"t\" line 2, spectrum 1: negative retention time \"-5\""},
     {"MgfTextOutsideASpectrum", SpectrumFormat::mgf, "BEGIN IONS\nPEPMASS=100\nEND IONS\n50 10\n",
      "\"t\" line 4: text outside BEGIN IONS ... END IONS: \"50 10\""},
-    {"MgfNeitherKeyNorPeak", SpectrumFormat::mgf, "BEGIN IONS\nPEPMASS=100\nhello world\nEND IONS\n",
+    {"MgfNeitherKeyNorPeak", SpectrumFormat::mgf,
+     "BEGIN IONS\nPEPMASS=100\nhello world\nEND IONS\n",
      "\"t\" line 3, spectrum 1: neither KEY=value nor a peak: \"hello world\""},
     {"MgfSecondSpectrumNamed", SpectrumFormat::mgf,
-     "BEGIN IONS\nPEPMASS=100\nEND IONS\nBEGIN IONS\nTITLE=caffeine\nPEPMASS=100\n1 2 3 4\nEND IONS\n",
-     "\"t\" line 7, spectrum 2 \"caffeine\": peak line with more than m/z, intensity and charge: \"1 2 3 "
+     "BEGIN IONS\nPEPMASS=100\nEND IONS\nBEGIN IONS\nTITLE=caffeine\nPEPMASS=100\n1 2 3 4\nEND "
+     "IONS\n",
+     "\"t\" line 7, spectrum 2 \"caffeine\": peak line with more than m/z, intensity and charge: "
+     "\"1 2 3 "
      "4\""},
     {"MgfLongInputIsQuotedShort", SpectrumFormat::mgf,
      "BEGIN IONS\nTITLE=0123456789012345678901234567890123456789012345678901234567890123456789\n"
      "PEPMASS=100\n50 x1234567890123456789012345678901234567890123456789012345678901234567890\n",
-     "\"t\" line 4, spectrum 1 \"012345678901234567890123456789012345678901234567890123456789...\": "
+     "\"t\" line 4, spectrum 1 "
+     "\"012345678901234567890123456789012345678901234567890123456789...\": "
      "peak intensity \"x12345678901234567890123456789012345678901234567890123456789...\" is not a "
      "number"},
-    {"MgfControlBytesAreShown", SpectrumFormat::mgf, "BEGIN IONS\nPEPMASS=100\n50 1\x01\nEND IONS\n",
+    {"MgfControlBytesAreShown", SpectrumFormat::mgf,
+     "BEGIN IONS\nPEPMASS=100\n50 1\x01\nEND IONS\n",
      "\"t\" line 3, spectrum 1: peak intensity \"1\\x01\" is not a number"},
     {"MgfControlBytesCountInTheQuoteLimit", SpectrumFormat::mgf,
-     "BEGIN IONS\nTITLE=\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
+     "BEGIN "
+     "IONS\nTITLE=\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
      "\nEND IONS\n",
      "\"t\" line 1, spectrum 1 "
-     "\"\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01...\": no PEPMASS"},
+     "\"\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01...\": no "
+     "PEPMASS"},
     // MSP
     {"MspNumPeaksMismatch", SpectrumFormat::msp,
      "Name: a\nPrecursorMZ: 100\n\nName: b\nPrecursorMZ: 100\nNum Peaks: 3\n50 1\n60 2\n\n",
@@ -322,7 +337,8 @@ const BadCase kBad[] = {
     {"MspNumPeaksNotACount", SpectrumFormat::msp, "Name: a\nNum Peaks: -1\n",
      "\"t\" line 2, spectrum 1 \"a\": Num Peaks \"-1\" is not a count"},
     {"MspSecondName", SpectrumFormat::msp, "Name: a\nPrecursorMZ: 100\nName: b\n",
-     "\"t\" line 3, spectrum 1 \"a\": a second Name in one record (is a blank line missing before it?)"},
+     "\"t\" line 3, spectrum 1 \"a\": a second Name in one record (is a blank line missing before "
+     "it?)"},
     {"MspMissingPrecursor", SpectrumFormat::msp, "\n\nName: a\nNum Peaks: 1\n50 1\n",
      "\"t\" line 3, spectrum 1 \"a\": no PrecursorMZ"},
     {"MspNegativePrecursor", SpectrumFormat::msp, "Name: a\nPrecursorMZ: -100\n",
@@ -347,7 +363,9 @@ const BadCase kBad[] = {
      "\"t\" line 2, spectrum 1 \"a\": retention time \"3 hours\" is not a number"},
 };
 
-void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SpectrumBadInput : public ::testing::TestWithParam<BadCase> {};
 
@@ -365,7 +383,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpectrumBadInput, ::testing::ValuesIn(kBad),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SpectrumReader, TheEndStaysTheEnd) {
-    auto reader = spectrumReaderFromText(SpectrumFormat::mgf, "BEGIN IONS\nPEPMASS=1\nEND IONS\n", "t");
+    auto reader =
+        spectrumReaderFromText(SpectrumFormat::mgf, "BEGIN IONS\nPEPMASS=1\nEND IONS\n", "t");
     Spectrum spectrum;
     EXPECT_EQ(reader->next(spectrum), SpectrumReader::Status::spectrum);
     EXPECT_EQ(reader->next(spectrum), SpectrumReader::Status::end);
@@ -391,19 +410,23 @@ TEST(SpectrumReader, LineEndsAcrossTheReadBufferCountOnce) {
         writeBytes(folder.file("t.mgf"), text);
         const ReadAll read = readFile(SpectrumFormat::mgf, folder.file("t.mgf"));
         ASSERT_EQ(read.failure, "") << pad;
-        ASSERT_EQ(read.spectra, std::vector<std::string>{"1 line 2 \"\" 100 (0) z=0 [] rt=- scans= peaks 50:1"})
+        ASSERT_EQ(read.spectra,
+                  std::vector<std::string>{"1 line 2 \"\" 100 (0) z=0 [] rt=- scans= peaks 50:1"})
             << pad;
     }
 }
 
 TEST(SpectrumReader, ALineLongerThanTheLimitIsAnError) {
     TestFolder folder;
-    std::string text = "BEGIN IONS\nPEPMASS=100\nTITLE=" + std::string(SPECTRUM_LINE_LIMIT, 'a') + "\nEND IONS\n";
+    std::string text =
+        "BEGIN IONS\nPEPMASS=100\nTITLE=" + std::string(SPECTRUM_LINE_LIMIT, 'a') + "\nEND IONS\n";
     writeBytes(folder.file("long.mgf"), text);
     EXPECT_EQ(readFile(SpectrumFormat::mgf, folder.file("long.mgf")).failure,
-              "\"" + folder.file("long.mgf") + "\" line 3, spectrum 1: line longer than 1048576 bytes");
+              "\"" + folder.file("long.mgf") +
+                  "\" line 3, spectrum 1: line longer than 1048576 bytes");
     // At the limit it is read.
-    text = "BEGIN IONS\nPEPMASS=100\nTITLE=" + std::string(SPECTRUM_LINE_LIMIT - 6, 'a') + "\nEND IONS\n";
+    text = "BEGIN IONS\nPEPMASS=100\nTITLE=" + std::string(SPECTRUM_LINE_LIMIT - 6, 'a') +
+           "\nEND IONS\n";
     EXPECT_EQ(readText(SpectrumFormat::mgf, text, "t").failure, "");
     // An endless line without a line end is stopped too.
     EXPECT_EQ(readText(SpectrumFormat::msp, std::string(3 * SPECTRUM_LINE_LIMIT, '1'), "t").failure,
@@ -419,19 +442,22 @@ TEST(SpectrumReader, FilesThatCannotBeReadAreNamed) {
     // A damaged gzip stream, and one cut short, are errors, not a shorter file.
     writeBytes(folder.file("broken.mgf.gz"), "\x1f\x8b\x08\x00garbage that is not deflate");
     const std::string broken = readFile(SpectrumFormat::mgf, folder.file("broken.mgf.gz")).failure;
-    EXPECT_EQ(broken.find("\"" + folder.file("broken.mgf.gz") + "\" line 1: not readable as gzip: "), 0u)
+    EXPECT_EQ(
+        broken.find("\"" + folder.file("broken.mgf.gz") + "\" line 1: not readable as gzip: "), 0u)
         << broken;
     writeGzip(folder.file("cut.mgf.gz"), readBytes(dataFile("spectra_keys.mgf")));
     std::string cut = readBytes(folder.file("cut.mgf.gz"));
     cut.resize(cut.size() - 12);
     writeBytes(folder.file("cut.mgf.gz"), cut);
     const ReadAll read = readFile(SpectrumFormat::mgf, folder.file("cut.mgf.gz"));
-    EXPECT_EQ(read.failure.substr(read.failure.find(": ")), ": not readable as gzip: unexpected end of file");
+    EXPECT_EQ(read.failure.substr(read.failure.find(": ")),
+              ": not readable as gzip: unexpected end of file");
 }
 
 #if !__has_include("files/mzml_reader.h")
 TEST(SpectrumReader, MzmlIsNotReadableWithoutItsLibrary) {
-    EXPECT_EQ(readFile(SpectrumFormat::mzml, "x.mzML").failure, "\"x.mzML\": mzML is not readable in this build");
+    EXPECT_EQ(readFile(SpectrumFormat::mzml, "x.mzML").failure,
+              "\"x.mzML\": mzML is not readable in this build");
     EXPECT_EQ(readFile(SpectrumFormat::mzxml, "x.mzXML").failure,
               "\"x.mzXML\": mzXML is not readable in this build");
 }

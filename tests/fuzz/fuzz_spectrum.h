@@ -19,7 +19,8 @@ inline void require(bool condition) {
 }
 
 inline void readSpectra(SpectrumFormat format, const std::uint8_t* data, std::size_t size) {
-    auto reader = spectrumReaderFromText(format, std::string(reinterpret_cast<const char*>(data), size), "fuzz");
+    auto reader = spectrumReaderFromText(
+        format, std::string(reinterpret_cast<const char*>(data), size), "fuzz");
     Spectrum spectrum;
     std::size_t number = 0;
     for (;;) {
@@ -41,7 +42,8 @@ inline void readSpectra(SpectrumFormat format, const std::uint8_t* data, std::si
                 (std::isfinite(spectrum.retentionTimeS) && spectrum.retentionTimeS >= 0));
         for (std::size_t i = 0; i < spectrum.peaks.size(); ++i) {
             const SpectrumPeak& peak = spectrum.peaks[i];
-            require(peak.mz > 0 && peak.mz <= 1e6 && std::isfinite(peak.intensity) && peak.intensity >= 0);
+            require(peak.mz > 0 && peak.mz <= 1e6 && std::isfinite(peak.intensity) &&
+                    peak.intensity >= 0);
             require(i == 0 || spectrum.peaks[i - 1].mz <= peak.mz);
         }
     }

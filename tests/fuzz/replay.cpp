@@ -22,7 +22,8 @@ int runFile(const std::filesystem::path& path) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return 1;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
     // A copy of exactly its size, so that a read past the end is seen by
     // AddressSanitizer as it would be under the fuzzer.
     std::vector<std::uint8_t> data(bytes.begin(), bytes.end());

@@ -297,7 +297,9 @@ struct RefusedCase {
     bool byLeaving = false; // committed by leaving the field, not by Enter
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class RefusedInput : public ControlsTest, public ::testing::WithParamInterface<RefusedCase> {};
 

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Events, TypedNumber,
                                            TypedCase{3, "-0.5e-3", -0.0005},
                                            TypedCase{4, "-1", -1.0},
                                            TypedCase{4, "99999999999", 2147483647.0}),
-    molvex::testing::PrintedName());
+                         molvex::testing::PrintedName());
 
 TEST_F(EventsTest, LeavingANumericAfterAChangeCommits) {
     typeInto(3, "12.5");
@@ -398,10 +398,10 @@ INSTANTIATE_TEST_SUITE_P(Events, CellEdits,
                                            CellEdit{4, "12", 12, true},  // Max
                                            CellEdit{4, "-5", -1, false}, // Max starts at -1
                                            CellEdit{3, "99999999999", 2147483647, true},
-                                           CellEdit{3, "x", 0, false},   // not a number
-                                           CellEdit{1, "Zz", 0, false},  // Name: not editable
+                                           CellEdit{3, "x", 0, false},  // not a number
+                                           CellEdit{1, "Zz", 0, false}, // Name: not editable
                                            CellEdit{2, "3", 0, false}),
-    molvex::testing::PrintedName()); // Exact Mass: neither
+                         molvex::testing::PrintedName()); // Exact Mass: neither
 
 TEST_F(EventsTest, ANonNumberTypedIntoANumberCellIsHinted) {
     Show(panel);
@@ -480,8 +480,9 @@ class KeyboardTest : public ToolkitTest {
   protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        panel = LoadControls(rows, R"("menuBar": "MB", "tabOrder": ["MIN_B", "ADD_B", "MIN_A", "ADD_A", "FIND"])",
-                             menus);
+        panel = LoadControls(
+            rows, R"("menuBar": "MB", "tabOrder": ["MIN_B", "ADD_B", "MIN_A", "ADD_A", "FIND"])",
+            menus);
         ASSERT_GT(panel, 0) << LastLoadPanelError();
         Show(panel);
         ClearRecordedCalls();
@@ -531,7 +532,8 @@ TEST_F(KeyboardTest, ASharedMnemonicPressesTheButtonInTheFocusedRowOnly) {
         ClearRecordedCalls();
         widget(c.focus)->setFocus();
         QTest::keyClick(focus(), Qt::Key_A, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !Calls().empty(); }, 1000)) << "focus on " << c.focus;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Calls().empty(); }, 1000))
+            << "focus on " << c.focus;
         QApplication::processEvents();
         EXPECT_EQ(pressed(), std::vector<int>{c.pressed}) << "focus on " << c.focus;
         EXPECT_EQ(focus(), widget(c.focus)) << "the focus stays";

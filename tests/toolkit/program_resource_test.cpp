@@ -535,7 +535,8 @@ TEST_F(ProgramResourceTest, ElementButtonsFormThePeriodicTable) {
         }
     }
     EXPECT_EQ(buttons, 84);
-    EXPECT_EQ(GetCtrlIds(p).size(), 84u + 22u) << "the buttons and the 22 other controls (the Ion choice too)";
+    EXPECT_EQ(GetCtrlIds(p).size(), 84u + 22u)
+        << "the buttons and the 22 other controls (the Ion choice too)";
 }
 
 struct ColumnSpec {

@@ -17,7 +17,9 @@ struct BadResource {
     const char* message; // part of LastLoadPanelError()
 };
 
-void PrintTo(const BadResource& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadResource& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::string go =
     R"({"id": 2, "name": "GO", "kind": "command", "label": "__Go", "top": 10, "left": 10, "height": 26, "width": 42, "callback": "Go"})";

@@ -179,7 +179,9 @@ struct SortCase {
     const char* tags; // the rows' tags afterwards, top to bottom
 };
 
-void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SortCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Sorting : public TableTest, public ::testing::WithParamInterface<SortCase> {};
 

@@ -100,7 +100,8 @@ class DailyUse : public ResultsPanelTest {
 
     int columnWidth(int column) {
         int width = 0;
-        GetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_COLUMN_ACTUAL_WIDTH, &width);
+        GetTableColumnAttribute(results_panel, RESULTS_TABLE, column, ATTR_COLUMN_ACTUAL_WIDTH,
+                                &width);
         return width;
     }
 
@@ -130,7 +131,8 @@ TEST_F(DailyUse, DraggingALabelEdgeResizesTheColumnWithoutSorting) {
     ASSERT_NO_FATAL_FAILURE(searchChnoRows());
     const std::vector<std::string> before = shownRows();
     QHeaderView* header = resultsView()->horizontalHeader();
-    const int edge = header->sectionViewportPosition(kError - 1) + header->sectionSize(kError - 1) - 1;
+    const int edge =
+        header->sectionViewportPosition(kError - 1) + header->sectionSize(kError - 1) - 1;
     const int y = header->height() / 2;
     const int width = columnWidth(kError);
     QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
@@ -175,11 +177,13 @@ TEST_F(DailyUse, TabFromANewMassReachesRecalculateAndEnterRecalculates) {
 struct CommaCase {
     const char* what;
     const char* typed;
-    double taken;      // the field's value afterwards (it held 100 before)
-    const char* hint;  // "" none
+    double taken;     // the field's value afterwards (it held 100 before)
+    const char* hint; // "" none
 };
 
-void PrintTo(const CommaCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const CommaCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class DecimalComma : public DailyUse, public ::testing::WithParamInterface<CommaCase> {};
 
@@ -204,11 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommaCase{"a decimal comma and a sign", "-0,5", -0.5, ""},
         CommaCase{"a decimal point as before", "180.0634", 180.0634, ""},
         CommaCase{"commas between thousands", "1,800,634", 100.0,
-                  "\"1,800,634\" is not a number (one decimal comma or point): the field keeps 100.00000."},
-        CommaCase{"a point and a comma", "1.800,5", 100.0,
-                  "\"1.800,5\" is not a number (one decimal comma or point): the field keeps 100.00000."},
-        CommaCase{"a comma without digits after it", "180,", 100.0,
-                  "\"180,\" is not a number (one decimal comma or point): the field keeps 100.00000."}),
+                  "\"1,800,634\" is not a number (one decimal comma or point): the field keeps "
+                  "100.00000."},
+        CommaCase{
+            "a point and a comma", "1.800,5", 100.0,
+            "\"1.800,5\" is not a number (one decimal comma or point): the field keeps 100.00000."},
+        CommaCase{
+            "a comma without digits after it", "180,", 100.0,
+            "\"180,\" is not a number (one decimal comma or point): the field keeps 100.00000."}),
     molvex::testing::PrintedName());
 
 TEST_F(DailyUse, AMassWithADecimalCommaIsSearchedAsThatMass) {
@@ -230,8 +237,8 @@ TEST_F(DailyUse, ANegativeToleranceIsRefusedWithAMessage) {
     click(panelHandle, PANEL_GO);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Error");
-    EXPECT_EQ(messages[0].text,
-              "The tolerance -5.00000 ppm must not be negative. Please enter the Error (ppm) and try again.");
+    EXPECT_EQ(messages[0].text, "The tolerance -5.00000 ppm must not be negative. Please enter the "
+                                "Error (ppm) and try again.");
     EXPECT_EQ(results_panel, 0) << "no search";
     EXPECT_TRUE(visible(panelHandle));
 
@@ -282,7 +289,8 @@ TEST_F(DailyUse, EnterPressesOkInTheInsertElementPanelAndEscCancel) {
     ASSERT_NO_FATAL_FAILURE(typeOnly(xelemPanel, INSRTELEM_ELEMMAX, "2"));
     press(xelemPanel, Qt::Key_Return);
     EXPECT_FALSE(visible(xelemPanel));
-    EXPECT_EQ(tableRows(panelHandle, PANEL_TABLE), (std::vector<TableRow>{{"Dye", 1, 500.25, 0, 2}}));
+    EXPECT_EQ(tableRows(panelHandle, PANEL_TABLE),
+              (std::vector<TableRow>{{"Dye", 1, 500.25, 0, 2}}));
 
     click(panelHandle, PANEL_UNKNOWN);
     ASSERT_NO_FATAL_FAILURE(activate(xelemPanel));
@@ -301,7 +309,9 @@ TEST_F(DailyUse, ANewQueryOpensThePeaksDialogEmptyAndTheSameQueryWithItsPeaks) {
     chooseMenuItem(panelHandle, MENUBAR_FORMULA);
     addRows({"Carbon", "Hydrogen"});
     ASSERT_NO_FATAL_FAILURE(search("16.0313", "10"));
-    textAnswers.push_back([](const TextEntryRequest&) { return TextEntryAnswer{true, kMethanePeaks}; });
+    textAnswers.push_back([](const TextEntryRequest&) {
+        return TextEntryAnswer{true, kMethanePeaks};
+    });
     chooseFromMenu(rightClickCell(kError, 1), "Score against measured peaks...");
     ASSERT_EQ(textRequests.size(), 1u);
     EXPECT_EQ(textRequests[0].text, "");
@@ -345,7 +355,8 @@ TEST_F(DailyUse, LoadReadsAPeakListFileIntoThePeaksDialog) {
         messages.clear();
         std::string shown;
         bool replaced = false;
-        fileAnswers.push_back({VAL_EXISTING_FILE_SELECTED, std::string(MOLVEX_TEST_DATA) + "/" + c.file});
+        fileAnswers.push_back(
+            {VAL_EXISTING_FILE_SELECTED, std::string(MOLVEX_TEST_DATA) + "/" + c.file});
         textAnswers.push_back([&](const TextEntryRequest& request) {
             // The user clicks "Load..." in the dialog, then OK.
             std::string text = "what was typed";
@@ -362,7 +373,8 @@ TEST_F(DailyUse, LoadReadsAPeakListFileIntoThePeaksDialog) {
             EXPECT_NE(messages[0].text.find("Line 3"), std::string::npos) << messages[0].text;
         } else {
             EXPECT_TRUE(messages.empty()) << c.what << ": " << messages.front().text;
-            EXPECT_GT(cellNumber(results_panel, RESULTS_TABLE, columnNamed("Pattern Score"), 1), 50.0)
+            EXPECT_GT(cellNumber(results_panel, RESULTS_TABLE, columnNamed("Pattern Score"), 1),
+                      50.0)
                 << c.what << ": CH4 scored against the peaks of CH4";
         }
     }
@@ -385,16 +397,21 @@ TEST_F(DailyUse, LoadAsksWhichSpectrumOfAnMgfWhenItHoldsSeveral) {
             shown = text;
             return TextEntryAnswer{false, ""};
         });
-        textAnswers.push_back([&](const TextEntryRequest&) { return TextEntryAnswer{true, answer}; });
+        textAnswers.push_back([&](const TextEntryRequest&) {
+            return TextEntryAnswer{true, answer};
+        });
         chooseFromMenu(rightClickCell(kError, 1), "Score against measured peaks...");
         ASSERT_EQ(textRequests.size(), 2u);
-        EXPECT_NE(textRequests[1].message.find("holds 2 spectra"), std::string::npos) << textRequests[1].message;
-        EXPECT_NE(textRequests[1].message.find("1  ethane MS1"), std::string::npos) << textRequests[1].message;
+        EXPECT_NE(textRequests[1].message.find("holds 2 spectra"), std::string::npos)
+            << textRequests[1].message;
+        EXPECT_NE(textRequests[1].message.find("1  ethane MS1"), std::string::npos)
+            << textRequests[1].message;
         if (std::string(answer) == "7") {
             EXPECT_FALSE(replaced);
             EXPECT_EQ(shown, "what was typed");
             ASSERT_EQ(messages.size(), 1u);
-            EXPECT_NE(messages[0].text.find("has no spectrum \"7\""), std::string::npos) << messages[0].text;
+            EXPECT_NE(messages[0].text.find("has no spectrum \"7\""), std::string::npos)
+                << messages[0].text;
         } else {
             EXPECT_TRUE(replaced);
             EXPECT_EQ(shown, "16.0313 100\n17.0346 1.1\n");
@@ -406,39 +423,40 @@ TEST_F(DailyUse, LoadAsksWhichSpectrumOfAnMgfWhenItHoldsSeveral) {
 // 7. The Formula column in view at the window's size, wide enough
 
 TEST_F(DailyUse, TheFormulaColumnIsInViewAndWideEnoughForItsLongestFormula) {
-  // CHONS at charge 1; then read as [M+Na]+, with an Adduct column as well.
-  for (const char* ion : {"charge as given", "[M+Na]+"}) {
-    SCOPED_TRACE(ion);
-    TearDown();
-    SetUp();
-    chooseMenuItem(panelHandle, MENUBAR_FORMULA);
-    click(panelHandle, PANEL_COMMANDBUTTON); // CHONS
-    typeValue(panelHandle, PANEL_CHARGE, "1");
-    ASSERT_NO_FATAL_FAILURE(chooseIon(panelHandle, PANEL_ION, ion));
-    ASSERT_NO_FATAL_FAILURE(search(std::string(ion) == "[M+Na]+" ? "203.0526" : "181.0707", "5"));
-    ASSERT_GT(rowCount(results_panel, RESULTS_TABLE), 1);
-    const int formula = columnNamed("Formula");
-    ASSERT_NE(formula, 0);
-    QTableView* view = resultsView();
-    processEvents();
-    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "no scrolling sideways";
-    QHeaderView* header = view->horizontalHeader();
-    EXPECT_LE(header->sectionViewportPosition(formula - 1) + header->sectionSize(formula - 1),
-              view->viewport()->width())
-        << "the Formula column ends inside the table";
-    for (const std::string& text : columnTexts(formula)) {
-        int needed = 0;
-        GetTableTextWidth(results_panel, RESULTS_TABLE, text.c_str(), &needed);
-        EXPECT_GE(columnWidth(formula), needed) << text;
+    // CHONS at charge 1; then read as [M+Na]+, with an Adduct column as well.
+    for (const char* ion : {"charge as given", "[M+Na]+"}) {
+        SCOPED_TRACE(ion);
+        TearDown();
+        SetUp();
+        chooseMenuItem(panelHandle, MENUBAR_FORMULA);
+        click(panelHandle, PANEL_COMMANDBUTTON); // CHONS
+        typeValue(panelHandle, PANEL_CHARGE, "1");
+        ASSERT_NO_FATAL_FAILURE(chooseIon(panelHandle, PANEL_ION, ion));
+        ASSERT_NO_FATAL_FAILURE(
+            search(std::string(ion) == "[M+Na]+" ? "203.0526" : "181.0707", "5"));
+        ASSERT_GT(rowCount(results_panel, RESULTS_TABLE), 1);
+        const int formula = columnNamed("Formula");
+        ASSERT_NE(formula, 0);
+        QTableView* view = resultsView();
+        processEvents();
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "no scrolling sideways";
+        QHeaderView* header = view->horizontalHeader();
+        EXPECT_LE(header->sectionViewportPosition(formula - 1) + header->sectionSize(formula - 1),
+                  view->viewport()->width())
+            << "the Formula column ends inside the table";
+        for (const std::string& text : columnTexts(formula)) {
+            int needed = 0;
+            GetTableTextWidth(results_panel, RESULTS_TABLE, text.c_str(), &needed);
+            EXPECT_GE(columnWidth(formula), needed) << text;
+        }
+        // The count columns still show their names whole.
+        for (int c = 5; c < formula; ++c) {
+            int needed = 0;
+            GetTableTextWidth(results_panel, RESULTS_TABLE,
+                              columnLabel(results_panel, RESULTS_TABLE, c).c_str(), &needed);
+            EXPECT_GE(columnWidth(c), needed) << columnLabel(results_panel, RESULTS_TABLE, c);
+        }
     }
-    // The count columns still show their names whole.
-    for (int c = 5; c < formula; ++c) {
-        int needed = 0;
-        GetTableTextWidth(results_panel, RESULTS_TABLE, columnLabel(results_panel, RESULTS_TABLE, c).c_str(),
-                          &needed);
-        EXPECT_GE(columnWidth(c), needed) << columnLabel(results_panel, RESULTS_TABLE, c);
-    }
-  }
 }
 
 TEST_F(DailyUse, WithoutTheFormulaColumnTheCountColumnsKeepTheirWidths) {
@@ -477,7 +495,8 @@ TEST_F(DailyUse, AnIonChoiceSearchesTheMoleculeBehindItInStepWithTheMiniWindow) 
     ASSERT_EQ(adduct, 8) << "after the counts";
     EXPECT_EQ(columnNamed("Formula"), 9);
     const std::vector<std::string> formulas = columnTexts(9);
-    EXPECT_NE(std::find(formulas.begin(), formulas.end(), "C6H12O6"), formulas.end()) << "M, neutral";
+    EXPECT_NE(std::find(formulas.begin(), formulas.end(), "C6H12O6"), formulas.end())
+        << "M, neutral";
     for (const std::string& text : columnTexts(adduct))
         EXPECT_EQ(text, "[M+Na]+");
 
@@ -488,7 +507,8 @@ TEST_F(DailyUse, AnIonChoiceSearchesTheMoleculeBehindItInStepWithTheMiniWindow) 
     settings.tolerancePpm = 5;
     const molvex::ResultTable expected =
         molvex::runAdductSearch(rows, settings, *molvex::findAdduct("[M+Na]+"));
-    ASSERT_EQ(static_cast<std::size_t>(rowCount(results_panel, RESULTS_TABLE)), expected.rowCount());
+    ASSERT_EQ(static_cast<std::size_t>(rowCount(results_panel, RESULTS_TABLE)),
+              expected.rowCount());
     for (std::size_t r = 0; r < expected.rowCount(); ++r) {
         const int row = static_cast<int>(r) + 1;
         EXPECT_EQ(cellNumber(results_panel, RESULTS_TABLE, 4, row), expected.formulaMass(r));
@@ -543,7 +563,9 @@ struct SaveCase {
     const char* arguments; // molvex-search's for the same search
 };
 
-void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class SaveResults : public DailyUse, public ::testing::WithParamInterface<SaveCase> {};
 
@@ -574,7 +596,8 @@ TEST_P(SaveResults, WritesTheBytesOfMolvexSearchForTheSameSearch) {
 INSTANTIATE_TEST_SUITE_P(
     DailyUse, SaveResults,
     ::testing::Values(
-        SaveCase{"plain CSV", false, "0", "", "180.0634", "plain.csv", "--preset CHONS --ppm 5 180.0634"},
+        SaveCase{"plain CSV", false, "0", "", "180.0634", "plain.csv",
+                 "--preset CHONS --ppm 5 180.0634"},
         SaveCase{"an ion with its formula", true, "1", "", "181.0707", "ion.csv",
                  "--preset CHONS --ppm 5 --charge 1 --formula 181.0707"},
         SaveCase{"an adduct as TSV", true, "0", "[M+Na]+", "203.0526", "adduct.tsv",
@@ -596,7 +619,8 @@ TEST_F(DailyUse, SaveResultsWritesTheRowsInTheOrderShownAndReportsAFailedWrite) 
     fileAnswers.push_back({VAL_NEW_FILE_SELECTED, nowhere});
     chooseMenuItem(results_panel, RES_MENU_SAVE_RESULTS);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text.rfind("The results could not be saved: ", 0), 0u) << messages[0].text;
+    EXPECT_EQ(messages[0].text.rfind("The results could not be saved: ", 0), 0u)
+        << messages[0].text;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(nowhere)));
 }
 
@@ -618,10 +642,12 @@ TEST_F(DailyUse, CopyFormulaCopiesTheFormulasOfThePickedRows) {
         chooseFromMenu(rightClickCell(kError, 1), "Copy Formula");
         std::vector<std::int32_t> counts(3);
         for (int k = 0; k < 3; ++k)
-            counts[static_cast<std::size_t>(k)] = cellInteger(results_panel, RESULTS_TABLE, 5 + k, 1);
-        const std::string formula =
-            molvex::formulaText(molvex::makeFormulaLayout({"Carbon", "Hydrogen", "Oxygen"}), counts, 1);
-        EXPECT_EQ(clipboardText(), formula + "\n") << "Formula column shown: " << formulaColumnShown;
+            counts[static_cast<std::size_t>(k)] =
+                cellInteger(results_panel, RESULTS_TABLE, 5 + k, 1);
+        const std::string formula = molvex::formulaText(
+            molvex::makeFormulaLayout({"Carbon", "Hydrogen", "Oxygen"}), counts, 1);
+        EXPECT_EQ(clipboardText(), formula + "\n")
+            << "Formula column shown: " << formulaColumnShown;
         if (formulaColumnShown) {
             EXPECT_EQ(cellText(results_panel, RESULTS_TABLE, 8, 1), formula);
         }
@@ -720,7 +746,9 @@ namespace {
 TEST_F(DailyUse, WithAnIonTheRowsAreScoredAsThatIonOfTheirMolecule) {
     std::string peaks = readFile(std::string(MOLVEX_TEST_DATA) + "/pattern_caffeine_mh.txt");
     auto scoreOf = [&](const std::string& formula) {
-        textAnswers.push_back([&](const TextEntryRequest&) { return TextEntryAnswer{true, peaks}; });
+        textAnswers.push_back([&](const TextEntryRequest&) {
+            return TextEntryAnswer{true, peaks};
+        });
         chooseFromMenu(rightClickCell(kError, 1), "Score against measured peaks...");
         const int formulaColumn = columnNamed("Formula");
         const int score = columnNamed("Pattern Score");

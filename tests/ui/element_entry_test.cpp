@@ -105,7 +105,8 @@ TEST_F(ElementEntry, TheCloseBoxOnlyHidesThePanelAndTheNextElementStartsFromItsF
     closeWindow(elementPanel);
     EXPECT_FALSE(visible(elementPanel));
     expectBothTables({});
-    EXPECT_TRUE(editable(elementPanel, ELEMENT_VALENCE)) << "the close box keeps the valence editable";
+    EXPECT_TRUE(editable(elementPanel, ELEMENT_VALENCE))
+        << "the close box keeps the valence editable";
     EXPECT_FALSE(QuitRequested());
 
     click(panelHandle, PANEL_O);
@@ -199,8 +200,10 @@ TEST_F(ElementEntry, ACustomElementWithoutAPositiveMassIsRefusedWithAMessage) {
         enterCustom("Xx", mass, "2");
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].title, "Error");
-        EXPECT_NE(messages[0].text.find("not a number greater than 0"), std::string::npos) << messages[0].text;
-        EXPECT_NE(messages[0].text.find(std::string("\"") + mass + "\""), std::string::npos) << messages[0].text;
+        EXPECT_NE(messages[0].text.find("not a number greater than 0"), std::string::npos)
+            << messages[0].text;
+        EXPECT_NE(messages[0].text.find(std::string("\"") + mass + "\""), std::string::npos)
+            << messages[0].text;
         EXPECT_TRUE(visible(xelemPanel)) << "stays open for the mass to be corrected";
         expectBothTables({});
         EXPECT_EQ(listNames(), std::vector<std::string>{""});
@@ -216,11 +219,13 @@ TEST_F(ElementEntry, TheInsertElementFieldsTakeNoMoreThanTheyHold) {
         int control;
         std::size_t longest;
     };
-    const Case cases[] = {{INSRTELEM_ELEMTITLE, 51}, {INSRTELEM_ELEMVAL, 9}, {INSRTELEM_ELEMMASS, 61}};
+    const Case cases[] = {
+        {INSRTELEM_ELEMTITLE, 51}, {INSRTELEM_ELEMVAL, 9}, {INSRTELEM_ELEMMASS, 61}};
     click(panelHandle, PANEL_UNKNOWN);
     for (const Case& c : cases) {
         typeValue(xelemPanel, c.control, std::string(c.longest + 10, '7'));
-        EXPECT_EQ(text(xelemPanel, c.control), std::string(c.longest, '7')) << "control " << c.control;
+        EXPECT_EQ(text(xelemPanel, c.control), std::string(c.longest, '7'))
+            << "control " << c.control;
     }
     const std::string name(51, '7');
     typeValue(xelemPanel, INSRTELEM_ELEMVAL, "3");
@@ -257,8 +262,9 @@ TEST_F(ElementEntry, ANameTooLongInBytesIsRefusedNotCut) {
     click(xelemPanel, INSRTELEM_ELEMOK);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Error");
-    EXPECT_EQ(messages[0].text, "The name is too long for the element table: at most 51 bytes (letters such "
-                                "as \u00e9 take two).\nThe element was not added.");
+    EXPECT_EQ(messages[0].text,
+              "The name is too long for the element table: at most 51 bytes (letters such "
+              "as \u00e9 take two).\nThe element was not added.");
     EXPECT_TRUE(visible(xelemPanel));
     EXPECT_EQ(rowCount(panelHandle, PANEL_TABLE), 0);
     EXPECT_EQ(text(xelemPanel, INSRTELEM_ELEMTITLE), accented); // kept for correcting
@@ -315,7 +321,8 @@ TEST_F(ElementEntry, AfterASearchAnyDeletedRowCanBeAddedAgain) {
         int deletedRow;
         std::vector<TableRow> left;
     };
-    const Case cases[] = {{1, {kHydrogen, kOxygen}}, {2, {kCarbon, kOxygen}}, {3, {kCarbon, kHydrogen}}};
+    const Case cases[] = {
+        {1, {kHydrogen, kOxygen}}, {2, {kCarbon, kOxygen}}, {3, {kCarbon, kHydrogen}}};
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.deletedRow));
         for (int left = rowCount(panelHandle, PANEL_TABLE); left > 0; --left) {
@@ -340,7 +347,9 @@ TEST_F(ElementEntry, AfterASearchAnyDeletedRowCanBeAddedAgain) {
         EXPECT_EQ(molvex::Find(deleted.name.c_str(), molvex::L), nullptr);
         EXPECT_TRUE(posIsInList());
 
-        click(panelHandle, deleted.name == "Carbon" ? PANEL_C : deleted.name == "Hydrogen" ? PANEL_H : PANEL_O);
+        click(panelHandle, deleted.name == "Carbon"     ? PANEL_C
+                           : deleted.name == "Hydrogen" ? PANEL_H
+                                                        : PANEL_O);
         click(elementPanel, ELEMENT_OK);
         std::vector<TableRow> expected = c.left;
         expected.push_back(deleted);
@@ -368,7 +377,9 @@ TEST_F(ElementEntry, AWholeSearchByMouseAndKeyboard) {
     EXPECT_TRUE(visible(results_panel));
     EXPECT_FALSE(visible(panelHandle));
     ASSERT_EQ(integer(results_panel, RESULTS_TOTAL), 1);
-    EXPECT_EQ(cellInteger(results_panel, RESULTS_TABLE, 5, 1) + cellInteger(results_panel, RESULTS_TABLE, 6, 1), 5)
+    EXPECT_EQ(cellInteger(results_panel, RESULTS_TABLE, 5, 1) +
+                  cellInteger(results_panel, RESULTS_TABLE, 6, 1),
+              5)
         << "CH4";
 }
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 class EntryTest : public MolvexTest {
-protected:
+  protected:
     std::vector<TableRow> mainRows() { return tableRows(panelHandle, PANEL_TABLE); }
     std::vector<TableRow> miniRows() { return tableRows(mini_panel, MINI_PANEL_TABLE); }
 
@@ -32,13 +32,15 @@ protected:
     /// Names of every node of the element list, the head included.
     std::vector<std::string> listNames() {
         std::vector<std::string> names;
-        for (molvex::ElementNode* node = molvex::Header(molvex::L); node != nullptr; node = molvex::Advance(node))
+        for (molvex::ElementNode* node = molvex::Header(molvex::L); node != nullptr;
+             node = molvex::Advance(node))
             names.emplace_back(node->name);
         return names;
     }
     /// Whether Pos is a node of the element list.
     bool posIsInList() {
-        for (molvex::ElementNode* node = molvex::Header(molvex::L); node != nullptr; node = molvex::Advance(node))
+        for (molvex::ElementNode* node = molvex::Header(molvex::L); node != nullptr;
+             node = molvex::Advance(node))
             if (node == molvex::Pos)
                 return true;
         return false;

@@ -234,7 +234,9 @@ struct LoadCase {
     std::vector<ElementValues> expected;
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class FileCommandsLoad : public FileCommands, public ::testing::WithParamInterface<LoadCase> {};
 

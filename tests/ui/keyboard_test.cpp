@@ -15,7 +15,7 @@
 namespace {
 
 class Keyboard : public ResultsPanelTest {
-public:
+  public:
     using ResultsPanelTest::addRows;
     using ResultsPanelTest::search;
 
@@ -54,7 +54,9 @@ public:
         return seen;
     }
     /// Waits (for a condition, not a time) until a pressed button's click has come.
-    static bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 2000); }
+    static bool eventually(const std::function<bool()>& condition) {
+        return QTest::qWaitFor(condition, 2000);
+    }
 };
 
 std::vector<std::string> prefixed(const std::string& panel, const std::vector<std::string>& names) {
@@ -66,11 +68,12 @@ std::vector<std::string> prefixed(const std::string& panel, const std::vector<st
 
 std::vector<std::string> periodicTableRowByRow() {
     const std::vector<std::string> symbols = {
-        "H",  "HE", "LI", "BE", "B",  "C",  "N",  "O",  "F",  "NE", "NA", "MG", "AL", "SI", "P",  "S",  "CL",
-        "AR", "K",  "CA", "SC", "TI", "V",  "CR", "MN", "FE", "CO", "NI", "CU", "ZN", "GA", "GE", "AS", "SE",
-        "BR", "KR", "RB", "SR", "Y",  "ZR", "NB", "MO", "TC", "RU", "RH", "PD", "AG", "CD", "IN", "SN", "SB",
-        "TE", "I",  "XE", "CS", "BA", "LA", "HF", "TA", "W",  "RE", "OS", "IR", "PT", "AU", "HG", "TL", "PB",
-        "BI", "PO", "AT", "RN", "FR", "RA", "AC", "RF", "DB", "SG", "BH", "HS", "MT", "DS", "RG", "UNKNOWN"};
+        "H",  "HE", "LI", "BE", "B",  "C",  "N",  "O",  "F",  "NE", "NA", "MG", "AL", "SI",
+        "P",  "S",  "CL", "AR", "K",  "CA", "SC", "TI", "V",  "CR", "MN", "FE", "CO", "NI",
+        "CU", "ZN", "GA", "GE", "AS", "SE", "BR", "KR", "RB", "SR", "Y",  "ZR", "NB", "MO",
+        "TC", "RU", "RH", "PD", "AG", "CD", "IN", "SN", "SB", "TE", "I",  "XE", "CS", "BA",
+        "LA", "HF", "TA", "W",  "RE", "OS", "IR", "PT", "AU", "HG", "TL", "PB", "BI", "PO",
+        "AT", "RN", "FR", "RA", "AC", "RF", "DB", "SG", "BH", "HS", "MT", "DS", "RG", "UNKNOWN"};
     return prefixed("PANEL", symbols);
 }
 
@@ -81,9 +84,9 @@ struct PanelCase {
 };
 
 std::vector<PanelCase> panelCases() {
-    std::vector<std::string> main = prefixed("PANEL", {"MASS", "ERROR", "CHARGE", "ION", "MAXDBE", "RADICALS", "ALL",
-                                                       "ISOTOPE", "GO", "DELETE", "TABLE", "COMM_ISOT", "PFAS",
-                                                       "COMMANDBUTTON", "PFASEXT"});
+    std::vector<std::string> main = prefixed(
+        "PANEL", {"MASS", "ERROR", "CHARGE", "ION", "MAXDBE", "RADICALS", "ALL", "ISOTOPE", "GO",
+                  "DELETE", "TABLE", "COMM_ISOT", "PFAS", "COMMANDBUTTON", "PFASEXT"});
     for (const std::string& button : periodicTableRowByRow())
         main.push_back(button);
     return {
@@ -93,8 +96,8 @@ std::vector<PanelCase> panelCases() {
              t.chooseMenuItem(panelHandle, MENUBAR_MINI);
              return mini_panel;
          },
-         prefixed("MINI_PANEL",
-                  {"MASS", "ERROR", "CHARGE", "ION", "MAXDBE", "RADICALS", "ALL", "ISOTOPE", "GO", "DELETE", "TABLE"})},
+         prefixed("MINI_PANEL", {"MASS", "ERROR", "CHARGE", "ION", "MAXDBE", "RADICALS", "ALL",
+                                 "ISOTOPE", "GO", "DELETE", "TABLE"})},
         {"Element",
          [](Keyboard& t) {
              t.click(panelHandle, PANEL_C);
@@ -106,24 +109,26 @@ std::vector<PanelCase> panelCases() {
              t.click(panelHandle, PANEL_UNKNOWN);
              return xelemPanel;
          },
-         prefixed("INSRTELEM", {"ELEMTITLE", "ELEMMIN", "ELEMMAX", "ELEMMASS", "ELEMVAL", "ELEMOK", "ELEMCANCEL"})},
+         prefixed("INSRTELEM", {"ELEMTITLE", "ELEMMIN", "ELEMMAX", "ELEMMASS", "ELEMVAL", "ELEMOK",
+                                "ELEMCANCEL"})},
         {"Common Isotopes",
          [](Keyboard& t) {
              t.click(panelHandle, PANEL_COMM_ISOT);
              return isotope;
          },
-         prefixed("ISOTOPE", {"ELEMMIN_2H",  "ELEMMAX_2H",  "ELEM_ADD_2H",  "ELEMMIN_13C",  "ELEMMAX_13C",
-                              "ELEM_ADD_13C", "ELEMMIN_15N", "ELEMMAX_15N", "ELEM_ADD_15N", "ELEMMIN_18O",
-                              "ELEMMAX_18O", "ELEM_ADD_18O", "ELEMMIN_34S", "ELEMMAX_34S", "ELEM_ADD_34S",
-                              "ELEMMIN_37CL", "ELEMMAX_37CL", "ELEM_ADD_37Cl", "ELEMMIN_81BR", "ELEMMAX_81BR",
-                              "ELEM_ADD_81BR", "DONE"})},
+         prefixed("ISOTOPE",
+                  {"ELEMMIN_2H",    "ELEMMAX_2H",   "ELEM_ADD_2H",   "ELEMMIN_13C",  "ELEMMAX_13C",
+                   "ELEM_ADD_13C",  "ELEMMIN_15N",  "ELEMMAX_15N",   "ELEM_ADD_15N", "ELEMMIN_18O",
+                   "ELEMMAX_18O",   "ELEM_ADD_18O", "ELEMMIN_34S",   "ELEMMAX_34S",  "ELEM_ADD_34S",
+                   "ELEMMIN_37CL",  "ELEMMAX_37CL", "ELEM_ADD_37Cl", "ELEMMIN_81BR", "ELEMMAX_81BR",
+                   "ELEM_ADD_81BR", "DONE"})},
         {"Reference File Builder",
          [](Keyboard& t) {
              t.chooseMenuItem(panelHandle, MENUBAR_REF);
              return ref_panel;
          },
-         prefixed("REFBUILDER", {"ADDMOLECULE", "ADD", "ESIPLUS", "RADPLUS", "NEUTRAL", "ESINEG", "RADNEG",
-                                 "EXIT", "CLEARLIST", "FORMULAE"})},
+         prefixed("REFBUILDER", {"ADDMOLECULE", "ADD", "ESIPLUS", "RADPLUS", "NEUTRAL", "ESINEG",
+                                 "RADNEG", "EXIT", "CLEARLIST", "FORMULAE"})},
         {"Results",
          [](Keyboard& t) {
              t.addRows({"Carbon", "Hydrogen"});
@@ -151,7 +156,8 @@ TEST_F(Keyboard, RecalculateJoinsTheTabOrderOnceItCanBePressed) {
     ASSERT_NO_FATAL_FAILURE(search("16.5", "10"));
     typeValue(results_panel, RESULTS_NEWMASS, "16.0313");
     widget(results_panel, RESULTS_TABLE)->setFocus();
-    EXPECT_EQ(tabRound(results_panel), prefixed("RESULTS", {"TABLE", "MINI", "BACK", "NEWMASS", "RECAL", "CLOSE"}));
+    EXPECT_EQ(tabRound(results_panel),
+              prefixed("RESULTS", {"TABLE", "MINI", "BACK", "NEWMASS", "RECAL", "CLOSE"}));
 }
 
 TEST_F(Keyboard, TabWalksATableCellByCellAndLeavesItAfterTheLastCell) {
@@ -163,7 +169,8 @@ TEST_F(Keyboard, TabWalksATableCellByCellAndLeavesItAfterTheLastCell) {
     ASSERT_EQ(focused(panelHandle), "PANEL_TABLE");
     const int cells = 2 * 6;
     for (int cell = 1; cell < cells; ++cell) {
-        EXPECT_EQ(table->currentIndex().row() * 6 + table->currentIndex().column(), cell - 1) << "press " << cell;
+        EXPECT_EQ(table->currentIndex().row() * 6 + table->currentIndex().column(), cell - 1)
+            << "press " << cell;
         press(panelHandle, Qt::Key_Tab);
         ASSERT_EQ(focused(panelHandle), "PANEL_TABLE") << "left the table at cell " << cell;
     }
@@ -240,8 +247,10 @@ TEST_F(Keyboard, EachMnemonicOfTheResultsPanelDoesItsOneThing) {
         std::function<bool(Keyboard&, int shown)> done;
     };
     const Case cases[] = {
-        {"Alt+M: Mini", Qt::Key_M, [](Keyboard& t, int shown) { return t.visible(mini_panel) && !t.visible(shown); }},
-        {"Alt+B: Back", Qt::Key_B, [](Keyboard& t, int shown) { return t.visible(panelHandle) && !t.visible(shown); }},
+        {"Alt+M: Mini", Qt::Key_M,
+         [](Keyboard& t, int shown) { return t.visible(mini_panel) && !t.visible(shown); }},
+        {"Alt+B: Back", Qt::Key_B,
+         [](Keyboard& t, int shown) { return t.visible(panelHandle) && !t.visible(shown); }},
         {"Alt+F: the File menu", Qt::Key_F,
          [](Keyboard&, int shown) {
              QAction* active = GetPanelWindow(shown)->findChild<QMenuBar*>()->activeAction();
@@ -299,8 +308,9 @@ TEST_F(Keyboard, AMnemonicPressesTheButtonWithTheValueTypedInTheField) {
         edit->selectAll();
         QTest::keyClicks(edit, "16.0313");
         press(panel, c.key, Qt::AltModifier);
-        ASSERT_TRUE(eventually([&] { return results_panel != before && results_panel > 0 && visible(results_panel); }))
-            << c.what;
+        ASSERT_TRUE(eventually([&] {
+            return results_panel != before && results_panel > 0 && visible(results_panel);
+        })) << c.what;
         EXPECT_EQ(number(results_panel, RESULTS_NEWMASS), 16.0313) << c.what;
         EXPECT_EQ(rowCount(results_panel, RESULTS_TABLE), 1) << c.what << ": CH4 at 16.0313";
         EXPECT_EQ(number(panelHandle, PANEL_MASS), 16.0313) << c.what;
@@ -341,10 +351,8 @@ TEST_F(Keyboard, OnCommonIsotopesAltAAddsTheRowThatHasTheFocus) {
         const char* added;
     };
     const Case cases[] = {
-        {ISOTOPE_ELEMMIN_2H, "2H"},
-        {ISOTOPE_ELEMMAX_13C, "13C"},
-        {ISOTOPE_ELEMMAX_18O, "18O"},
-        {ISOTOPE_ELEM_ADD_37Cl, "37Cl"},
+        {ISOTOPE_ELEMMIN_2H, "2H"},     {ISOTOPE_ELEMMAX_13C, "13C"},
+        {ISOTOPE_ELEMMAX_18O, "18O"},   {ISOTOPE_ELEM_ADD_37Cl, "37Cl"},
         {ISOTOPE_ELEMMIN_81BR, "81Br"},
     };
     for (const Case& c : cases) {
@@ -358,7 +366,8 @@ TEST_F(Keyboard, OnCommonIsotopesAltAAddsTheRowThatHasTheFocus) {
         processEvents();
         ASSERT_EQ(rowCount(panelHandle, PANEL_TABLE), 1) << c.added << ": one press adds one row";
         EXPECT_EQ(cellString(panelHandle, PANEL_TABLE, 1, 1), c.added);
-        EXPECT_EQ(focused(isotope), GetCtrlConstant(isotope, c.focus)) << c.added << ": the focus stays";
+        EXPECT_EQ(focused(isotope), GetCtrlConstant(isotope, c.focus))
+            << c.added << ": the focus stays";
     }
 }
 
@@ -390,7 +399,8 @@ TEST_F(Keyboard, ASearchItsSortingAndItsExportWithTheKeyboardAlone) {
     const std::string picked = shownRows().front(); // the active cell's row, which the sort moves
     QTableView* view = resultsView();
     const auto menuKey = [&] {
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                view->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(view, &event);
         processEvents();
         QMenu* open = nullptr;

@@ -10,13 +10,18 @@ namespace {
 class Presets : public EntryTest {};
 
 const std::vector<TableRow> kChonsRows = {
-    {"Carbon", 4, 12, 0, -1},          {"Hydrogen", 1, 1.007825032, 0, -1}, {"Nitrogen", 3, 14.003074005, 0, 5},
-    {"Oxygen", 2, 15.994914622, 0, 10}, {"Sulphur", 2, 31.97207069, 0, 3},  {"C13", 4, 13.00335483507, 0, 2},
+    {"Carbon", 4, 12, 0, -1},
+    {"Hydrogen", 1, 1.007825032, 0, -1},
+    {"Nitrogen", 3, 14.003074005, 0, 5},
+    {"Oxygen", 2, 15.994914622, 0, 10},
+    {"Sulphur", 2, 31.97207069, 0, 3},
+    {"C13", 4, 13.00335483507, 0, 2},
     {"S34", 2, 33.967867004, 0, 2},
 };
 const std::vector<TableRow> kPfasOnlyRows = {
-    {"Fluorine", 1, 18.99840316273, 0, 25}, {"Chlorine", 1, 34.968852682, 0, 2}, {"13C", 4, 13.00335483507, 0, 1},
-    {"34S", 2, 33.967867004, 0, 1},         {"37Cl", 1, 36.965902602, 0, 2},
+    {"Fluorine", 1, 18.99840316273, 0, 25}, {"Chlorine", 1, 34.968852682, 0, 2},
+    {"13C", 4, 13.00335483507, 0, 1},       {"34S", 2, 33.967867004, 0, 1},
+    {"37Cl", 1, 36.965902602, 0, 2},
 };
 const std::vector<TableRow> kPfasRows = {
     {"Carbon", 4, 12, 0, -1},
@@ -39,8 +44,8 @@ std::vector<TableRow> concat(std::vector<TableRow> a, const std::vector<TableRow
 TEST_F(Presets, ChonsOnAnEmptyTableAddsItsSevenRowsWithTheirExactValues) {
     click(panelHandle, PANEL_COMMANDBUTTON);
     expectBothTables(kChonsRows);
-    EXPECT_EQ(listNames(),
-              (std::vector<std::string>{"", "Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Sulphur", "C13", "S34"}));
+    EXPECT_EQ(listNames(), (std::vector<std::string>{"", "Carbon", "Hydrogen", "Nitrogen", "Oxygen",
+                                                     "Sulphur", "C13", "S34"}));
     EXPECT_EQ(cellText(panelHandle, PANEL_TABLE, 3, 2), "1.007825032");
     EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(visible(elementPanel));
@@ -171,9 +176,12 @@ TEST_F(Presets, EachAddButtonAddsItsIsotopeAndThePanelStaysOpen) {
         TableRow row;
     };
     const Case cases[] = {
-        {ISOTOPE_ELEM_ADD_2H, {"2H", 1, 2.01410177812, 0, -1}},   {ISOTOPE_ELEM_ADD_13C, {"13C", 4, 13.00335483507, 0, -1}},
-        {ISOTOPE_ELEM_ADD_15N, {"15N", 3, 15.00010889888, 0, -1}}, {ISOTOPE_ELEM_ADD_18O, {"18O", 2, 17.99915961286, 0, -1}},
-        {ISOTOPE_ELEM_ADD_34S, {"34S", 2, 33.967867004, 0, -1}},   {ISOTOPE_ELEM_ADD_37Cl, {"37Cl", 1, 36.965902602, 0, -1}},
+        {ISOTOPE_ELEM_ADD_2H, {"2H", 1, 2.01410177812, 0, -1}},
+        {ISOTOPE_ELEM_ADD_13C, {"13C", 4, 13.00335483507, 0, -1}},
+        {ISOTOPE_ELEM_ADD_15N, {"15N", 3, 15.00010889888, 0, -1}},
+        {ISOTOPE_ELEM_ADD_18O, {"18O", 2, 17.99915961286, 0, -1}},
+        {ISOTOPE_ELEM_ADD_34S, {"34S", 2, 33.967867004, 0, -1}},
+        {ISOTOPE_ELEM_ADD_37Cl, {"37Cl", 1, 36.965902602, 0, -1}},
         {ISOTOPE_ELEM_ADD_81BR, {"81Br", 1, 80.9162897, 0, -1}},
     };
     click(panelHandle, PANEL_COMM_ISOT);
@@ -203,7 +211,8 @@ TEST_F(Presets, ThirteenCIsADuplicateAfterPfasButNotAfterChons) {
     click(isotope, ISOTOPE_ELEM_ADD_13C);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Duplicate Element");
-    EXPECT_EQ(messages[0].text, "That element is already in the table. Please delete original and try again.");
+    EXPECT_EQ(messages[0].text,
+              "That element is already in the table. Please delete original and try again.");
     expectBothTables(kPfasRows);
 
     // Deleted, it can be added again from the panel.

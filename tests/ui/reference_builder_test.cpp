@@ -127,7 +127,9 @@ struct BuildCase {
     const char* expected; // the file's bytes
 };
 
-void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BuildCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ReferenceBuilderRun : public ReferenceBuilder,
                             public ::testing::WithParamInterface<BuildCase> {};

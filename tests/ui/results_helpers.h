@@ -22,7 +22,7 @@
 #include <vector>
 
 class ResultsPanelTest : public MolvexTest {
-protected:
+  protected:
     /// Elements as the entry commands add them (both tables and the list);
     /// min 0, max -1 (automatic) unless given.
     void addRows(std::initializer_list<const char*> names, int min = 0, int max = -1) {
@@ -42,8 +42,9 @@ protected:
         typeValue(panelHandle, PANEL_MASS, mass);
         typeValue(panelHandle, PANEL_ERROR, ppm);
         click(panelHandle, PANEL_GO);
-        ASSERT_GT(results_panel, 0) << (messages.empty() ? std::string("no message")
-                                                          : messages.back().title + ": " + messages.back().text);
+        ASSERT_GT(results_panel, 0)
+            << (messages.empty() ? std::string("no message")
+                                 : messages.back().title + ": " + messages.back().text);
     }
 
     /// The program started afresh, with Carbon and Hydrogen searched at
@@ -72,7 +73,8 @@ protected:
         QTableView* view = resultsView();
         ASSERT_NE(view, nullptr);
         QHeaderView* header = view->horizontalHeader();
-        const int x = header->sectionViewportPosition(column - 1) + header->sectionSize(column - 1) / 2;
+        const int x =
+            header->sectionViewportPosition(column - 1) + header->sectionSize(column - 1) / 2;
         ASSERT_GE(x, 0) << "label of column " << column << " is scrolled out of view";
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
         processEvents();
@@ -84,7 +86,8 @@ protected:
         ASSERT_NE(view, nullptr);
         QHeaderView* header = view->verticalHeader();
         const int y = header->sectionViewportPosition(row - 1) + header->sectionSize(row - 1) / 2;
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, QPoint(header->width() / 2, y));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(header->width() / 2, y));
         processEvents();
     }
 

@@ -24,8 +24,12 @@ constexpr int kMeasured = 1, kError = 2, kDbe = 3, kFormula = 4, kCarbon = 5, kN
 // After the CHNO search's four count columns.
 constexpr int kFormulaText = 9;
 
-bool ascending(const std::vector<double>& v) { return std::is_sorted(v.begin(), v.end()); }
-bool descending(const std::vector<double>& v) { return std::is_sorted(v.rbegin(), v.rend()); }
+bool ascending(const std::vector<double>& v) {
+    return std::is_sorted(v.begin(), v.end());
+}
+bool descending(const std::vector<double>& v) {
+    return std::is_sorted(v.rbegin(), v.rend());
+}
 
 TEST_F(Results, LabelClicksSortMarkAndReverse) {
     ASSERT_NO_FATAL_FAILURE(searchChnoRows());
@@ -121,7 +125,8 @@ TEST_F(Results, TheHitTestFindsLabelsOnlyAndTheLeftColumnOnABorder) {
     chooseMenuItem(panelHandle, MENUBAR_FORMULA);
     ASSERT_NO_FATAL_FAILURE(searchChnoRows());
     Rect cells = {};
-    ASSERT_EQ(GetTableCellRangeRect(results_panel, RESULTS_TABLE, MakeRect(1, 1, -1, -1), &cells), 0);
+    ASSERT_EQ(GetTableCellRangeRect(results_panel, RESULTS_TABLE, MakeRect(1, 1, -1, -1), &cells),
+              0);
     int top = 0, gridTop = 0, labelHeight = 0;
     GetCtrlAttribute(results_panel, RESULTS_TABLE, ATTR_TOP, &top);
     GetCtrlAttribute(results_panel, RESULTS_TABLE, ATTR_TABLE_GRID_TOP, &gridTop);
@@ -153,7 +158,8 @@ TEST_F(Results, TheHitTestFindsLabelsOnlyAndTheLeftColumnOnABorder) {
         {"above the table", (edges[1] + edges[2]) / 2, top - 5, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetClickedColumnLabel(results_panel, RESULTS_TABLE, c.x, c.y), c.column) << c.what;
+        EXPECT_EQ(GetClickedColumnLabel(results_panel, RESULTS_TABLE, c.x, c.y), c.column)
+            << c.what;
 }
 
 TEST_F(Results, ATableScrolledSidewaysSortsByTheColumnUnderThePointer) {
@@ -182,8 +188,11 @@ TEST_F(Results, ATableScrolledSidewaysSortsByTheColumnUnderThePointer) {
     GetCtrlAttribute(results_panel, RESULTS_TABLE, ATTR_TOP, &top);
     GetCtrlAttribute(results_panel, RESULTS_TABLE, ATTR_TABLE_GRID_TOP, &gridTop);
     GetCtrlAttribute(results_panel, RESULTS_TABLE, ATTR_TABLE_LABEL_HEIGHT, &labelHeight);
-    const QPoint corner = view->verticalHeader()->mapTo(GetPanelWidget(results_panel), QPoint(2, 0));
-    EXPECT_EQ(GetClickedColumnLabel(results_panel, RESULTS_TABLE, corner.x(), top + gridTop - labelHeight / 2), 0);
+    const QPoint corner =
+        view->verticalHeader()->mapTo(GetPanelWidget(results_panel), QPoint(2, 0));
+    EXPECT_EQ(GetClickedColumnLabel(results_panel, RESULTS_TABLE, corner.x(),
+                                    top + gridTop - labelHeight / 2),
+              0);
 }
 
 TEST_F(Results, NoSortWithoutAColumnCountOrBeyondIt) {
@@ -305,11 +314,11 @@ TEST_F(Results, TheFormulaColumnWritesIonsWithTheirChargeAndIsotopes) {
         std::vector<std::string> formulas;
     };
     const Case cases[] = {
-        {"1", "181.0707",
+        {"1",
+         "181.0707",
          {"[C7[13C]2H11N2S]+", "[C7H17OS2]+", "[C6[13C]H16NS[34S]]+", "[C6H13O6]+"}},
         {"-2", "89.0244", {"[C7[13C]2H8N2S]2-", "[C6[13C]H13NS[34S]]2-", "[C6H10O6]2-"}},
-        {"0", "180.0634",
-         {"C7[13C]2H10N2S", "C7H16OS2", "C6[13C]H15NS[34S]", "C6H12O6"}},
+        {"0", "180.0634", {"C7[13C]2H10N2S", "C7H16OS2", "C6[13C]H15NS[34S]", "C6H12O6"}},
     };
     click(panelHandle, PANEL_COMMANDBUTTON); // CHONS, with its C13 and S34 rows
     for (const Case& c : cases) {
@@ -335,8 +344,9 @@ TEST_F(Results, DISABLED_ScreenshotOfTheFormulaColumn) {
     processEvents();
     clickColumnLabel(12);
     EXPECT_EQ(lastSortColumn, 12);
-    EXPECT_TRUE(GetPanelWindow(results_panel)->grab().save(
-        QString::fromStdString(dir + "/results_formula.png")));
+    EXPECT_TRUE(GetPanelWindow(results_panel)
+                    ->grab()
+                    .save(QString::fromStdString(dir + "/results_formula.png")));
 }
 
 TEST_F(Results, RecalculateIsDimmedUntilANewMassIsCommitted) {
@@ -354,7 +364,8 @@ TEST_F(Results, RecalculateIsDimmedUntilANewMassIsCommitted) {
     ASSERT_GT(results_panel, 0);
     EXPECT_NE(results_panel, first);
     int shown = 0;
-    EXPECT_LT(GetPanelAttribute(first, ATTR_VISIBLE, &shown), 0) << "the old Results panel was not discarded";
+    EXPECT_LT(GetPanelAttribute(first, ATTR_VISIBLE, &shown), 0)
+        << "the old Results panel was not discarded";
     EXPECT_EQ(visiblePanels(), std::vector<int>{results_panel});
     EXPECT_EQ(position(results_panel), std::make_pair(80, 90));
     EXPECT_EQ(number(panelHandle, PANEL_MASS), 222.11);
@@ -404,9 +415,11 @@ TEST_F(Results, BackAndMiniLeaveForTheirWindowsByButtonOrMenu) {
     };
     const Case cases[] = {
         {"Back button", [](Results& t) { t.click(results_panel, RESULTS_BACK); }, false},
-        {"Back > Normal", [](Results& t) { t.chooseMenuItem(results_panel, RES_MENU_MENU1_ITEM2); }, false},
+        {"Back > Normal", [](Results& t) { t.chooseMenuItem(results_panel, RES_MENU_MENU1_ITEM2); },
+         false},
         {"Mini button", [](Results& t) { t.click(results_panel, RESULTS_MINI); }, true},
-        {"Back > Mini", [](Results& t) { t.chooseMenuItem(results_panel, RES_MENU_MENU1_ITEM1); }, true},
+        {"Back > Mini", [](Results& t) { t.chooseMenuItem(results_panel, RES_MENU_MENU1_ITEM1); },
+         true},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -451,7 +464,8 @@ TEST_F(Results, ExitAndTheCloseBoxEndTheProgramWithZero) {
         EXPECT_EQ(code, 0) << c.what;
         EXPECT_EQ(results_panel, 0) << c.what;
         int visibleNow = 0;
-        EXPECT_LT(GetPanelAttribute(shown, ATTR_VISIBLE, &visibleNow), 0) << c.what << ": panel not discarded";
+        EXPECT_LT(GetPanelAttribute(shown, ATTR_VISIBLE, &visibleNow), 0)
+            << c.what << ": panel not discarded";
     }
 }
 
@@ -466,7 +480,8 @@ TEST_F(Results, CtrlCCopiesTheSelectedRowsWithTheLabels) {
     pressCtrlC();
     const std::string header =
         "Measured Mass\tError (ppm)\tDBE\tFormula Mass\tCarbon\tHydrogen\tNitrogen\tOxygen\n";
-    EXPECT_EQ(clipboardText(), header + rows[1] + "\n" + rows[2] + "\n" + rows[3] + "\n" + rows[8] + "\n");
+    EXPECT_EQ(clipboardText(),
+              header + rows[1] + "\n" + rows[2] + "\n" + rows[3] + "\n" + rows[8] + "\n");
     EXPECT_EQ(rows[0], "300.120000\t-35.94709\t11.00\t300.130788\t10\t12\t12\t0");
 
     // A click in a cell picks its whole row.
@@ -513,7 +528,8 @@ TEST_F(Results, TheRightClickMenuCopiesAndSavesAsCsv) {
     // Cancelling the dialog writes nothing; a folder that does not exist is reported.
     chooseFromMenu(rightClickCell(kError, 1), "Save as CSV...");
     EXPECT_TRUE(messages.empty());
-    const std::string missing = QDir(folder.path()).filePath("no such folder/results.csv").toStdString();
+    const std::string missing =
+        QDir(folder.path()).filePath("no such folder/results.csv").toStdString();
     fileAnswers.push_back({VAL_NEW_FILE_SELECTED, missing});
     chooseFromMenu(rightClickCell(kError, 1), "Save as CSV...");
     ASSERT_EQ(messages.size(), 1u);
@@ -542,7 +558,8 @@ TEST_F(Results, SaveAsCsvTakesPathsAsLongAsTheSystemDoes) {
               "Measured Mass,Error (ppm),DBE,Formula Mass,Carbon,Hydrogen,Nitrogen,Oxygen\n");
 
     // A path longer than any the system takes is refused with its reason.
-    fileAnswers.push_back({VAL_NEW_FILE_SELECTED, folder.path().toStdString() + "/" + std::string(5000, 'x')});
+    fileAnswers.push_back(
+        {VAL_NEW_FILE_SELECTED, folder.path().toStdString() + "/" + std::string(5000, 'x')});
     chooseFromMenu(rightClickCell(kError, 1), "Save as CSV...");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Error");
@@ -574,10 +591,13 @@ TEST_F(Results, ThePanelOpensAtItsOwnSizeAndTheTableGrowsWithIt) {
     int width = 0, height = 0;
     GetPanelAttribute(results_panel, ATTR_WIDTH, &width);
     GetPanelAttribute(results_panel, ATTR_HEIGHT, &height);
-    EXPECT_EQ(std::make_pair(width, height), std::make_pair(890, 425)) << "opens at the resource's size";
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(890, 425))
+        << "opens at the resource's size";
     const auto place = [&](int control) { return widget(results_panel, control)->geometry(); };
-    const QRect table = place(RESULTS_TABLE), mini = place(RESULTS_MINI), recal = place(RESULTS_RECAL);
-    const QRect exit = place(RESULTS_CLOSE), hits = place(RESULTS_TOTAL), newMass = place(RESULTS_NEWMASS);
+    const QRect table = place(RESULTS_TABLE), mini = place(RESULTS_MINI),
+                recal = place(RESULTS_RECAL);
+    const QRect exit = place(RESULTS_CLOSE), hits = place(RESULTS_TOTAL),
+                newMass = place(RESULTS_NEWMASS);
 
     window->resize(window->width() + 300, window->height() + 200);
     processEvents();
@@ -590,7 +610,8 @@ TEST_F(Results, ThePanelOpensAtItsOwnSizeAndTheTableGrowsWithIt) {
     EXPECT_EQ(place(RESULTS_NEWMASS), newMass.translated(0, 200));
     EXPECT_EQ(place(RESULTS_CLOSE), exit.translated(300, 200)) << "Exit stays in the corner";
     EXPECT_EQ(place(RESULTS_TOTAL), hits.translated(300, 200));
-    EXPECT_EQ(GetCtrlLabelWidget(results_panel, RESULTS_NEWMASS)->geometry().bottom() + 1, newMass.top() + 200)
+    EXPECT_EQ(GetCtrlLabelWidget(results_panel, RESULTS_NEWMASS)->geometry().bottom() + 1,
+              newMass.top() + 200)
         << "labels go with their fields";
 
     // It cannot shrink below its own size; the next one opens at it again.
@@ -631,7 +652,9 @@ TEST_F(Results, TheMenuKeySortsByTheActiveColumnAndSavesWithoutAMouse) {
     // Down to the entry, then Enter.
     const auto chooseByKeys = [&](QMenu* menu, const std::string& text) {
         ASSERT_NE(menu, nullptr);
-        for (int i = 0; i < 5 && !(menu->activeAction() && menu->activeAction()->text().toStdString() == text); ++i)
+        for (int i = 0;
+             i < 5 && !(menu->activeAction() && menu->activeAction()->text().toStdString() == text);
+             ++i)
             QTest::keyClick(menu, Qt::Key_Down);
         ASSERT_NE(menu->activeAction(), nullptr);
         ASSERT_EQ(menu->activeAction()->text().toStdString(), text);
@@ -641,7 +664,8 @@ TEST_F(Results, TheMenuKeySortsByTheActiveColumnAndSavesWithoutAMouse) {
     const auto menuKey = [&]() -> QMenu* {
         // What the window system sends for the menu key: a context-menu
         // event to the focused widget.
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                view->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(view, &event);
         processEvents();
         for (QMenu* m : view->findChildren<QMenu*>())
@@ -653,13 +677,15 @@ TEST_F(Results, TheMenuKeySortsByTheActiveColumnAndSavesWithoutAMouse) {
     ASSERT_EQ(view->currentIndex().column(), kError - 1);
     QMenu* menu = menuKey();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->pos(), view->viewport()->mapToGlobal(view->visualRect(view->currentIndex()).bottomLeft()))
+    EXPECT_EQ(menu->pos(),
+              view->viewport()->mapToGlobal(view->visualRect(view->currentIndex()).bottomLeft()))
         << "the menu opens at the active cell";
     chooseByKeys(menu, "Sort by This Column");
     EXPECT_TRUE(ascending(columnValues(kError)));
     EXPECT_EQ(markedColumns(), std::vector<int>{kError});
     chooseByKeys(menuKey(), "Sort by This Column");
-    EXPECT_TRUE(descending(columnValues(kError))) << "a second time reverses, as a second click does";
+    EXPECT_TRUE(descending(columnValues(kError)))
+        << "a second time reverses, as a second click does";
 
     QTemporaryDir folder;
     const std::string path = QDir(folder.path()).filePath("keys.csv").toStdString();

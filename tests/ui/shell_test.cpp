@@ -17,7 +17,7 @@
 namespace {
 
 class Shell : public MolvexTest {
-public:
+  public:
     // Elements as the entry commands add them: both tables and the list.
     void addRows(std::initializer_list<const char*> names) {
         for (const char* name : names) {
@@ -168,11 +168,12 @@ TEST_F(Shell, GoShowsTheResultsInPlaceOfTheInvokingPanel) {
     EXPECT_EQ(visiblePanels(), std::vector<int>{results_panel});
     EXPECT_EQ(position(results_panel), std::make_pair(120, 140));
     const ResultsContent fromMain = results();
-    EXPECT_EQ(fromMain.labels, (std::vector<std::string>{"Measured Mass", "Error (ppm)", "DBE", "Formula Mass",
-                                                         "Oxygen", "Carbon", "Hydrogen", "Nitrogen"}));
+    EXPECT_EQ(fromMain.labels,
+              (std::vector<std::string>{"Measured Mass", "Error (ppm)", "DBE", "Formula Mass",
+                                        "Oxygen", "Carbon", "Hydrogen", "Nitrogen"}));
     ASSERT_EQ(fromMain.cells.size(), 1u);
-    EXPECT_EQ(fromMain.cells[0], (std::vector<std::string>{"180.063400", "0.06606", "1.00", "180.063388", "6",
-                                                           "6", "12", "0"}));
+    EXPECT_EQ(fromMain.cells[0], (std::vector<std::string>{"180.063400", "0.06606", "1.00",
+                                                           "180.063388", "6", "6", "12", "0"}));
     EXPECT_EQ(fromMain.hits, 1);
     EXPECT_EQ(fromMain.newMass, 180.0634);
     EXPECT_EQ(colnum, 8);
@@ -227,15 +228,18 @@ TEST_F(Shell, TheIonModeButtonsDoNotChangeWithTheCharge) {
     EXPECT_EQ(radios(mini_panel), loaded);
     EXPECT_EQ(radios(panelHandle), loaded);
     const Case cases[] = {
-        {mini_panel, MINI_PANEL_CHARGE, "-1", -1}, {mini_panel, MINI_PANEL_CHARGE, "2", 2},
-        {panelHandle, PANEL_CHARGE, "-1", -1},     {panelHandle, PANEL_CHARGE, "0", 0},
+        {mini_panel, MINI_PANEL_CHARGE, "-1", -1},
+        {mini_panel, MINI_PANEL_CHARGE, "2", 2},
+        {panelHandle, PANEL_CHARGE, "-1", -1},
+        {panelHandle, PANEL_CHARGE, "0", 0},
     };
     for (const Case& c : cases) {
         DisplayPanel(c.panel);
         typeValue(c.panel, c.control, c.typed);
         for (int panel : {mini_panel, panelHandle}) {
             EXPECT_EQ(integer(panel, PANEL_CHARGE), c.charge) << c.typed;
-            EXPECT_EQ(radios(panel), loaded) << "charge " << c.typed << (panel == mini_panel ? ", mini" : ", main");
+            EXPECT_EQ(radios(panel), loaded)
+                << "charge " << c.typed << (panel == mini_panel ? ", mini" : ", main");
         }
     }
     for (int radio : {MINI_PANEL_NEG, MINI_PANEL_NEU, MINI_PANEL_POS})
@@ -252,8 +256,9 @@ TEST_F(Shell, AMeasuredMassOfZeroOrBelowIsRefusedBeforeAnythingIsHidden) {
         click(panelHandle, PANEL_GO);
         ASSERT_EQ(messages.size(), 1u) << mass;
         EXPECT_EQ(messages[0].title, "Error");
-        EXPECT_EQ(messages[0].text, "The mass " + text(panelHandle, PANEL_MASS) +
-                                        " must be above zero. Please enter the measured m/z and try again.");
+        EXPECT_EQ(messages[0].text,
+                  "The mass " + text(panelHandle, PANEL_MASS) +
+                      " must be above zero. Please enter the measured m/z and try again.");
         EXPECT_EQ(results_panel, 0) << mass;
         EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle}) << mass;
     }
@@ -265,16 +270,17 @@ TEST_F(Shell, AToleranceWiderThanTheMassIsRefusedNamingTheErrorField) {
     click(panelHandle, PANEL_GO);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Error");
-    EXPECT_EQ(messages[0].text, "The tolerance must be at most 1000000 ppm (a window as wide as the mass "
-                                "itself). Please enter a smaller Error (ppm) and try again.");
+    EXPECT_EQ(messages[0].text,
+              "The tolerance must be at most 1000000 ppm (a window as wide as the mass "
+              "itself). Please enter a smaller Error (ppm) and try again.");
     EXPECT_EQ(results_panel, 0);
     EXPECT_EQ(visiblePanels(), std::vector<int>{panelHandle});
 }
 
 TEST_F(Shell, ALongSearchShowsProgressAndCancelReturnsToTheWindow) {
     // Eleven elements, all automatic, at m/z 2500: far longer than a moment.
-    addRows({"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Phosphorus", "Sulphur", "Chlorine", "Bromine",
-             "Fluorine", "Silicon", "Iodine"});
+    addRows({"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Phosphorus", "Sulphur", "Chlorine",
+             "Bromine", "Fluorine", "Silicon", "Iodine"});
     typeValue(panelHandle, PANEL_MASS, "2500");
     bool sawDialog = false;
     QTimer presser;
@@ -324,8 +330,8 @@ TEST_F(Shell, MoreRowsThanTheBudgetGiveAMessageAndKeepTheTables) {
 // progress dialog shows and after, a click on another window (Add on the
 // Common Isotopes panel) reaches no callback.
 TEST_F(Shell, NoOtherWindowTakesInputWhileASearchRuns) {
-    addRows({"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Phosphorus", "Sulphur", "Chlorine", "Bromine",
-             "Fluorine", "Silicon", "Iodine"});
+    addRows({"Carbon", "Hydrogen", "Nitrogen", "Oxygen", "Phosphorus", "Sulphur", "Chlorine",
+             "Bromine", "Fluorine", "Silicon", "Iodine"});
     click(panelHandle, PANEL_COMM_ISOT);
     ASSERT_TRUE(visible(isotope));
     typeValue(panelHandle, PANEL_MASS, "2500");

@@ -18,14 +18,18 @@ namespace {
 MessagePopupHandler previousMessageHandler;
 FileSelectPopupHandler previousFileHandler;
 
-QTableView* tableView(int panel, int table) { return qobject_cast<QTableView*>(GetCtrlWidget(panel, table)); }
+QTableView* tableView(int panel, int table) {
+    return qobject_cast<QTableView*>(GetCtrlWidget(panel, table));
+}
 } // namespace
 
 void MolvexTest::SetUp() {
     ASSERT_EQ(StartMolvex(0, nullptr), 0);
     ResetQuitRequest();
-    previousMessageHandler = SetMessagePopupHandler(
-        [this](const std::string& title, const std::string& message) { messages.push_back({title, message}); });
+    previousMessageHandler =
+        SetMessagePopupHandler([this](const std::string& title, const std::string& message) {
+            messages.push_back({title, message});
+        });
     previousFileHandler = SetFileSelectPopupHandler([this](const FileSelectRequest& request) {
         fileRequests.push_back(request);
         if (fileAnswers.empty())
@@ -49,7 +53,9 @@ QWidget* MolvexTest::widget(int panel, int control) {
     return w;
 }
 
-QWidget* MolvexTest::panelWidget(int panel) { return GetPanelWidget(panel); }
+QWidget* MolvexTest::panelWidget(int panel) {
+    return GetPanelWidget(panel);
+}
 
 void MolvexTest::click(int panel, int control) {
     QWidget* w = widget(panel, control);
@@ -207,8 +213,8 @@ std::string MolvexTest::columnLabel(int panel, int table, int column) {
 }
 
 std::ostream& operator<<(std::ostream& out, const TableRow& row) {
-    return out << "{" << row.name << ", " << row.valence << ", " << row.massU << ", " << row.min << ", "
-               << row.max << "}";
+    return out << "{" << row.name << ", " << row.valence << ", " << row.massU << ", " << row.min
+               << ", " << row.max << "}";
 }
 
 std::vector<TableRow> MolvexTest::tableRows(int panel, int table) {
@@ -222,7 +228,8 @@ std::vector<TableRow> MolvexTest::tableRows(int panel, int table) {
 
 std::vector<int> MolvexTest::visiblePanels() {
     std::vector<int> shown;
-    for (int panel : {panelHandle, elementPanel, xelemPanel, isotope, mini_panel, ref_panel, results_panel})
+    for (int panel :
+         {panelHandle, elementPanel, xelemPanel, isotope, mini_panel, ref_panel, results_panel})
         if (panel > 0 && visible(panel))
             shown.push_back(panel);
     return shown;

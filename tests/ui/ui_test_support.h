@@ -26,7 +26,7 @@ std::ostream& operator<<(std::ostream& out, const TableRow& row);
 
 // Everything is public so that test lambdas can act as the user too.
 class MolvexTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override;    // StartMolvex(); pop-up handlers installed
     void TearDown() override; // EndMolvex(); handlers restored
 

@@ -281,8 +281,8 @@ int GetTableRowValues(int panel, int control, int row, int firstColumn, int* val
 // (GetTableCellVal, GetTableRowValues) and change nothing that they share.
 using TableCellTextFunction = void (*)(int panel, int control, int row, std::string* text,
                                        void* callbackData);
-int SetTableColumnTextFunction(int panel, int control, int column,
-                               TableCellTextFunction function, void* callbackData);
+int SetTableColumnTextFunction(int panel, int control, int column, TableCellTextFunction function,
+                               void* callbackData);
 
 // The active (current) cell; (0, 0) in an empty table.
 int GetActiveTableCell(int panel, int control, Point* cell);
@@ -510,7 +510,7 @@ int TextEntryPopup(const char* title, const char* message, std::string* text,
 struct TextEntryRequest {
     std::string title;
     std::string message;
-    std::string text; // what the field holds at first
+    std::string text;        // what the field holds at first
     std::string buttonLabel; // the further button's label ("" none)
     TextEntryAction action;  // what it does
 };

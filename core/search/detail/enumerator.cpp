@@ -111,10 +111,10 @@ bool Enumerator::OUT(Branch& branch, Reached&& reached, int firstLevel, std::int
         // each is tried, its formula mass computed afresh. The range below
         // holds every count whose mass can lie within the window (one count
         // of slack each side for the rounding of the quotients).
-        const std::int64_t from = std::max<std::int64_t>(
-            r.minCount[0], floorCount((missing - r.tol) / step) - 1);
-        const std::int64_t to = std::min<std::int64_t>(
-            r.maxCount[0], floorCount((missing + r.tol) / step) + 2);
+        const std::int64_t from =
+            std::max<std::int64_t>(r.minCount[0], floorCount((missing - r.tol) / step) - 1);
+        const std::int64_t to =
+            std::min<std::int64_t>(r.maxCount[0], floorCount((missing + r.tol) / step) + 2);
         bool any = false;
         const std::int64_t count = to >= from ? to - from + 1 : 0;
         for (std::int64_t i = 0; i < count; ++i) {
@@ -155,7 +155,8 @@ bool Enumerator::acceptRow(Branch& branch, std::int64_t c0, double formula, Reac
     // of whole numbers in any order.
     std::int64_t terms = dbeTerms + dbeTerm(c0, r.valence[0]);
     for (int k = firstLevel; k < r.n; ++k)
-        terms += dbeTerm(branch.count[static_cast<std::size_t>(k)], r.valence[static_cast<std::size_t>(k)]);
+        terms += dbeTerm(branch.count[static_cast<std::size_t>(k)],
+                         r.valence[static_cast<std::size_t>(k)]);
     const double sum = static_cast<double>(terms);
     const double dbe = (2.0 + sum) / 2.0 + static_cast<double>(r.z) / 2.0;
     if (dbe > r.maxDbe)
@@ -237,7 +238,8 @@ void Enumerator::innerLevels(Branch& branch) {
     const double rowBefore = branch.sums.rowSum, checkBefore = branch.sums.checkSum;
     std::int64_t outerDbeTerms = 0; // the DBE terms of the levels above the table
     for (int k = 1; k < s; ++k)
-        outerDbeTerms += dbeTerm(branch.count[static_cast<std::size_t>(k)], r.valence[static_cast<std::size_t>(k)]);
+        outerDbeTerms += dbeTerm(branch.count[static_cast<std::size_t>(k)],
+                                 r.valence[static_cast<std::size_t>(k)]);
     candidates_.clear();
     table_.searchInner(r, branch, candidates_);
     // The table lists combinations by cell, not in enumeration order: the

@@ -65,8 +65,7 @@ class AccountEntry {
     std::uint64_t ticket() const { return ticket_; }
     /// Runs `walk` until it ends without stepping back, waiting for the
     /// search's turn after each step back.
-    template <class Walk>
-    auto untilDone(Walk&& walk) const {
+    template <class Walk> auto untilDone(Walk&& walk) const {
         for (;;) {
             try {
                 return walk();
@@ -90,7 +89,8 @@ class SearchControl {
   public:
     SearchControl(const std::atomic<bool>* cancel, std::size_t maxRows, unsigned threads,
                   const AccountEntry* entry = nullptr)
-        : cancel_(cancel), entry_(entry != nullptr && entry->account() != nullptr ? entry : nullptr),
+        : cancel_(cancel),
+          entry_(entry != nullptr && entry->account() != nullptr ? entry : nullptr),
           maxRows_(maxRows),
           // Each enumerator counts its rows here in batches, so that threads
           // do not contend for one counter per row. A batch is small beside

@@ -7,8 +7,8 @@
 #include "ui/toolkit/widgets/text_box.h"
 
 #include <QClipboard>
-#include <QStyle>
 #include <QGuiApplication>
+#include <QStyle>
 
 #include <algorithm>
 #include <climits>
@@ -462,7 +462,8 @@ int GetTableRowValues(int panel, int control, int row, int firstColumn, int* val
         if (!values)
             return UIE_BAD_ATTRIBUTE_VALUE;
         if (row < 1 || row > m.rows() || firstColumn < 1 ||
-            static_cast<std::size_t>(firstColumn - 1) + count > static_cast<std::size_t>(m.columns()))
+            static_cast<std::size_t>(firstColumn - 1) + count >
+                static_cast<std::size_t>(m.columns()))
             return UIE_INDEX_OUT_OF_RANGE;
         for (std::size_t k = 0; k < count; ++k)
             if (!numericColumn(&m, firstColumn - 1 + static_cast<int>(k)))
@@ -738,11 +739,13 @@ int GetTableCellsViewWidth(int panel, int control, int* width) {
         t.refreshGeometry();
         const QHeaderView* rowLabels = t.verticalHeader();
         const int rowLabelWidth = rowLabels->isHidden() ? 0 : rowLabels->sizeHint().width();
-        const int labelHeight = t.horizontalHeader()->isHidden() ? 0 : t.horizontalHeader()->sizeHint().height();
+        const int labelHeight =
+            t.horizontalHeader()->isHidden() ? 0 : t.horizontalHeader()->sizeHint().height();
         const int frame = 2 * t.frameWidth();
         const int rowsHeight = m.rows() * rowLabels->defaultSectionSize();
         const bool scrollsDown = rowsHeight > t.height() - frame - labelHeight;
-        const int bar = scrollsDown ? t.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &t) : 0;
+        const int bar =
+            scrollsDown ? t.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &t) : 0;
         *width = std::max(0, t.width() - frame - rowLabelWidth - bar);
         return 0;
     });
@@ -763,8 +766,8 @@ int GetTableColumnAtPoint(int panel, int control, int x, int y) {
     return column < 0 ? 0 : column;
 }
 
-int SetTableColumnTextFunction(int panel, int control, int column,
-                               TableCellTextFunction function, void* callbackData) {
+int SetTableColumnTextFunction(int panel, int control, int column, TableCellTextFunction function,
+                               void* callbackData) {
     return onTable(panel, control, [&](TableControl&, TableModel& m) -> int {
         if (column < 1 || column > m.columns())
             return UIE_INDEX_OUT_OF_RANGE;

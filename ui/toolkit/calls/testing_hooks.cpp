@@ -8,7 +8,6 @@
 
 using namespace toolkit;
 
-
 QWidget* GetPanelWidget(int panel) {
     Panel* p = findPanel(panel);
     return p ? p->client.data() : nullptr;

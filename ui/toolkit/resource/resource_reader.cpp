@@ -168,10 +168,10 @@ int dataType(const QJsonObject& o, const QString& where, int fallback) {
 
 Kind kindOf(const QString& s, const QString& where) {
     static const std::pair<const char*, Kind> kinds[] = {
-        {"command", Kind::Command},      {"numeric", Kind::Numeric},
-        {"radio", Kind::Radio},          {"checkbox", Kind::CheckBox},
-        {"table", Kind::Table},          {"textbox", Kind::TextBox},
-        {"string", Kind::String},        {"textmsg", Kind::TextMessage},
+        {"command", Kind::Command},       {"numeric", Kind::Numeric},
+        {"radio", Kind::Radio},           {"checkbox", Kind::CheckBox},
+        {"table", Kind::Table},           {"textbox", Kind::TextBox},
+        {"string", Kind::String},         {"textmsg", Kind::TextMessage},
         {"decoration", Kind::Decoration}, {"ring", Kind::Ring}};
     for (const auto& [name, kind] : kinds)
         if (s == QLatin1String(name))
@@ -220,9 +220,15 @@ Anchor anchorOf(const QJsonObject& o, const QString& where) {
 }
 
 // Kinds of control with a number, a box state or a text as their value.
-bool isNumeric(Kind k) { return k == Kind::Numeric; }
-bool isBox(Kind k) { return k == Kind::Radio || k == Kind::CheckBox; }
-bool isTextual(Kind k) { return k == Kind::String || k == Kind::TextMessage || k == Kind::TextBox; }
+bool isNumeric(Kind k) {
+    return k == Kind::Numeric;
+}
+bool isBox(Kind k) {
+    return k == Kind::Radio || k == Kind::CheckBox;
+}
+bool isTextual(Kind k) {
+    return k == Kind::String || k == Kind::TextMessage || k == Kind::TextBox;
+}
 
 // Refuses the keys that only other kinds of control take.
 void checkKeysOfKind(const QJsonObject& o, const ControlDef& c, const QString& where) {
@@ -296,11 +302,11 @@ ControlDef control(const QJsonObject& o, const QString& panelConstant, const QSt
     where += QStringLiteral(" %1").arg(c.id);
     c.name = identifier(o, "name", where, true);
     where += QStringLiteral(" (%1)").arg(c.name);
-    allowOnly(o, {"id",       "name",       "kind",     "label",     "top",     "left",
-                  "height",   "width",      "callback", "dimmed",    "visible", "mode",
-                  "dataType", "decimals",   "default",  "min",       "max",     "maxEntryLength",
-                  "colour",   "textColour", "font",     "labelFont", "columns", "anchor",
-                  "items"},
+    allowOnly(o, {"id",      "name",      "kind",           "label",    "top",
+                  "left",    "height",    "width",          "callback", "dimmed",
+                  "visible", "mode",      "dataType",       "decimals", "default",
+                  "min",     "max",       "maxEntryLength", "colour",   "textColour",
+                  "font",    "labelFont", "columns",        "anchor",   "items"},
               where);
     if (c.id < 1)
         fail(where, QStringLiteral("control ids start at 1"));

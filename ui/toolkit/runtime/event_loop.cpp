@@ -12,18 +12,18 @@
 
 using namespace toolkit;
 
-
 namespace {
 
 // Whether Qt has a window system to start on: one named (QT_QPA_PLATFORM or
 // -platform) or a display to reach. Without one Qt would end the process
 // from inside its start-up, where no caller could answer the failure.
 bool windowSystemGiven(int argc, char** argv) {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return true;
     for (int i = 1; argv != nullptr && i < argc; ++i)
-        if (argv[i] != nullptr && (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0))
+        if (argv[i] != nullptr &&
+            (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0))
             return true;
     return false;
 }
@@ -34,10 +34,12 @@ int InitUserInterface(int argc, char** argv) {
     if (QCoreApplication::instance())
         return qobject_cast<QApplication*>(QCoreApplication::instance()) ? 0 : UIE_NOT_INITIALIZED;
     if (!windowSystemGiven(argc, argv)) {
-        const char* program = argv != nullptr && argc > 0 && argv[0] != nullptr ? argv[0] : "molvex";
+        const char* program =
+            argv != nullptr && argc > 0 && argv[0] != nullptr ? argv[0] : "molvex";
         if (const char* slash = std::strrchr(program, '/'))
             program = slash + 1;
-        std::fprintf(stderr, "%s: no display to open the windows on (DISPLAY is not set)\n", program);
+        std::fprintf(stderr, "%s: no display to open the windows on (DISPLAY is not set)\n",
+                     program);
         return UIE_NOT_INITIALIZED;
     }
     // QApplication keeps references to both for its whole life.

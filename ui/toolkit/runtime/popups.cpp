@@ -67,7 +67,8 @@ FileSelectAnswer defaultFileSelect(const FileSelectRequest& r) {
     // the dialog opens again where it was (Qt's own dialog takes any name).
     QStringList patterns;
     for (const std::string& list : {r.defaultFileSpec, r.fileTypeList})
-        for (const QString& one : QString::fromStdString(list).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        for (const QString& one :
+             QString::fromStdString(list).split(QLatin1Char(';'), Qt::SkipEmptyParts))
             patterns << one.trimmed();
     FileSelectAnswer answer;
     QString path;
@@ -78,8 +79,9 @@ FileSelectAnswer defaultFileSelect(const FileSelectRequest& r) {
         const QFileInfo chosen(path);
         if (!r.restrictExtension || patterns.isEmpty() || QDir::match(patterns, chosen.fileName()))
             break;
-        const QString message = QStringLiteral("Only files of the type %1 can be chosen here; \"%2\" is not one.")
-                                    .arg(patterns.join(QStringLiteral(", ")), chosen.fileName());
+        const QString message =
+            QStringLiteral("Only files of the type %1 can be chosen here; \"%2\" is not one.")
+                .arg(patterns.join(QStringLiteral(", ")), chosen.fileName());
         MessagePopup(r.title.c_str(), message.toStdString().c_str());
         dialog.setDirectory(chosen.absolutePath());
     }

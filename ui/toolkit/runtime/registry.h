@@ -72,7 +72,7 @@ struct Panel {
     std::vector<int> tabOrder; // control ids; the first takes the focus when the panel opens
     int enterButton = 0;       // as PanelDef
     int escapeButton = 0;
-    QSize homeSize;            // client area as the resource gives it
+    QSize homeSize; // client area as the resource gives it
 };
 
 struct MenuEntry {

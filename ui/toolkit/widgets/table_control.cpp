@@ -362,7 +362,8 @@ void TableModel::permuteRows(int row0, const std::vector<std::uint32_t>& order, 
     // go through one buffer per thread, made here, so that no thread keeps
     // memory of its own once the sort is over.
     const int columnCount = column1 - column0 + 1;
-    const unsigned parts = std::min<unsigned>(threadsFor(order.size()), static_cast<unsigned>(columnCount));
+    const unsigned parts =
+        std::min<unsigned>(threadsFor(order.size()), static_cast<unsigned>(columnCount));
     std::vector<std::unique_ptr<unsigned char[]>> buffers(parts);
     for (auto& buffer : buffers)
         buffer = std::make_unique_for_overwrite<unsigned char[]>(order.size() * sizeof(double));
@@ -496,7 +497,6 @@ void TableControl::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
     userMoving_ = false;
 }
-
 
 void TableControl::setRowSelection(bool rows) {
     setSelectionMode(rows ? QAbstractItemView::ExtendedSelection
