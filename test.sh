@@ -2,7 +2,8 @@
 # Sets everything up, builds, and runs every test headless.
 # --sanitize builds and runs them with AddressSanitizer and UBSan;
 # --tsan with ThreadSanitizer (all but the desktop program's tests);
-# --werror turns warnings into errors; --clang builds with clang.
+# --werror turns warnings into errors (and checks the sources' format);
+# --clang builds with clang.
 # A pass prints a short summary; a failed build shows the failing compiler
 # lines, and a failed test its own output. The exit status is non-zero
 # whenever anything failed. The whole test output is kept in
@@ -11,6 +12,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 start=$(date +%s)
 "$root/scripts/setup.sh"
+# With warnings as errors, the sources must be formatted as well.
+for a in "$@"; do
+  if [ "$a" = --werror ]; then "$root/scripts/check_format.sh"; fi
+done
 built=$("$root/scripts/build.sh" "$@")
 dir=${built##*$'\n'}
 echo "${built%$'\n'*}"

@@ -11,11 +11,12 @@ set -euo pipefail
 # checks the desktop entry; man-db reads the installed man pages.
 # libisospec++-dev: isotope patterns; qt6-charts-dev: the isotope-pattern plot.
 # zlib1g-dev: .gz spectrum files; libpwizlite-dev (with libboost-dev, whose
-# headers it needs and does not pull in): mzML and mzXML.
+# headers it needs and does not pull in): mzML and mzXML. clang-format: the
+# format check of test.sh --werror.
 packages=(g++ cmake ninja-build make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 parallel
           help2man dpkg-dev file desktop-file-utils man-db libisospec++-dev qt6-charts-dev
-          zlib1g-dev libpwizlite-dev libboost-dev)
+          zlib1g-dev libpwizlite-dev libboost-dev clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <string>
@@ -79,7 +79,9 @@ struct FileCase {
     const char* path;
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FileSelect : public PopupsTest, public ::testing::WithParamInterface<FileCase> {};
 
@@ -143,7 +145,8 @@ TEST_F(PopupsTest, TheDefaultFileDialogTakesOnlyTheRestrictedExtension) {
     }
     for (const Case& c : cases) {
         std::vector<std::string> said;
-        SetMessagePopupHandler([&](const std::string&, const std::string& m) { said.push_back(m); });
+        SetMessagePopupHandler(
+            [&](const std::string&, const std::string& m) { said.push_back(m); });
         int opened = 0;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -152,17 +155,30 @@ TEST_F(PopupsTest, TheDefaultFileDialogTakesOnlyTheRestrictedExtension) {
                 return;
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
+            // Answer each opening once: the dialog stays visible until the
+            // queued accept is handled, which on a loaded machine can take
+            // longer than a tick; the same dialog opens again after a refusal.
+            if (dialog->property("pending").toBool())
+                return;
+            if (!dialog->property("hooked").toBool()) {
+                dialog->setProperty("hooked", true);
+                QObject::connect(dialog, &QDialog::finished,
+                                 [dialog] { dialog->setProperty("pending", false); });
+            }
             name->setText(QString::fromLatin1(opened == 0 ? c.refused : c.taken));
             ++opened;
+            dialog->setProperty("pending", true);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         });
         poll.start(10);
         char path[MAX_PATHNAME_LEN];
-        const int status = FileSelectPopup(dir.path().toUtf8().constData(), "*.csv", "", "Element Table",
-                                           c.button, 0, 1, 1, 1, path, sizeof path);
+        const int status =
+            FileSelectPopup(dir.path().toUtf8().constData(), "*.csv", "", "Element Table", c.button,
+                            0, 1, 1, 1, path, sizeof path);
         poll.stop();
         EXPECT_EQ(status, c.status) << c.what;
-        EXPECT_EQ(std::string(path), dir.filePath(QString::fromLatin1(c.path)).toStdString()) << c.what;
+        EXPECT_EQ(std::string(path), dir.filePath(QString::fromLatin1(c.path)).toStdString())
+            << c.what;
         EXPECT_EQ(opened, 2) << c.what;
         ASSERT_EQ(said.size(), 1u) << c.what;
         EXPECT_NE(said[0].find(c.refused), std::string::npos) << said[0];
