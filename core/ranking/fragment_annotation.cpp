@@ -27,6 +27,7 @@
 //     the window.
 //
 //   explained:   ln((pi + (1 - pi) q) / q) + ln(2 errorSigmas / sqrt(2 pi)) - e^2 / 2
+//                - fittingFormulas ln k
 //   unexplained: ln(1 - pi)
 //
 // q, the chance that the candidate explains a mass it has no fragment at,
@@ -38,6 +39,14 @@
 // one that still explains the spectrum earns much: the decoy idea of
 // target-decoy scoring (Elias & Gygi, Nat. Methods 4, 207, 2007) applied to
 // one formula.
+//
+// Near one peak the candidate may hold k formulas that fit; the
+// likelihood of the peak given the candidate spreads over them, so an
+// explanation among many says less than a lone one (Occam's factor). The
+// formulas are not equally likely (the best fit takes the larger share),
+// so each explanation counts about 1/sqrt(k): less fittingFormulas x ln k,
+// fittingFormulas = 1/2. This is the local density of the candidate's
+// formulas at the peak; q above is their density over the whole spectrum.
 //
 // pi grows with the peak's intensity, from leastSignalShare for the
 // faintest peak counted to mostSignalShare for the largest (on the
@@ -466,7 +475,8 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
         if (best >= 0) {
             ++evidence.explained;
             explainedIntensity += peak.intensity;
-            evidence.score += std::log((pi + (1.0 - pi) * q) / q) + errorGain + bestFit;
+            evidence.score += std::log((pi + (1.0 - pi) * q) / q) + errorGain + bestFit -
+                              weights.fittingFormulas * std::log(static_cast<double>(fitting));
             parents.push_back(annotation.counts.data() +
                               annotation.formulas[static_cast<std::size_t>(best)].counts);
         } else {

@@ -55,6 +55,7 @@ struct MsmsWeights {
     double impossibleLoss = 1.0;   ///< a neutral loss with negative RDBE
     double commonLoss = 2.0;       ///< a loss of the common losses (or two of them)
     double fragmentPrior = 1.0;    ///< times the chemical prior of the fragment's formula
+    double fittingFormulas = 0.5; ///< per ln of the formulas within the candidate that fit the peak
 };
 
 /// Neutral losses common in CID spectra of small molecules: small
