@@ -14,10 +14,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "cli/msms_run.h"
 #include "cli/ordered_output.h"
 #include "cli/progress.h"
 #include "cli/row_writer.h"
-#include "cli/spectrum_run.h"
 #include "core/chemistry/adduct.h"
 #include "core/threads/worker_pool.h"
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "cli/msms_plan.h"
 #include "cli/options.h"
 #include "cli/output.h"
-#include "cli/spectrum_plan.h"
 #include "core/chemistry/chemical_rules.h"
 #include "core/chemistry/ion_composition.h"
 #include "core/model/element_row.h"

@@ -1,7 +1,7 @@
 // The queries of a run on MS/MS spectra (--mgf, --msp, --mzml, --mzxml):
 // each spectrum read and checked before the first row is written, the ion
 // it is searched as, the batches that search them, and how their
-// candidates are ranked. cli/spectrum_run.h runs them.
+// candidates are ranked. cli/msms_run.h runs them.
 #pragma once
 
 #include <cstddef>

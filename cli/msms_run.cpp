@@ -1,4 +1,4 @@
-#include "cli/spectrum_run.h"
+#include "cli/msms_run.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -101,7 +101,7 @@ class AnnotationFile {
     explicit AnnotationFile(const std::string& path) : path_(path) {
         if (path.empty())
             return;
-        temporary_ = path + ".partial-XXXXXX";
+        temporary_ = path + ".unfinished-XXXXXX";
         fd_ = ::mkstemp(temporary_.data());
         if (fd_ < 0)
             throw SearchStopped{

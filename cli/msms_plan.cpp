@@ -1,4 +1,4 @@
-#include "cli/spectrum_plan.h"
+#include "cli/msms_plan.h"
 
 #include <algorithm>
 #include <cmath>

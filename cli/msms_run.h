@@ -1,4 +1,4 @@
-// Runs the spectrum queries of a plan (cli/spectrum_plan.h): each
+// Runs the spectrum queries of a plan (cli/msms_plan.h): each
 // spectrum's candidates searched, ranked by its evidence and written in
 // input order, with the MS/MS columns and, with --annotate, what explains
 // each peak.
