@@ -505,6 +505,23 @@ class TextReader : public SpectrumReader {
         failure_ = Failure{std::move(what), file_, line, item()};
         return Status::failed;
     }
+    /// The next line, blanks trimmed, and its number: `text`, `end` after
+    /// the last, or `failed` (failure() says why) when it cannot be read.
+    enum class Line { text, end, failed };
+    Line nextLine(std::string_view& trimmed, std::size_t& line) {
+        std::string_view text;
+        std::string error;
+        const LineReader::Got got = lines_.next(text, error);
+        if (got == LineReader::Got::failed) {
+            fail(error, lines_.lineNumber());
+            return Line::failed;
+        }
+        if (got == LineReader::Got::end)
+            return Line::end;
+        line = lines_.lineNumber();
+        trimmed = trim(text);
+        return Line::text;
+    }
     void begin(std::size_t line) {
         current_ = Spectrum{};
         current_.number = ++count_;
@@ -699,19 +716,17 @@ class MgfReader final : public TextReader {
 
   protected:
     Status read(Spectrum& out) override {
-        std::string_view text;
-        std::string error;
+        std::string_view t;
+        std::size_t line = 0;
         for (;;) {
-            const LineReader::Got got = lines_.next(text, error);
-            if (got == LineReader::Got::failed)
-                return fail(error, lines_.lineNumber());
-            if (got == LineReader::Got::end) {
+            const Line got = nextLine(t, line);
+            if (got == Line::failed)
+                return Status::failed;
+            if (got == Line::end) {
                 if (inSpectrum_)
                     return fail("no END IONS before the end of the file", current_.line);
                 return Status::end;
             }
-            const std::size_t line = lines_.lineNumber();
-            const std::string_view t = trim(text);
             if (t.empty() || isComment(t))
                 continue;
             if (isWords(t, "begin", "ions")) {
@@ -799,16 +814,14 @@ class MspReader final : public TextReader {
 
   protected:
     Status read(Spectrum& out) override {
-        std::string_view text;
-        std::string error;
+        std::string_view t;
+        std::size_t line = 0;
         for (;;) {
-            const LineReader::Got got = lines_.next(text, error);
-            if (got == LineReader::Got::failed)
-                return fail(error, lines_.lineNumber());
-            if (got == LineReader::Got::end)
+            const Line got = nextLine(t, line);
+            if (got == Line::failed)
+                return Status::failed;
+            if (got == Line::end)
                 return inSpectrum_ ? finish(out, "PrecursorMZ") : Status::end;
-            const std::size_t line = lines_.lineNumber();
-            const std::string_view t = trim(text);
             if (t.empty()) {
                 if (inSpectrum_)
                     return finish(out, "PrecursorMZ");
