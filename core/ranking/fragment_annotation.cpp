@@ -253,7 +253,6 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
     annotation.layout = makeFormulaLayout(ionNames);
     annotation.charge = charge;
     annotation.precursorMz = precursorMz;
-    annotation.peakCountGiven = peaks.size();
     for (const ColumnElement& column : ionColumns)
         annotation.valences.push_back(valenceOf(column));
     annotation.peaks = prepareFragmentPeaks(peaks, precursorMz, charge, options);
@@ -329,7 +328,6 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
                 formula.rdbe = rdbe;
                 formula.oddElectron = oddElectrons(counts, annotation.valences, charge);
                 formula.prior = elementPrior(priorColumns, counts);
-                formula.counts = static_cast<std::uint32_t>(annotation.counts.size());
                 annotation.counts.insert(annotation.counts.end(), counts.begin(), counts.end());
                 annotation.formulas.push_back(formula);
             }
@@ -351,15 +349,9 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
                                             std::max<std::size_t>(1, width));
         }
     }
-    // The formulas' own offsets, packed in their order (formula f at 2 f).
-    std::vector<std::int32_t> ordered;
-    ordered.reserve(annotation.formulas.size() * width);
-    for (const FragmentFormula& formula : annotation.formulas)
-        ordered.insert(ordered.end(), annotation.counts.begin() + formula.counts,
-                       annotation.counts.begin() + formula.counts +
-                           static_cast<std::ptrdiff_t>(width));
-    if (!packAll(ordered, width, annotation.packedFormulas) ||
-        !packAll(annotation.decoyCounts, width, annotation.packedDecoys)) {
+    annotation.packed = packAll(annotation.counts, width, annotation.packedFormulas) &&
+                        packAll(annotation.decoyCounts, width, annotation.packedDecoys);
+    if (!annotation.packed) {
         annotation.packedFormulas.clear();
         annotation.packedDecoys.clear();
     } else {
@@ -385,8 +377,7 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
 
     // The chance rate q: decoy masses explained.
     constexpr std::size_t SHIFTS = std::size(DECOY_SHIFTS_U);
-    const bool packed = !annotation.packedFormulas.empty() ||
-                        (annotation.formulas.empty() && !annotation.packedDecoys.empty());
+    const bool packed = annotation.packed;
     std::uint64_t packedIon[2] = {0, 0};
     if (packed)
         pack(ionCounts, packedIon, true);
@@ -404,7 +395,6 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
             }
     }
     const double q = (static_cast<double>(hits) + 0.5) / (static_cast<double>(trials) + 1.0);
-    evidence.chanceRate = q;
     // ln(2 errorSigmas / sqrt(2 pi)): a Gaussian error against a uniform one.
     const double errorGain =
         std::log(2.0 * weights.errorSigmas / std::sqrt(2.0 * std::numbers::pi));
@@ -452,7 +442,7 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
         std::size_t fitting = 0;
         for (std::size_t f = annotation.first[p]; f < annotation.first[p + 1]; ++f) {
             const FragmentFormula& formula = annotation.formulas[f];
-            const std::int32_t* counts = annotation.counts.data() + formula.counts;
+            const std::int32_t* counts = annotation.counts.data() + f * width;
             if (packed ? !packedWithin(annotation.packedFormulas.data() + 2 * f, packedIon)
                        : !within(counts, ionCounts))
                 continue;
@@ -477,8 +467,7 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
             explainedIntensity += peak.intensity;
             evidence.score += std::log((pi + (1.0 - pi) * q) / q) + errorGain + bestFit -
                               weights.fittingFormulas * std::log(static_cast<double>(fitting));
-            parents.push_back(annotation.counts.data() +
-                              annotation.formulas[static_cast<std::size_t>(best)].counts);
+            parents.push_back(annotation.counts.data() + static_cast<std::size_t>(best) * width);
         } else {
             evidence.score += std::log(1.0 - pi);
         }
@@ -490,7 +479,7 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
 }
 
 std::string fragmentFormulaText(const SpectrumAnnotation& annotation, std::size_t f) {
-    const std::int32_t* counts = annotation.counts.data() + annotation.formulas[f].counts;
+    const std::int32_t* counts = annotation.counts.data() + f * annotation.columns.size();
     return formulaText(annotation.layout, std::span(counts, annotation.columns.size()),
                        annotation.charge);
 }

@@ -104,8 +104,7 @@ struct FragmentFormula {
     double errorPpm = 0.0; ///< (measured - formula m/z) / measured x 10^6
     double rdbe = 0.0;     ///< rings plus double bonds of the ion formula
     bool oddElectron = false;
-    double prior = 0.0;       ///< elementPrior() of its counts
-    std::uint32_t counts = 0; ///< offset of its counts (one per ion column)
+    double prior = 0.0; ///< elementPrior() of its counts
 };
 
 /// A spectrum's peaks decomposed once for every candidate of one query.
@@ -121,8 +120,8 @@ struct SpectrumAnnotation {
     /// best fitting (smallest |error|) first.
     std::vector<std::size_t> first;
     std::vector<FragmentFormula> formulas;
-    std::vector<std::int32_t> counts; ///< columns.size() per formula
-    std::size_t peakCountGiven = 0;   ///< the spectrum's peaks, as given
+    std::vector<std::int32_t>
+        counts; ///< columns.size() per formula: formula f at f x columns.size()
     /// Formulas at the decoy masses of every counted peak (DECOY_SHIFTS_U):
     /// decoy d (peak d / shifts, shift d % shifts) holds decoyCounts rows
     /// decoyFirst[d] .. decoyFirst[d + 1] - 1 (columns.size() each; only
@@ -132,7 +131,8 @@ struct SpectrumAnnotation {
     /// The counts of every formula and decoy formula packed a byte a
     /// column into two words (columns.size() <= 16, every count <= 127),
     /// so that the subformula test is a few word operations; empty when
-    /// the counts do not fit.
+    /// the counts do not fit (packed false).
+    bool packed = false;
     std::vector<std::uint64_t> packedFormulas; ///< 2 per formula
     std::vector<std::uint64_t> packedDecoys;   ///< 2 per decoy formula
     /// The common neutral losses (one or two of COMMON_LOSSES) as counts
@@ -166,7 +166,6 @@ struct CandidateEvidence {
     std::size_t explained = 0;       ///< peaks explained, the precursor peak included
     std::size_t considered = 0;      ///< peaks that count
     double explainedIntensity = 0.0; ///< fraction of the counted peaks' intensity
-    double chanceRate = 0.0;         ///< the share of decoy masses it explains
     double score = 0.0;              ///< the MS/MS log-likelihood (see fragment_annotation.cpp)
 };
 
