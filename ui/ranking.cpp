@@ -16,6 +16,7 @@
 #include "ui/background_work.h"
 #include "ui/callbacks.h"
 #include "ui/messages.h"
+#include "ui/results.h"
 
 #include <algorithm>
 #include <cctype>
@@ -196,14 +197,7 @@ void sortByScore(int panel) {
 }
 
 void addScoreColumn(int panel) {
-    int columns = 0;
-    GetNumTableColumns(panel, RESULTS_TABLE, &columns);
-    const int column = columns + 1;
-    InsertTableColumns(panel, RESULTS_TABLE, -1, 1, VAL_CELL_NUMERIC);
-    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH, 90);
-    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_USE_LABEL_TEXT, 1);
-    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_LABEL_TEXT, "Pattern Score");
-    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_CELL_MODE, VAL_INDICATOR);
+    const int column = appendResultsColumn(panel, VAL_CELL_NUMERIC, "Pattern Score", 90);
     SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_DATA_TYPE, VAL_DOUBLE);
     SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_PRECISION, 2);
     search.scoreColumn = column;

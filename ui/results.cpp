@@ -429,15 +429,20 @@ void rememberResultsQuery(int panel, const std::vector<molvex::ElementRow>& rows
     query.layout = molvex::makeFormulaLayout(names);
 }
 
-void addAdductColumn(int panel) {
+int appendResultsColumn(int panel, int cellType, const char* label, int width) {
     int columns = 0;
     GetNumTableColumns(panel, RESULTS_TABLE, &columns);
     const int column = columns + 1;
-    InsertTableColumns(panel, RESULTS_TABLE, -1, 1, VAL_CELL_STRING);
-    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH, 90);
+    InsertTableColumns(panel, RESULTS_TABLE, -1, 1, cellType);
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH, width);
     SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_USE_LABEL_TEXT, 1);
-    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_LABEL_TEXT, "Adduct");
+    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_LABEL_TEXT, label);
     SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_CELL_MODE, VAL_INDICATOR);
+    return column;
+}
+
+void addAdductColumn(int panel) {
+    const int column = appendResultsColumn(panel, VAL_CELL_STRING, "Adduct", 90);
     SetTableColumnTextFunction(panel, RESULTS_TABLE, column, adductCellText, nullptr);
     query.adductColumn = column;
 }
@@ -574,14 +579,7 @@ void FormulaColumnMenu(int menuBar, int menuItem, void*, int) {
 
 void addFormulaColumn(int panel, const std::vector<molvex::ElementRow>& rows, int charge) {
     // After the count columns, and the Adduct column when there is one.
-    int columns = 0;
-    GetNumTableColumns(panel, RESULTS_TABLE, &columns);
-    const int column = columns + 1;
-    InsertTableColumns(panel, RESULTS_TABLE, -1, 1, VAL_CELL_STRING);
-    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_COLUMN_WIDTH, 130);
-    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_USE_LABEL_TEXT, 1);
-    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_LABEL_TEXT, "Formula");
-    SetTableColumnAttribute(panel, RESULTS_TABLE, column, ATTR_CELL_MODE, VAL_INDICATOR);
+    const int column = appendResultsColumn(panel, VAL_CELL_STRING, "Formula", 130);
     std::vector<std::string> names;
     for (const molvex::ElementRow& row : rows)
         names.push_back(row.name);

@@ -16,6 +16,11 @@ struct Adduct;
 void rememberResultsQuery(int panel, const std::vector<molvex::ElementRow>& rows, int charge,
                           const molvex::Adduct* adduct);
 
+/// Appends a read-only column of `cellType` (VAL_CELL_STRING or
+/// VAL_CELL_NUMERIC) labelled `label`, `width` pixels wide, to the Results
+/// table; returns its 1-based number.
+int appendResultsColumn(int panel, int cellType, const char* label, int width);
+
 /// Appends the "Adduct" column, each row naming the ion remembered.
 void addAdductColumn(int panel);
 
