@@ -69,8 +69,9 @@
 // fragments of the ion (0.95: an unexplained base peak costs ln(0.05) =
 // -3, a peak of 0.5 % still only ln(0.8)).
 //
-// The explaining formula is the one with the best e^2 / 2 plus its prior
-// and penalties: oddElectron for an odd-electron fragment of an even-
+// The explaining formula is the one with the best error fit (averaged
+// over the error scales, as the score is: see annotateCandidate) plus its
+// prior and penalties: oddElectron for an odd-electron fragment of an even-
 // electron ion (even-electron ions mostly lose neutral molecules: the
 // even-electron rule, McLafferty & Turecek, Interpretation of Mass
 // Spectra, 1993), and the term of the edge it hangs from. Each fragment
@@ -454,6 +455,18 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
             scales[scaleCount] = s;
             scaleGain[scaleCount++] = 0.0;
         }
+    // Which of a peak's formulas explains it is chosen by the same average:
+    // at the default scale alone, a formula 3 ppm off with a lighter prior
+    // would win over one that fits exactly, and the narrower scales would
+    // then never see the exact one.
+    auto choiceFit = [&](double e) {
+        if (scaleCount == 0)
+            return errorFit(e);
+        double sum = std::exp(errorFit(e));
+        for (std::size_t k = 0; k < scaleCount; ++k)
+            sum += std::exp(errorFitAt(scales[k], e));
+        return std::log(sum / static_cast<double>(scaleCount + 1));
+    };
     std::vector<std::int32_t> loss(width);
 
     // Peaks from the heaviest down, so that each fragment may hang from the
@@ -509,7 +522,7 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
         const double sigmaPpm = annotation.options.tolerance.halfWidthU(peak.mz) / peak.mz *
                                 PPM_SCALE / weights.errorSigmas;
         long best = -1;
-        double bestFit = 0.0, nearest = 0.0;
+        double bestFit = 0.0, bestChoice = 0.0, nearest = 0.0;
         std::size_t fitting = 0;
         for (std::size_t f = annotation.first[p]; f < annotation.first[p + 1]; ++f) {
             const FragmentFormula& formula = annotation.formulas[f];
@@ -519,13 +532,15 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
                 continue;
             if (fitting++ == 0) // the formulas come nearest first
                 nearest = std::fabs(formula.errorPpm);
-            double fit = errorFit(formula.errorPpm / sigmaPpm);
+            const double e = formula.errorPpm / sigmaPpm;
+            double terms = weights.fragmentPrior * formula.prior + edgeTerm(f);
             if (evenIon && formula.oddElectron)
-                fit -= weights.oddElectron;
-            fit += weights.fragmentPrior * formula.prior + edgeTerm(f);
-            if (best < 0 || fit > bestFit) {
+                terms -= weights.oddElectron;
+            const double choice = choiceFit(e) + terms;
+            if (best < 0 || choice > bestChoice) {
                 best = static_cast<long>(f);
-                bestFit = fit;
+                bestChoice = choice;
+                bestFit = errorFit(e) + terms;
             }
         }
         const double pi = signalShare(peak.relative, weights);
