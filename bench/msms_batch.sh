@@ -4,7 +4,10 @@
 # by up to +-2 ppm and its intensities scaled by up to +-20 % (a fixed
 # seed), searched in C H N O P S F Cl Br I at 5 ppm with --sort score
 # --limit 5 on all cores. Prints wall time, peak memory and the per-spectrum
-# time on one thread for the shared set (median), the speed targets.
+# time on one thread for the shared set (median), the speed targets: in
+# process (bench/spectrum_time: search and ranking, no start-up or I/O) in
+# each record's own space as formula-rank searches it and in the ten
+# elements, and whole process.
 #
 #   bench/msms_batch.sh [--spectra N] [--binary build/cli/molvex-search]
 set -euo pipefail
@@ -31,6 +34,13 @@ with open(work + "/shared.mgf", "w") as out:
         out.write("BEGIN IONS\nTITLE=%s\nPEPMASS=%.6f\nION=%s\n" % (c["accession"], c["measured_mz"], c["adduct"]))
         out.writelines("%s %s\n" % (mz, i) for mz, i in c["peaks"])
         out.write("END IONS\n")
+for halogen, name in ((False, "/own_chnops.mgf"), (True, "/own_halogen.mgf")):
+    with open(work + name, "w") as out:
+        for c in cases:
+            if c["halogen"] == halogen:
+                out.write("BEGIN IONS\nTITLE=%s\nPEPMASS=%.6f\nION=%s\n" % (c["accession"], c["measured_mz"], c["adduct"]))
+                out.writelines("%s %s\n" % (mz, i) for mz, i in c["peaks"])
+                out.write("END IONS\n")
 rng = random.Random(20261231)
 with open(work + "/batch.mgf", "w") as out:
     for k in range(n):
@@ -42,6 +52,16 @@ with open(work + "/batch.mgf", "w") as out:
 PY
 
 search=(--range "C H N O P S F Cl Br I" --ppm 5 --sort score --limit 5 --formula)
+timer="$(dirname "$binary")/../bench/spectrum_time"
+if [ -x "$timer" ]; then
+  echo "one thread, in process (search and ranking), the 300 shared spectra:"
+  own=$( { "$timer" --each --range "C H N O P S" --ppm 5 --sort score --limit 5 --mgf "$work/own_chnops.mgf"
+           "$timer" --each "${search[@]}" --mgf "$work/own_halogen.mgf"; } | sort -g)
+  ten=$("$timer" --each "${search[@]}" --mgf "$work/shared.mgf" | sort -g)
+  summary() { awk '{t[NR] = $1} END {printf "median %.2f ms, 90th percentile %.2f ms, slowest %.0f ms", t[int((NR + 1) / 2)], t[int(NR * 0.9)], t[NR]}'; }
+  echo "  own spaces (C H N O P S, halogens where the compound has them): $(summary <<< "$own")"
+  echo "  all in C H N O P S F Cl Br I: $(summary <<< "$ten")"
+fi
 echo "one thread, the 300 shared spectra one at a time (ms a spectrum):"
 python3 - "$binary" "$work/shared.mgf" <<'PY'
 import subprocess, sys, time, statistics

@@ -209,6 +209,32 @@ TEST(FragmentAnnotation, UnmeasuredScaleFavoursExactFragments) {
     EXPECT_GT(scoreAt(0.0) - scoreAt(0.6), 3 * 0.5 * e * e + 4.5);
 }
 
+// Which formula explains a peak is chosen by the error fit the score
+// averages over the scales: C13H11N4+ fits 223.097823 exactly but pays
+// its three N beyond the first in the fragment prior (-1.5), C12H15O4+
+// lies 6 ppm off (1.5 default standard errors). At the default scale
+// alone the sparse one would win (-1.1 against -1.5), and the exact fit
+// would never be read at the narrow scales; averaged, the exact one wins
+// (about 0.87 - 1.5 against -1.6). (A made-up ion C15H17N4O4+ holding
+// both, each by a plain loss.)
+TEST(FragmentAnnotation, ChoosesTheFormulaTheAveragedScalesFavour) {
+    const std::vector<ElementRow> rows = {rowOf("C"), rowOf("H"), rowOf("N"), rowOf("O")};
+    const std::vector<int> ion = {15, 17, 4, 4};
+    const std::vector<Peak> peaks = {{223.097823, 100}, {317.124431, 50}};
+    const SpectrumAnnotation annotation = prepareSpectrumAnnotation(
+        columnElements(rows), namesOf(rows), ion, 1, 317.124431, peaks, {});
+    ASSERT_EQ(annotation.errorScale, 1.0);
+    std::vector<PeakExplanation> explanations;
+    annotateCandidate(annotation, std::vector<std::int32_t>(ion.begin(), ion.end()), &explanations);
+    for (std::size_t p = 0; p < annotation.peaks.size(); ++p)
+        if (!annotation.peaks[p].precursor) {
+            ASSERT_GE(explanations[p].formula, 0);
+            EXPECT_EQ(
+                fragmentFormulaText(annotation, static_cast<std::size_t>(explanations[p].formula)),
+                "[C13H11N4]+");
+        }
+}
+
 // The precursor's error: the default Gaussian at scale 1; narrowed, an
 // exact mass gains (ln 1.5 at half the standard error) and one two default
 // standard errors off loses more than the default's -2 (about ln 0.5 more).
