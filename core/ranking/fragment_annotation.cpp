@@ -224,6 +224,63 @@ std::vector<std::vector<std::int32_t>> commonLossesIn(std::span<const ColumnElem
     return losses;
 }
 
+/// The columns a formula holds, a bit each (every bit where there are
+/// more than 64 columns, so that no group is skipped).
+std::uint64_t columnsHeld(const std::int32_t* counts, std::size_t width) {
+    if (width > 64)
+        return 0;
+    std::uint64_t held = 0;
+    for (std::size_t c = 0; c < width; ++c)
+        if (counts[c] > 0)
+            held |= std::uint64_t{1} << c;
+    return held;
+}
+
+/// Orders the rows of each range [first[r], first[r + 1]) of `counts`
+/// (`width` columns a row) by the columns they hold, keeping their order
+/// within a group, and records the groups (SpectrumAnnotation::ColumnGroup)
+/// with, per range, where its groups start in `groups` (`groupFirst`).
+/// `payload`, when not null, is reordered alike.
+template <typename Payload>
+void groupByColumns(std::vector<std::int32_t>& counts, std::size_t width,
+                    const std::vector<std::size_t>& first,
+                    std::vector<SpectrumAnnotation::ColumnGroup>& groups,
+                    std::vector<std::size_t>& groupFirst, std::vector<Payload>* payload) {
+    std::vector<std::int32_t> orderedCounts;
+    orderedCounts.reserve(counts.size());
+    std::vector<Payload> orderedPayload;
+    std::vector<std::pair<std::uint64_t, std::size_t>> rows;
+    groups.clear();
+    groupFirst.assign(1, 0);
+    for (std::size_t r = 0; r + 1 < first.size(); ++r) {
+        rows.clear();
+        for (std::size_t f = first[r]; f < first[r + 1]; ++f)
+            rows.emplace_back(columnsHeld(counts.data() + f * width, width), f);
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i == 0 || rows[i].first != rows[i - 1].first)
+                groups.push_back({rows[i].first, first[r] + i});
+            const std::int32_t* row = counts.data() + rows[i].second * width;
+            orderedCounts.insert(orderedCounts.end(), row, row + width);
+            if (payload != nullptr)
+                orderedPayload.push_back((*payload)[rows[i].second]);
+        }
+        groupFirst.push_back(groups.size());
+    }
+    counts = std::move(orderedCounts);
+    if (payload != nullptr)
+        *payload = std::move(orderedPayload);
+}
+
+/// The rows of group g of the groups `groups[groupFirst[r]] ..` of range r
+/// (whose rows end at `rangeEnd`): [begin, end).
+std::pair<std::size_t, std::size_t>
+groupRows(const std::vector<SpectrumAnnotation::ColumnGroup>& groups, std::size_t g,
+          std::size_t lastGroup, std::size_t rangeEnd) {
+    return {groups[g].first, g + 1 < lastGroup ? groups[g + 1].first : rangeEnd};
+}
+
 } // namespace
 
 std::vector<FragmentPeak> prepareFragmentPeaks(std::span<const Peak> peaks, double precursorMz,
@@ -376,6 +433,14 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
                                             std::max<std::size_t>(1, width));
         }
     }
+    // Whether a candidate explains a mass, and its formulas there, do not
+    // depend on the order of the mass's formulas: grouped by the columns
+    // they hold, a candidate skips those with an element it lacks.
+    groupByColumns<FragmentFormula>(annotation.counts, width, annotation.first,
+                                    annotation.formulaGroups, annotation.formulaGroupFirst,
+                                    &annotation.formulas);
+    groupByColumns<FragmentFormula>(annotation.decoyCounts, width, annotation.decoyFirst,
+                                    annotation.decoyGroups, annotation.decoyGroupFirst, nullptr);
     annotation.packed = packAll(annotation.counts, width, annotation.packedFormulas) &&
                         packAll(annotation.decoyCounts, width, annotation.packedDecoys);
     if (!annotation.packed) {
@@ -385,6 +450,14 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
         // The packed decoys are all the test needs: a third of the memory.
         annotation.decoyCounts.clear();
         annotation.decoyCounts.shrink_to_fit();
+        for (const std::vector<std::int32_t>& loss : annotation.commonLosses)
+            if (std::all_of(loss.begin(), loss.end(),
+                            [](std::int32_t n) { return n <= PACKED_MOST; })) {
+                std::array<std::uint64_t, 2> words{};
+                pack(loss, words.data(), false);
+                annotation.packedCommonLosses.push_back(words);
+            }
+        std::sort(annotation.packedCommonLosses.begin(), annotation.packedCommonLosses.end());
     }
     return annotation;
 }
@@ -408,18 +481,29 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
     std::uint64_t packedIon[2] = {0, 0};
     if (packed)
         pack(ionCounts, packedIon, true);
+    const std::uint64_t ionColumns = columnsHeld(ionCounts.data(), width);
+    auto explainsDecoy = [&](std::size_t d) {
+        for (std::size_t g = annotation.decoyGroupFirst[d]; g < annotation.decoyGroupFirst[d + 1];
+             ++g) {
+            if ((annotation.decoyGroups[g].columns & ~ionColumns) != 0)
+                continue; // holds a column the candidate lacks
+            const auto [begin, end] =
+                groupRows(annotation.decoyGroups, g, annotation.decoyGroupFirst[d + 1],
+                          annotation.decoyFirst[d + 1]);
+            for (std::size_t f = begin; f < end; ++f)
+                if (packed ? packedWithin(annotation.packedDecoys.data() + 2 * f, packedIon)
+                           : within(annotation.decoyCounts.data() + f * width, ionCounts))
+                    return true;
+        }
+        return false;
+    };
     std::size_t trials = 0, hits = 0;
     for (std::size_t d = 0; d + 1 < annotation.decoyFirst.size(); ++d) {
         const FragmentPeak& peak = annotation.peaks[d / SHIFTS];
         if (peak.precursor || !(peak.mz + DECOY_SHIFTS_U[d % SHIFTS] < annotation.precursorMz))
             continue;
         ++trials;
-        for (std::size_t f = annotation.decoyFirst[d]; f < annotation.decoyFirst[d + 1]; ++f)
-            if (packed ? packedWithin(annotation.packedDecoys.data() + 2 * f, packedIon)
-                       : within(annotation.decoyCounts.data() + f * width, ionCounts)) {
-                ++hits;
-                break;
-            }
+        hits += explainsDecoy(d) ? 1 : 0;
     }
     const double q = (static_cast<double>(hits) + 0.5) / (static_cast<double>(trials) + 1.0);
     // ln(2 errorSigmas / sqrt(2 pi)): a Gaussian error against a uniform one.
@@ -482,23 +566,40 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
         const std::int32_t* counts;
         const std::uint64_t* packedCounts; ///< null where not packed
         double rdbe;
+        bool packedExactly; ///< packedCounts holds every count (none above PACKED_MOST)
     };
-    std::vector<Parent> parents{{ionCounts.data(), packedIon, ionRdbe}};
+    const bool ionPackedExactly =
+        packed && std::all_of(ionCounts.begin(), ionCounts.end(),
+                              [](std::int32_t n) { return n <= PACKED_MOST; });
+    std::vector<Parent> parents{{ionCounts.data(), packedIon, ionRdbe, ionPackedExactly}};
     // The term of the edge from `parent` to formula `f`, which lies within it.
-    auto lossTerm = [&](const Parent& parent, std::size_t f) {
+    auto isCommonLoss = [&](const Parent& parent, std::size_t f) {
+        if (parent.packedExactly) {
+            // Within the parent, no byte of the formula's exceeds the
+            // parent's: the loss is the words' difference.
+            const std::uint64_t* child = annotation.packedFormulas.data() + 2 * f;
+            const std::array<std::uint64_t, 2> words{parent.packedCounts[0] - child[0],
+                                                     parent.packedCounts[1] - child[1]};
+            return std::binary_search(annotation.packedCommonLosses.begin(),
+                                      annotation.packedCommonLosses.end(), words);
+        }
         const std::int32_t* counts = annotation.counts.data() + f * width;
         for (std::size_t c = 0; c < width; ++c)
             loss[c] = parent.counts[c] - counts[c];
-        if (std::binary_search(annotation.commonLosses.begin(), annotation.commonLosses.end(),
-                               loss))
+        return std::binary_search(annotation.commonLosses.begin(), annotation.commonLosses.end(),
+                                  loss);
+    };
+    auto lossTerm = [&](const Parent& parent, std::size_t f) {
+        if (isCommonLoss(parent, f))
             return weights.commonLoss;
         // The loss's RDBE: 1 + (parent's - 1) - (fragment's - 1).
         return parent.rdbe - annotation.formulas[f].rdbe + 1.0 < -0.01 ? -weights.impossibleLoss
                                                                        : 0.0;
     };
+    const double bestEdge = std::max(weights.commonLoss, 0.0);
     auto edgeTerm = [&](std::size_t f) {
         double best = lossTerm(parents[0], f);
-        for (std::size_t k = 1; k < parents.size(); ++k) {
+        for (std::size_t k = 1; k < parents.size() && best < bestEdge; ++k) {
             const Parent& parent = parents[k];
             if (packed
                     ? packedWithin(annotation.packedFormulas.data() + 2 * f, parent.packedCounts)
@@ -524,24 +625,39 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
         long best = -1;
         double bestFit = 0.0, bestChoice = 0.0, nearest = 0.0;
         std::size_t fitting = 0;
-        for (std::size_t f = annotation.first[p]; f < annotation.first[p + 1]; ++f) {
+        auto consider = [&](std::size_t f) {
             const FragmentFormula& formula = annotation.formulas[f];
             const std::int32_t* counts = annotation.counts.data() + f * width;
             if (packed ? !packedWithin(annotation.packedFormulas.data() + 2 * f, packedIon)
                        : !within(counts, ionCounts))
-                continue;
-            if (fitting++ == 0) // the formulas come nearest first
-                nearest = std::fabs(formula.errorPpm);
+                return;
+            const double distance = std::fabs(formula.errorPpm);
+            if (fitting++ == 0 || distance < nearest)
+                nearest = distance;
             const double e = formula.errorPpm / sigmaPpm;
             double terms = weights.fragmentPrior * formula.prior + edgeTerm(f);
             if (evenIon && formula.oddElectron)
                 terms -= weights.oddElectron;
             const double choice = choiceFit(e) + terms;
-            if (best < 0 || choice > bestChoice) {
+            // (on a tie the nearer formula, as in nearest-first order)
+            if (best < 0 || choice > bestChoice ||
+                (choice == bestChoice &&
+                 distance <
+                     std::fabs(annotation.formulas[static_cast<std::size_t>(best)].errorPpm))) {
                 best = static_cast<long>(f);
                 bestChoice = choice;
                 bestFit = errorFit(e) + terms;
             }
+        };
+        for (std::size_t g = annotation.formulaGroupFirst[p];
+             g < annotation.formulaGroupFirst[p + 1]; ++g) {
+            if ((annotation.formulaGroups[g].columns & ~ionColumns) != 0)
+                continue; // holds a column the candidate lacks
+            const auto [begin, end] =
+                groupRows(annotation.formulaGroups, g, annotation.formulaGroupFirst[p + 1],
+                          annotation.first[p + 1]);
+            for (std::size_t f = begin; f < end; ++f)
+                consider(f);
         }
         const double pi = signalShare(peak.relative, weights);
         if (best >= 0) {
@@ -570,7 +686,7 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
             const auto b = static_cast<std::size_t>(best);
             parents.push_back({annotation.counts.data() + b * width,
                                packed ? annotation.packedFormulas.data() + 2 * b : nullptr,
-                               annotation.formulas[b].rdbe});
+                               annotation.formulas[b].rdbe, packed});
         } else {
             evidence.score += std::log(1.0 - pi);
         }
@@ -600,15 +716,30 @@ void collectPeakErrors(const SpectrumAnnotation& annotation,
     std::uint64_t packedIon[2] = {0, 0};
     if (annotation.packed)
         pack(ionCounts, packedIon, true);
-    for (std::size_t p = 0; p < annotation.peaks.size(); ++p)
-        for (std::size_t f = annotation.first[p]; f < annotation.first[p + 1]; ++f)
-            if (annotation.packed
-                    ? packedWithin(annotation.packedFormulas.data() + 2 * f, packedIon)
-                    : within(annotation.counts.data() + f * width, ionCounts)) {
-                // The formulas come nearest first: this is the closest.
-                errors[p].push_back(static_cast<float>(std::fabs(annotation.formulas[f].errorPpm)));
-                break;
-            }
+    const std::uint64_t ionColumns = columnsHeld(ionCounts.data(), width);
+    for (std::size_t p = 0; p < annotation.peaks.size(); ++p) {
+        double closest = -1.0;
+        for (std::size_t g = annotation.formulaGroupFirst[p];
+             g < annotation.formulaGroupFirst[p + 1]; ++g) {
+            if ((annotation.formulaGroups[g].columns & ~ionColumns) != 0)
+                continue;
+            const auto [begin, end] =
+                groupRows(annotation.formulaGroups, g, annotation.formulaGroupFirst[p + 1],
+                          annotation.first[p + 1]);
+            for (std::size_t f = begin; f < end; ++f)
+                if (annotation.packed
+                        ? packedWithin(annotation.packedFormulas.data() + 2 * f, packedIon)
+                        : within(annotation.counts.data() + f * width, ionCounts)) {
+                    // A group's formulas come nearest first: its closest.
+                    const double e = std::fabs(annotation.formulas[f].errorPpm);
+                    if (closest < 0 || e < closest)
+                        closest = e;
+                    break;
+                }
+        }
+        if (closest >= 0)
+            errors[p].push_back(static_cast<float>(closest));
+    }
 }
 
 void sharePeaks(SpectrumAnnotation& annotation, std::vector<std::vector<float>> errors,

@@ -23,6 +23,7 @@
 //   - the precursor peak itself is explained by every candidate's ion.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -132,7 +133,8 @@ struct SpectrumAnnotation {
     double precursorMz = 0.0;
     std::vector<FragmentPeak> peaks; ///< the peaks that count (prepareFragmentPeaks)
     /// Formulas of peak p: formulas[first[p]] .. formulas[first[p + 1] - 1],
-    /// best fitting (smallest |error|) first.
+    /// in groups by the columns they hold (formulaGroups), each group best
+    /// fitting (smallest |error|) first.
     std::vector<std::size_t> first;
     std::vector<FragmentFormula> formulas;
     std::vector<std::int32_t>
@@ -143,6 +145,21 @@ struct SpectrumAnnotation {
     /// packedDecoys holds them where they could be packed).
     std::vector<std::size_t> decoyFirst;
     std::vector<std::int32_t> decoyCounts;
+    /// Each decoy's formulas in groups by the columns they hold (a bit a
+    /// column; all in one group when there are over 64 columns): group g
+    /// holds the decoy rows decoyGroups[g].first up to the next group's
+    /// first; decoy d's groups are decoyGroupFirst[d] .. decoyGroupFirst[d +
+    /// 1] - 1 (the last row of its last group is decoyFirst[d + 1] - 1). A
+    /// candidate without a column skips every group that holds it.
+    struct ColumnGroup {
+        std::uint64_t columns = 0;
+        std::size_t first = 0;
+    };
+    std::vector<ColumnGroup> decoyGroups;
+    std::vector<std::size_t> decoyGroupFirst;
+    /// The same for the formulas of each peak (ranges `first`).
+    std::vector<ColumnGroup> formulaGroups;
+    std::vector<std::size_t> formulaGroupFirst;
     /// The counts of every formula and decoy formula packed a byte a
     /// column into two words (columns.size() <= 16, every count <= 127),
     /// so that the subformula test is a few word operations; empty when
@@ -153,6 +170,8 @@ struct SpectrumAnnotation {
     /// The common neutral losses (one or two of COMMON_LOSSES) as counts
     /// of the ion's columns, sorted, for lookup.
     std::vector<std::vector<std::int32_t>> commonLosses;
+    /// The same packed as the formulas are, sorted (empty when not packed).
+    std::vector<std::array<std::uint64_t, 2>> packedCommonLosses;
     /// Per counted peak, the smallest |error| (ppm) at which each of the
     /// query's candidates explains it, sorted (sharePeaks), and how many
     /// candidates were read: the floor of each candidate's chance rate
