@@ -267,6 +267,12 @@ int executeSpectra(const Plan& plan) {
     // run's memory grows with the threads (100,000 spectra on 15 threads:
     // 1.2 GB and rising). Two arenas hold it near one thread's share.
     mallopt(M_ARENA_MAX, 2);
+    // Blocks of 4 MB and more (a large query's tables) are mapped apart and
+    // given back when freed. By default the threshold rises to the largest
+    // block freed, and those tables then come from the arenas, which keep
+    // the space between them (20,000 spectra on 15 threads: 818 MB peak
+    // with it, 666 MB fixed at 4 MB, about the same time).
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
     OrderedOutput output(STDOUT_FILENO, PIECES_A_THREAD * plan.threads);
     ProgressLine progress(plan.inputCount, plan.progress, ProgressLine::spectra);
     std::size_t firstPiece = 0;
