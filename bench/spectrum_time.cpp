@@ -60,19 +60,11 @@ int main(int argc, char** argv) {
         filters.rules = plan.selection.rules;
         filters.rulesCharge = 0;
         const std::vector<std::size_t> candidates = cli::selectRows(table, filters).rows;
-        if (!candidates.empty()) {
-            RankingQuery ranking;
-            ranking.columns = spectra.columns;
-            ranking.names = spectra.names;
-            ranking.adduct = query.adduct;
-            ranking.precursorMz = spectrum.precursorMz;
-            ranking.window = settings.tolerance();
-            ranking.peaks = spectrum.peaks;
-            ranking.fragments = spectra.fragments;
-            if (spectra.useMs1)
-                ranking.envelope = spectrum.ms1Envelope;
-            candidatesSeen += rankCandidates(table, candidates, ranking).ranked.size();
-        }
+        if (!candidates.empty())
+            candidatesSeen +=
+                rankCandidates(table, candidates,
+                               cli::rankingQueryOf(spectra, query, settings.tolerance()))
+                    .ranked.size();
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());

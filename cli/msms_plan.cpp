@@ -105,4 +105,20 @@ SpectrumPlan makeSpectrumPlan(const Options& options, const std::vector<ElementR
     return plan;
 }
 
+RankingQuery rankingQueryOf(const SpectrumPlan& plan, const SpectrumQuery& query,
+                            const Tolerance& window) {
+    const Spectrum& spectrum = plan.spectra[query.spectrum];
+    RankingQuery ranking;
+    ranking.columns = plan.columns;
+    ranking.names = plan.names;
+    ranking.adduct = query.adduct;
+    ranking.precursorMz = spectrum.precursorMz;
+    ranking.window = window;
+    ranking.peaks = spectrum.peaks;
+    ranking.fragments = plan.fragments;
+    if (plan.useMs1)
+        ranking.envelope = spectrum.ms1Envelope;
+    return ranking;
+}
+
 } // namespace molvex::cli

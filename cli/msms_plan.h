@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "core/chemistry/adduct.h"
 #include "core/chemistry/column_element.h"
+#include "core/ranking/candidate_ranking.h"
 #include "core/ranking/fragment_annotation.h"
 #include "core/search/search.h"
 #include "files/spectrum.h"
@@ -41,6 +42,11 @@ struct SpectrumPlan {
 /// BadInput (cli/plan.h) naming the file, line and spectrum.
 std::vector<const Adduct*> spectrumIons(const Spectrum& spectrum, const std::string& file,
                                         const std::vector<const Adduct*>& given);
+
+/// How the candidates of `query` (a query of `plan`) are ranked, its
+/// precursor searched within `window`.
+RankingQuery rankingQueryOf(const SpectrumPlan& plan, const SpectrumQuery& query,
+                            const Tolerance& window);
 
 /// Reads every spectrum file of `options` and makes the queries over the
 /// element rows `rows` with `settings` (the search's, at charge 0). Throws

@@ -177,17 +177,8 @@ class SpectrumRun {
         if (candidates.empty())
             return;
 
-        RankingQuery rankingQuery;
-        rankingQuery.columns = spectra_.columns;
-        rankingQuery.names = spectra_.names;
-        rankingQuery.adduct = query.adduct;
-        rankingQuery.precursorMz = spectrum.precursorMz;
-        rankingQuery.window = settings.tolerance();
-        rankingQuery.peaks = spectrum.peaks;
-        rankingQuery.fragments = spectra_.fragments;
-        if (spectra_.useMs1)
-            rankingQuery.envelope = spectrum.ms1Envelope;
-        const RankingResult ranking = rankCandidates(table, candidates, rankingQuery);
+        const RankingResult ranking = rankCandidates(
+            table, candidates, rankingQueryOf(spectra_, query, settings.tolerance()));
 
         const std::vector<const RankedCandidate*> written = rowsToWrite(table, candidates, ranking);
         progress_.addRows(written.size());

@@ -273,12 +273,22 @@ void groupByColumns(std::vector<std::int32_t>& counts, std::size_t width,
         *payload = std::move(orderedPayload);
 }
 
-/// The rows of group g of the groups `groups[groupFirst[r]] ..` of range r
-/// (whose rows end at `rangeEnd`): [begin, end).
-std::pair<std::size_t, std::size_t>
-groupRows(const std::vector<SpectrumAnnotation::ColumnGroup>& groups, std::size_t g,
-          std::size_t lastGroup, std::size_t rangeEnd) {
-    return {groups[g].first, g + 1 < lastGroup ? groups[g + 1].first : rangeEnd};
+/// Calls visit(begin, end) for the rows of each group of range r (groups
+/// groups[groupFirst[r]] .., the range's rows ending at `rangeEnd`) that
+/// holds only columns of `within` (SpectrumAnnotation::ColumnGroup), until
+/// visit returns true; true when it did.
+template <typename Visit>
+bool visitGroupsWithin(const std::vector<SpectrumAnnotation::ColumnGroup>& groups,
+                       const std::vector<std::size_t>& groupFirst, std::size_t r,
+                       std::size_t rangeEnd, std::uint64_t within, Visit visit) {
+    for (std::size_t g = groupFirst[r]; g < groupFirst[r + 1]; ++g) {
+        if ((groups[g].columns & ~within) != 0)
+            continue; // holds a column the candidate lacks
+        const std::size_t end = g + 1 < groupFirst[r + 1] ? groups[g + 1].first : rangeEnd;
+        if (visit(groups[g].first, end))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -483,19 +493,15 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
         pack(ionCounts, packedIon, true);
     const std::uint64_t ionColumns = columnsHeld(ionCounts.data(), width);
     auto explainsDecoy = [&](std::size_t d) {
-        for (std::size_t g = annotation.decoyGroupFirst[d]; g < annotation.decoyGroupFirst[d + 1];
-             ++g) {
-            if ((annotation.decoyGroups[g].columns & ~ionColumns) != 0)
-                continue; // holds a column the candidate lacks
-            const auto [begin, end] =
-                groupRows(annotation.decoyGroups, g, annotation.decoyGroupFirst[d + 1],
-                          annotation.decoyFirst[d + 1]);
-            for (std::size_t f = begin; f < end; ++f)
-                if (packed ? packedWithin(annotation.packedDecoys.data() + 2 * f, packedIon)
-                           : within(annotation.decoyCounts.data() + f * width, ionCounts))
-                    return true;
-        }
-        return false;
+        return visitGroupsWithin(
+            annotation.decoyGroups, annotation.decoyGroupFirst, d, annotation.decoyFirst[d + 1],
+            ionColumns, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t f = begin; f < end; ++f)
+                    if (packed ? packedWithin(annotation.packedDecoys.data() + 2 * f, packedIon)
+                               : within(annotation.decoyCounts.data() + f * width, ionCounts))
+                        return true;
+                return false;
+            });
     };
     std::size_t trials = 0, hits = 0;
     for (std::size_t d = 0; d + 1 < annotation.decoyFirst.size(); ++d) {
@@ -649,16 +655,13 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
                 bestFit = errorFit(e) + terms;
             }
         };
-        for (std::size_t g = annotation.formulaGroupFirst[p];
-             g < annotation.formulaGroupFirst[p + 1]; ++g) {
-            if ((annotation.formulaGroups[g].columns & ~ionColumns) != 0)
-                continue; // holds a column the candidate lacks
-            const auto [begin, end] =
-                groupRows(annotation.formulaGroups, g, annotation.formulaGroupFirst[p + 1],
-                          annotation.first[p + 1]);
-            for (std::size_t f = begin; f < end; ++f)
-                consider(f);
-        }
+        visitGroupsWithin(annotation.formulaGroups, annotation.formulaGroupFirst, p,
+                          annotation.first[p + 1], ionColumns,
+                          [&](std::size_t begin, std::size_t end) {
+                              for (std::size_t f = begin; f < end; ++f)
+                                  consider(f);
+                              return false;
+                          });
         const double pi = signalShare(peak.relative, weights);
         if (best >= 0) {
             double chance = q;
@@ -719,24 +722,21 @@ void collectPeakErrors(const SpectrumAnnotation& annotation,
     const std::uint64_t ionColumns = columnsHeld(ionCounts.data(), width);
     for (std::size_t p = 0; p < annotation.peaks.size(); ++p) {
         double closest = -1.0;
-        for (std::size_t g = annotation.formulaGroupFirst[p];
-             g < annotation.formulaGroupFirst[p + 1]; ++g) {
-            if ((annotation.formulaGroups[g].columns & ~ionColumns) != 0)
-                continue;
-            const auto [begin, end] =
-                groupRows(annotation.formulaGroups, g, annotation.formulaGroupFirst[p + 1],
-                          annotation.first[p + 1]);
-            for (std::size_t f = begin; f < end; ++f)
-                if (annotation.packed
-                        ? packedWithin(annotation.packedFormulas.data() + 2 * f, packedIon)
-                        : within(annotation.counts.data() + f * width, ionCounts)) {
-                    // A group's formulas come nearest first: its closest.
-                    const double e = std::fabs(annotation.formulas[f].errorPpm);
-                    if (closest < 0 || e < closest)
-                        closest = e;
-                    break;
-                }
-        }
+        visitGroupsWithin(
+            annotation.formulaGroups, annotation.formulaGroupFirst, p, annotation.first[p + 1],
+            ionColumns, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t f = begin; f < end; ++f)
+                    if (annotation.packed
+                            ? packedWithin(annotation.packedFormulas.data() + 2 * f, packedIon)
+                            : within(annotation.counts.data() + f * width, ionCounts)) {
+                        // A group's formulas come nearest first: its closest.
+                        const double e = std::fabs(annotation.formulas[f].errorPpm);
+                        if (closest < 0 || e < closest)
+                            closest = e;
+                        break;
+                    }
+                return false;
+            });
         if (closest >= 0)
             errors[p].push_back(static_cast<float>(closest));
     }
