@@ -110,6 +110,46 @@ TEST(FragmentAnnotation, OnlyFormulasWithinTheCandidatesCountsExplain) {
     }
 }
 
+// The subformula test runs on packed counts (16 columns at most, counts up
+// to 127) and on plain ones otherwise: the same spectrum with 13 more
+// element columns, all at 0, is annotated unpacked and must explain the
+// same peaks by the same formulas with the same scores, with and without
+// each column of the candidates.
+TEST(FragmentAnnotation, PackedAndPlainCountsAgree) {
+    std::vector<ElementRow> rows = {rowOf("C"), rowOf("H"), rowOf("N"), rowOf("O")};
+    const SpectrumAnnotation packed = prepareSpectrumAnnotation(
+        columnElements(rows), namesOf(rows), std::vector<int>{12, 16, 1, 3}, 1, PHENYLALANINE_MH,
+        PHENYLALANINE, {});
+    for (const char* symbol :
+         {"Na", "K", "Si", "B", "Se", "As", "Li", "Mg", "Ca", "Fe", "Zn", "Cu", "Al"})
+        rows.push_back(rowOf(symbol, 0));
+    std::vector<int> maxCounts = {12, 16, 1, 3};
+    maxCounts.resize(rows.size(), 0);
+    const SpectrumAnnotation plain = prepareSpectrumAnnotation(
+        columnElements(rows), namesOf(rows), maxCounts, 1, PHENYLALANINE_MH, PHENYLALANINE, {});
+    ASSERT_TRUE(packed.packed);
+    ASSERT_FALSE(plain.packed);
+    const std::vector<std::vector<std::int32_t>> ions = {
+        {9, 12, 1, 2}, {12, 16, 1, 3}, {9, 12, 0, 2}, {9, 12, 1, 1}, {9, 0, 1, 2}};
+    for (const std::vector<std::int32_t>& ion : ions) {
+        std::vector<std::int32_t> wide = ion;
+        wide.resize(rows.size(), 0);
+        std::vector<PeakExplanation> a, b;
+        const CandidateEvidence x = annotateCandidate(packed, ion, &a);
+        const CandidateEvidence y = annotateCandidate(plain, wide, &b);
+        EXPECT_EQ(x.explained, y.explained);
+        EXPECT_NEAR(x.score, y.score, 1e-9) << ion[0] << " " << ion[1];
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t p = 0; p < a.size(); ++p) {
+            ASSERT_EQ(a[p].formula < 0, b[p].formula < 0) << p;
+            if (a[p].formula < 0)
+                continue;
+            EXPECT_EQ(fragmentFormulaText(packed, static_cast<std::size_t>(a[p].formula)),
+                      fragmentFormulaText(plain, static_cast<std::size_t>(b[p].formula)));
+        }
+    }
+}
+
 // A peak that every candidate of the query explains as closely tells them
 // nothing apart: it earns less than the same peak explained by the
 // candidate alone; explained by the others only further off (or by none),
