@@ -578,7 +578,8 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
         packed && std::all_of(ionCounts.begin(), ionCounts.end(),
                               [](std::int32_t n) { return n <= PACKED_MOST; });
     std::vector<Parent> parents{{ionCounts.data(), packedIon, ionRdbe, ionPackedExactly}};
-    // The term of the edge from `parent` to formula `f`, which lies within it.
+    // True when `parent` less formula `f` (which lies within it) is one of
+    // the common losses.
     auto isCommonLoss = [&](const Parent& parent, std::size_t f) {
         if (parent.packedExactly) {
             // Within the parent, no byte of the formula's exceeds the
@@ -595,6 +596,7 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
         return std::binary_search(annotation.commonLosses.begin(), annotation.commonLosses.end(),
                                   loss);
     };
+    // The term of the edge from `parent` to formula `f`, which lies within it.
     auto lossTerm = [&](const Parent& parent, std::size_t f) {
         if (isCommonLoss(parent, f))
             return weights.commonLoss;
