@@ -14,7 +14,7 @@
 
 #include <sys/resource.h>
 
-#include "files/spectrum_list.h"
+#include "files/listed_spectra.h"
 
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;

@@ -5,7 +5,7 @@
 # seed), searched in C H N O P S F Cl Br I at 5 ppm with --sort score
 # --limit 5 on all cores. Prints wall time, peak memory and the per-spectrum
 # time on one thread for the shared set (median), the speed targets: in
-# process (bench/spectrum_time: search and ranking, no start-up or I/O) in
+# process (bench/msms_time: search and ranking, no start-up or I/O) in
 # each record's own space as formula-rank searches it and in the ten
 # elements, and whole process.
 #
@@ -52,7 +52,7 @@ with open(work + "/batch.mgf", "w") as out:
 PY
 
 search=(--range "C H N O P S F Cl Br I" --ppm 5 --sort score --limit 5 --formula)
-timer="$(dirname "$binary")/../bench/spectrum_time"
+timer="$(dirname "$binary")/../bench/msms_time"
 if [ -x "$timer" ]; then
   echo "one thread, in process (search and ranking), the 300 shared spectra:"
   own=$( { "$timer" --each --range "C H N O P S" --ppm 5 --sort score --limit 5 --mgf "$work/own_chnops.mgf"

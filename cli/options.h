@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/spectrum.h"
+#include "files/ms_spectrum.h"
 
 #include "core/model/element_row.h"
 

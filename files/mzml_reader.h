@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/spectrum.h"
+#include "files/ms_spectrum.h"
 
 namespace molvex {
 

@@ -16,7 +16,7 @@
 //   ui/reference_builder_commands.cpp  the reference-file builder
 #pragma once
 
-#include "files/spectrum.h"
+#include "files/ms_spectrum.h"
 #include "resources/molvex.h"
 #include "ui/state.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "files/spectrum_list.h"
+#include "files/listed_spectra.h"
 
 /// The Spectra window's handle (0 until a file was first listed).
 int spectraPanel();

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/spectrum.h"
+#include "files/ms_spectrum.h"
 
 namespace molvex::fuzz {
 

@@ -1,4 +1,4 @@
-#include "files/spectrum_list.h"
+#include "files/listed_spectra.h"
 
 #include <gtest/gtest.h>
 

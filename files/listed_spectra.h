@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/model/failure.h"
-#include "files/spectrum.h"
+#include "files/ms_spectrum.h"
 
 namespace molvex {
 

@@ -1,4 +1,4 @@
-#include "files/spectrum.h"
+#include "files/ms_spectrum.h"
 
 #include <gtest/gtest.h>
 

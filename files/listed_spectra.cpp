@@ -1,4 +1,4 @@
-#include "files/spectrum_list.h"
+#include "files/listed_spectra.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +22,22 @@ void report(const ReadControl& control, const SpectrumReader& reader) {
     if (control.progress && reader.bytesTotal() > 0)
         control.progress(std::min(1.0, static_cast<double>(reader.bytesRead()) /
                                            static_cast<double>(reader.bytesTotal())));
+}
+
+/// The next spectrum of `reader` into `spectrum`: nullopt when one was
+/// read or the file ended (`end`), else how the work ends (cancelled, or
+/// failed with the reader's `failure`).
+std::optional<ListEnd> readNext(SpectrumReader& reader, const ReadControl& control,
+                                Spectrum& spectrum, bool& end, Failure& failure) {
+    if (cancelled(control))
+        return ListEnd::cancelled;
+    const SpectrumReader::Status status = reader.next(spectrum);
+    if (status == SpectrumReader::Status::failed) {
+        failure = reader.failure();
+        return ListEnd::failed;
+    }
+    end = status == SpectrumReader::Status::end;
+    return std::nullopt;
 }
 
 } // namespace
@@ -51,15 +67,10 @@ ListEnd listSpectra(const std::string& path, SpectrumFormat format, const ReadCo
     const std::unique_ptr<SpectrumReader> reader = openSpectrumReader(format, path);
     std::size_t keptBytes = 0;
     Spectrum spectrum;
-    for (;;) {
-        if (cancelled(control))
-            return ListEnd::cancelled;
-        const SpectrumReader::Status status = reader->next(spectrum);
-        if (status == SpectrumReader::Status::failed) {
-            failure = reader->failure();
-            return ListEnd::failed;
-        }
-        if (status == SpectrumReader::Status::end)
+    for (bool end = false;;) {
+        if (const std::optional<ListEnd> stop = readNext(*reader, control, spectrum, end, failure))
+            return *stop;
+        if (end)
             break;
         ListedSpectrum listed;
         listed.peakCount = spectrum.peaks.size();
@@ -106,15 +117,11 @@ ListEnd readListedSpectrum(const SpectrumList& list, std::size_t index, const Re
                read.precursorMz == listed.spectrum.precursorMz;
     };
     Spectrum spectrum;
+    bool end = false;
     for (std::size_t at = 0;; ++at) {
-        if (cancelled(control))
-            return ListEnd::cancelled;
-        const SpectrumReader::Status status = reader->next(spectrum);
-        if (status == SpectrumReader::Status::failed) {
-            failure = reader->failure();
-            return ListEnd::failed;
-        }
-        if (status == SpectrumReader::Status::end || (at == wanted && !sameSpectrum(spectrum))) {
+        if (const std::optional<ListEnd> stop = readNext(*reader, control, spectrum, end, failure))
+            return *stop;
+        if (end || (at == wanted && !sameSpectrum(spectrum))) {
             failure = {"the file changed since it was listed: spectrum " +
                            std::to_string(listed.spectrum.number) + " is not there any more",
                        list.path, 0, ""};

@@ -6,7 +6,7 @@
 // time a line instead (to merge runs of several element spaces). Run
 // through bench/msms_batch.sh, or:
 //
-//   build/bench/spectrum_time [--each] --range "C H N O P S" --ppm 5 --sort score --mgf F
+//   build/bench/msms_time [--each] --range "C H N O P S" --ppm 5 --sort score --mgf F
 #include "cli/msms_plan.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -30,18 +30,18 @@ int main(int argc, char** argv) {
     cli::Options options;
     const std::string error = cli::parseOptions(arguments, options);
     if (!error.empty()) {
-        std::fprintf(stderr, "spectrum_time: %s\n", error.c_str());
+        std::fprintf(stderr, "msms_time: %s\n", error.c_str());
         return 2;
     }
     cli::Plan plan;
     try {
         plan = cli::makePlan(options);
     } catch (const cli::BadInput& bad) {
-        std::fprintf(stderr, "spectrum_time: %s\n", bad.failure.what.c_str());
+        std::fprintf(stderr, "msms_time: %s\n", bad.failure.what.c_str());
         return 2;
     }
     if (!plan.spectra) {
-        std::fprintf(stderr, "spectrum_time: name a spectrum file (--mgf, --msp, --mzml)\n");
+        std::fprintf(stderr, "msms_time: name a spectrum file (--mgf, --msp, --mzml)\n");
         return 2;
     }
     const cli::SpectrumPlan& spectra = *plan.spectra;
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
                 .count());
     }
     if (ms.empty()) {
-        std::fprintf(stderr, "spectrum_time: no spectrum to search\n");
+        std::fprintf(stderr, "msms_time: no spectrum to search\n");
         return 2;
     }
     if (each) {
