@@ -114,6 +114,23 @@ double signalShare(double relative, const MsmsWeights& weights) {
     return weights.leastSignalShare + t * (weights.mostSignalShare - weights.leastSignalShare);
 }
 
+/// The fragment prior as a mixture: with probability `share` a fragment's
+/// composition follows fragmentPrior() (formula_prior.h), otherwise it is
+/// whatever the molecule's own groups make it. A molecule's CF3 group, its
+/// sulfonamide or its four nitrogens stay in most of its fragments, and a
+/// prior of independent fragments charges them again at every peak: -2 to
+/// -3 a peak, which sank the true formula of a spectrum of 25 such
+/// fragments below every CHNO candidate. The mixture charges an improbable
+/// composition no more than ln(1 / (1 - share)) (3.0 for 0.95), and a
+/// plain one nearly as before (the robust likelihood of a contaminated
+/// model: Huber, Robust Statistics, 1981; Box & Tiao, Biometrika 55, 119,
+/// 1968).
+double robustFragmentPrior(double prior, double share) {
+    if (!(share < 1.0))
+        return prior;
+    return std::log(share * std::exp(prior) + (1.0 - share));
+}
+
 /// True when a formula of `counts` lies within the candidate ion's.
 bool within(const std::int32_t* counts, std::span<const std::int32_t> ion) {
     for (std::size_t c = 0; c < ion.size(); ++c)
@@ -421,7 +438,8 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
                 formula.errorPpm = found.errorPpm(r);
                 formula.rdbe = rdbe;
                 formula.oddElectron = oddElectrons(counts, annotation.valences, charge);
-                formula.prior = fragmentPrior(priorColumns, counts);
+                formula.prior = robustFragmentPrior(fragmentPrior(priorColumns, counts),
+                                                    options.weights.fragmentPriorShare);
                 annotation.counts.insert(annotation.counts.end(), counts.begin(), counts.end());
                 annotation.formulas.push_back(formula);
             }

@@ -55,7 +55,11 @@ struct MsmsWeights {
     double oddElectron = 1.0;      ///< an odd-electron fragment of an even-electron ion
     double impossibleLoss = 1.0; ///< a neutral loss (from the fragment's parent) with negative RDBE
     double commonLoss = 2.0;     ///< a loss of the common losses (or two of them)
-    double fragmentPrior = 1.0;  ///< times fragmentPrior() of the fragment's formula
+    double fragmentPrior = 1.0;  ///< times the fragment's composition term (FragmentFormula::prior)
+    /// The share of fragments whose composition fragmentPrior() describes;
+    /// the others hold what their molecule's structure holds, whatever its
+    /// cost (see FragmentFormula::prior).
+    double fragmentPriorShare = 0.95;
     double fittingFormulas = 0.5; ///< per ln of the formulas within the candidate that fit the peak
 };
 
@@ -120,7 +124,9 @@ struct FragmentFormula {
     double errorPpm = 0.0; ///< (measured - formula m/z) / measured x 10^6
     double rdbe = 0.0;     ///< rings plus double bonds of the ion formula
     bool oddElectron = false;
-    double prior = 0.0; ///< fragmentPrior() of its counts
+    /// ln(share x exp(fragmentPrior()) + 1 - share) of its counts
+    /// (MsmsWeights::fragmentPriorShare): a robust composition prior.
+    double prior = 0.0;
 };
 
 /// A spectrum's peaks decomposed once for every candidate of one query.

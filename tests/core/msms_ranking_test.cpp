@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -273,6 +274,47 @@ TEST(FragmentAnnotation, ChoosesTheFormulaTheAveragedScalesFavour) {
                 fragmentFormulaText(annotation, static_cast<std::size_t>(explanations[p].formula)),
                 "[C13H11N4]+");
         }
+}
+
+// A group the molecule keeps in every fragment (here Cl, CF3, three N and an
+// S: -3.3 in the fragment prior at each peak) costs a bounded amount at each
+// peak, ln(1 / (1 - share)) at most, not its full cost again and again; the
+// formulas that explain the peaks stay the same. (A made-up ion
+// C14H10ClF3N3O2S+ and five fragments that keep the group.)
+TEST(FragmentAnnotation, AGroupEveryFragmentKeepsCostsBoundedAtEachPeak) {
+    const std::vector<ElementRow> rows = {rowOf("C"), rowOf("H"), rowOf("N"), rowOf("O"),
+                                          rowOf("S"), rowOf("F"), rowOf("Cl")};
+    const std::vector<int> ion = {14, 10, 3, 2, 1, 3, 1};
+    // the losses of H2O, CO2, H2O + CO, CO2 + CH4 and H2O + CO + C2H2
+    const std::vector<Peak> peaks = {{303.99176, 40},  {315.99176, 70}, {330.00741, 55},
+                                     {332.02306, 100}, {358.00232, 80}, {376.01289, 30}};
+    auto annotate = [&](double share, std::vector<PeakExplanation>& explanations) {
+        FragmentOptions options;
+        options.weights.fragmentPriorShare = share;
+        const SpectrumAnnotation annotation = prepareSpectrumAnnotation(
+            columnElements(rows), namesOf(rows), ion, 1, 376.01289, peaks, options);
+        const CandidateEvidence evidence = annotateCandidate(
+            annotation, std::vector<std::int32_t>(ion.begin(), ion.end()), &explanations);
+        EXPECT_EQ(evidence.explained, peaks.size()) << share;
+        std::vector<std::string> formulas;
+        for (const PeakExplanation& e : explanations)
+            if (e.formula >= 0) {
+                const FragmentFormula& f = annotation.formulas[static_cast<std::size_t>(e.formula)];
+                EXPECT_GE(f.prior, std::log(1.0 - share) - 1e-12) << share;
+                formulas.push_back(
+                    fragmentFormulaText(annotation, static_cast<std::size_t>(e.formula)));
+            }
+        return std::pair(evidence.score, formulas);
+    };
+    std::vector<PeakExplanation> robust, plain;
+    const auto [robustScore, robustFormulas] = annotate(MsmsWeights{}.fragmentPriorShare, robust);
+    const auto [plainScore, plainFormulas] = annotate(1.0, plain);
+    ASSERT_EQ(robustFormulas.size(), peaks.size() - 1);
+    EXPECT_EQ(robustFormulas, plainFormulas);
+    EXPECT_NE(std::find(robustFormulas.begin(), robustFormulas.end(), "[C14H8ClF3N3OS]+"),
+              robustFormulas.end());
+    // each of the five fragments is charged about 0.8 less (ln 0.085 against -3.3)
+    EXPECT_GT(robustScore - plainScore, 5 * 0.5);
 }
 
 // The precursor's error: the default Gaussian at scale 1; narrowed, an

@@ -190,7 +190,7 @@ TEST_F(SearchAllSpectra, TheBestCandidatesAreTheFormulasTheirSpectraSupport) {
         EXPECT_EQ(cell(kAdduct, row), want[static_cast<std::size_t>(row - 1)].second) << row;
     }
     EXPECT_EQ(cell(kProbability, 1), "1.0000");
-    EXPECT_EQ(cell(kProbability, 2), "0.9878");
+    EXPECT_EQ(cell(kProbability, 2), "0.9902");
 }
 
 // A spectrum without an ion (none chosen, none written, no usual ion of its
