@@ -139,6 +139,10 @@ bool within(const std::int32_t* counts, std::span<const std::int32_t> ion) {
     return true;
 }
 
+/// The share of the fragment window a mass is first decomposed in
+/// (prepareSpectrumAnnotation).
+constexpr double NARROW_WINDOW_SHARE = 0.125;
+
 /// Errors this close (ppm) are one: the same formula, or as good a fit.
 constexpr float ERROR_TIE_PPM = 1e-3f;
 
@@ -398,7 +402,16 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
     if (!rows.empty() && validateSearch(rows, settings).empty())
         batch.emplace(rows, settings, annotation.peaks.size() * (1 + std::size(DECOY_SHIFTS_U)));
     // The formulas within the window of `mz`, the nearest first (at most
-    // MOST_FORMULAS_A_PEAK of them).
+    // MOST_FORMULAS_A_PEAK of them). Where a narrower window already holds
+    // that many, they are the nearest of the whole window too: in a space
+    // of many elements a fragment mass has a hundred thousand formulas
+    // within the window, and listing them all took most of the time of
+    // such a spectrum. The narrow window is tried first where the last
+    // mass decomposed (most often the same peak, a unit away) says it
+    // will hold enough.
+    const Tolerance narrowWindow{options.tolerance.ppm * NARROW_WINDOW_SHARE,
+                                 options.tolerance.u * NARROW_WINDOW_SHARE};
+    bool narrowFirst = false;
     ResultTable found;
     std::vector<std::size_t> nearest;
     auto decompose = [&](double mz) {
@@ -409,7 +422,16 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
         settings.massMz = mz;
         SearchOptions searchOptions;
         searchOptions.threads = 1;
-        found = batch->search(settings, searchOptions);
+        if (narrowFirst) {
+            settings.setTolerance(narrowWindow);
+            found = batch->search(settings, searchOptions);
+            settings.setTolerance(options.tolerance);
+        }
+        if (!narrowFirst || found.rowCount() < MOST_FORMULAS_A_PEAK) {
+            found = batch->search(settings, searchOptions);
+            narrowFirst = static_cast<double>(found.rowCount()) * NARROW_WINDOW_SHARE >=
+                          static_cast<double>(MOST_FORMULAS_A_PEAK);
+        }
         nearest.resize(found.rowCount());
         for (std::size_t r = 0; r < nearest.size(); ++r)
             nearest[r] = r;

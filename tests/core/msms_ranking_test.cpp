@@ -151,6 +151,63 @@ TEST(FragmentAnnotation, PackedAndPlainCountsAgree) {
     }
 }
 
+// In a space of many elements a fragment mass has thousands of formulas
+// within the window, and the annotation keeps the nearest
+// MOST_FORMULAS_A_PEAK of them (found first in a narrower window where that
+// holds enough): the same ones a plain search of the whole window gives,
+// for dense masses (about 50,000 in the window) and a sparse one after them
+// (three, fewer in the narrow window).
+TEST(FragmentAnnotation, KeepsTheNearestFormulasOfTheWholeWindow) {
+    const std::vector<ElementRow> rows = {rowOf("C"),  rowOf("H"), rowOf("N"), rowOf("O"),
+                                          rowOf("P"),  rowOf("S"), rowOf("F"), rowOf("Cl"),
+                                          rowOf("Br"), rowOf("I")};
+    const std::vector<int> maxCounts = {60, 100, 12, 24, 4, 6, 20, 8, 6, 6};
+    const double precursor = 720.0;
+    const std::vector<Peak> peaks = {
+        {600.91234, 100}, {586.89669, 80}, {65.0386, 50}, {precursor, 10}};
+    const SpectrumAnnotation annotation = prepareSpectrumAnnotation(
+        columnElements(rows), namesOf(rows), maxCounts, 1, precursor, peaks, {});
+    std::vector<ElementRow> bounded = rows;
+    for (std::size_t c = 0; c < rows.size(); ++c)
+        bounded[c].max = maxCounts[c];
+    std::size_t dense = 0;
+    for (std::size_t p = 0; p < annotation.peaks.size(); ++p) {
+        if (annotation.peaks[p].precursor)
+            continue;
+        SearchSettings settings;
+        settings.massMz = annotation.peaks[p].mz;
+        settings.setTolerance(FragmentOptions{}.tolerance);
+        settings.charge = 1;
+        settings.allowRadicals = true;
+        settings.maxDbe = 200;
+        const ResultTable all = runSearch(bounded, settings);
+        std::vector<std::size_t> order(all.rowCount());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return std::fabs(all.errorPpm(a)) < std::fabs(all.errorPpm(b));
+        });
+        order.resize(std::min(order.size(), MOST_FORMULAS_A_PEAK));
+        std::vector<std::vector<std::int32_t>> want, got;
+        for (std::size_t r : order) {
+            std::vector<std::int32_t> counts(all.counts.begin() + r * rows.size(),
+                                             all.counts.begin() + (r + 1) * rows.size());
+            double rdbe = 1.0;
+            for (std::size_t c = 0; c < rows.size(); ++c)
+                rdbe += counts[c] * (rows[c].valence - 2) / 2.0;
+            if (rdbe >= -0.5)
+                want.push_back(counts);
+        }
+        for (std::size_t f = annotation.first[p]; f < annotation.first[p + 1]; ++f)
+            got.emplace_back(annotation.counts.begin() + f * rows.size(),
+                             annotation.counts.begin() + (f + 1) * rows.size());
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << annotation.peaks[p].mz;
+        dense += all.rowCount() > 8 * MOST_FORMULAS_A_PEAK ? 1 : 0;
+    }
+    EXPECT_EQ(dense, 2u); // the heavy peaks; the light one has a few formulas
+}
+
 // A peak that every candidate of the query explains as closely tells them
 // nothing apart: it earns less than the same peak explained by the
 // candidate alone; explained by the others only further off (or by none),
