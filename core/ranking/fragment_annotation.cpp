@@ -312,6 +312,75 @@ bool visitGroupsWithin(const std::vector<SpectrumAnnotation::ColumnGroup>& group
     return false;
 }
 
+// The error's log-likelihood against the default Gaussian: half of it
+// the spectrum's own narrower one (errorScale), half the default, so
+// that a spectrum whose fragments do not all share the error measured
+// costs an outlier little (a mixture, robust to a wrong scale).
+double errorFitAt(double scale, double e) {
+    if (scale >= 1.0)
+        return -0.5 * e * e;
+    const double narrow = e / scale;
+    return std::log(0.5 / scale * std::exp(-0.5 * narrow * narrow) + 0.5 * std::exp(-0.5 * e * e));
+}
+
+// Where the candidates' shared peaks could not show the instrument's
+// accuracy, it stays unknown: each candidate's error likelihood is
+// averaged over the narrower scales too (an equal prior on each of
+// ERROR_SCALES below the measured one; the marginal likelihood of a
+// nuisance parameter, MacKay, Information Theory, Inference and
+// Learning Algorithms, 2003, ch. 28), so that a formula whose fragments
+// all lie within a fraction of the window gains on one that explains
+// them at its edge, while a spectrum of large errors costs every
+// candidate alike.
+struct NarrowerScales {
+    double at[std::size(ERROR_SCALES)] = {};
+    std::size_t count = 0;
+};
+
+NarrowerScales narrowerScales(double scale) {
+    NarrowerScales narrower;
+    for (double s : ERROR_SCALES)
+        if (s < scale - 1e-9)
+            narrower.at[narrower.count++] = s;
+    return narrower;
+}
+
+/// Every formula's error fits at `scale` (FormulaErrorFit). Which of a
+/// peak's formulas explains it is chosen by the averaged one: at the
+/// default scale alone, a formula 3 ppm off with a lighter prior would win
+/// over one that fits exactly, and the narrower scales would then never
+/// see the exact one.
+std::vector<FormulaErrorFit> errorFitsAt(const SpectrumAnnotation& annotation, double scale) {
+    const NarrowerScales narrower = narrowerScales(scale);
+    std::vector<FormulaErrorFit> fits(annotation.formulas.size());
+    for (std::size_t p = 0; p < annotation.peaks.size(); ++p) {
+        const double mz = annotation.peaks[p].mz;
+        const double sigmaPpm = annotation.options.tolerance.halfWidthU(mz) / mz * PPM_SCALE /
+                                annotation.options.weights.errorSigmas;
+        for (std::size_t f = annotation.first[p]; f < annotation.first[p + 1]; ++f) {
+            const double e = annotation.formulas[f].errorPpm / sigmaPpm;
+            FormulaErrorFit& fit = fits[f];
+            fit.own = errorFitAt(scale, e);
+            fit.averaged = fit.own;
+            if (narrower.count == 0)
+                continue;
+            double sum = std::exp(fit.own);
+            for (std::size_t k = 0; k < narrower.count; ++k) {
+                fit.narrower[k] = errorFitAt(narrower.at[k], e);
+                sum += std::exp(fit.narrower[k]);
+            }
+            fit.averaged = std::log(sum / static_cast<double>(narrower.count + 1));
+        }
+    }
+    return fits;
+}
+
+void setErrorScale(SpectrumAnnotation& annotation, double scale) {
+    annotation.errorScale = scale;
+    annotation.errorFits = errorFitsAt(annotation, scale);
+    annotation.errorFitsScale = scale;
+}
+
 } // namespace
 
 std::vector<FragmentPeak> prepareFragmentPeaks(std::span<const Peak> peaks, double precursorMz,
@@ -509,6 +578,7 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
             }
         std::sort(annotation.packedCommonLosses.begin(), annotation.packedCommonLosses.end());
     }
+    setErrorScale(annotation, 1.0);
     return annotation;
 }
 
@@ -555,48 +625,15 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
     // ln(2 errorSigmas / sqrt(2 pi)): a Gaussian error against a uniform one.
     const double errorGain =
         std::log(2.0 * weights.errorSigmas / std::sqrt(2.0 * std::numbers::pi));
-    // The error's log-likelihood against the default Gaussian: half of it
-    // the spectrum's own narrower one (errorScale), half the default, so
-    // that a spectrum whose fragments do not all share the error measured
-    // costs an outlier little (a mixture, robust to a wrong scale).
-    auto errorFitAt = [](double scale, double e) {
-        if (scale >= 1.0)
-            return -0.5 * e * e;
-        const double narrow = e / scale;
-        return std::log(0.5 / scale * std::exp(-0.5 * narrow * narrow) +
-                        0.5 * std::exp(-0.5 * e * e));
-    };
-    const double scale = annotation.errorScale;
-    auto errorFit = [&](double e) { return errorFitAt(scale, e); };
-    // Where the candidates' shared peaks could not show the instrument's
-    // accuracy, it stays unknown: each candidate's error likelihood is
-    // averaged over the narrower scales too (an equal prior on each of
-    // ERROR_SCALES below the measured one; the marginal likelihood of a
-    // nuisance parameter, MacKay, Information Theory, Inference and
-    // Learning Algorithms, 2003, ch. 28), so that a formula whose fragments
-    // all lie within a fraction of the window gains on one that explains
-    // them at its edge, while a spectrum of large errors costs every
-    // candidate alike.
-    double scales[std::size(ERROR_SCALES)];
-    double scaleGain[std::size(ERROR_SCALES)];
-    std::size_t scaleCount = 0;
-    for (double s : ERROR_SCALES)
-        if (s < scale - 1e-9) {
-            scales[scaleCount] = s;
-            scaleGain[scaleCount++] = 0.0;
-        }
-    // Which of a peak's formulas explains it is chosen by the same average:
-    // at the default scale alone, a formula 3 ppm off with a lighter prior
-    // would win over one that fits exactly, and the narrower scales would
-    // then never see the exact one.
-    auto choiceFit = [&](double e) {
-        if (scaleCount == 0)
-            return errorFit(e);
-        double sum = std::exp(errorFit(e));
-        for (std::size_t k = 0; k < scaleCount; ++k)
-            sum += std::exp(errorFitAt(scales[k], e));
-        return std::log(sum / static_cast<double>(scaleCount + 1));
-    };
+    // The error fits of every formula at the spectrum's scale (worked out
+    // here only where the scale was changed since they were).
+    std::vector<FormulaErrorFit> ownFits;
+    if (annotation.errorFitsScale != annotation.errorScale)
+        ownFits = errorFitsAt(annotation, annotation.errorScale);
+    const std::vector<FormulaErrorFit>& fits = ownFits.empty() ? annotation.errorFits : ownFits;
+    const NarrowerScales narrower = narrowerScales(annotation.errorScale);
+    const std::size_t scaleCount = narrower.count;
+    double scaleGain[std::size(ERROR_SCALES)] = {};
     std::vector<std::int32_t> loss(width);
 
     // Peaks from the heaviest down, so that each fragment may hang from the
@@ -668,8 +705,6 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
                 (*explanations)[p].precursor = true;
             continue;
         }
-        const double sigmaPpm = annotation.options.tolerance.halfWidthU(peak.mz) / peak.mz *
-                                PPM_SCALE / weights.errorSigmas;
         long best = -1;
         double bestFit = 0.0, bestChoice = 0.0, nearest = 0.0;
         std::size_t fitting = 0;
@@ -682,11 +717,10 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
             const double distance = std::fabs(formula.errorPpm);
             if (fitting++ == 0 || distance < nearest)
                 nearest = distance;
-            const double e = formula.errorPpm / sigmaPpm;
             double terms = weights.fragmentPrior * formula.prior + edgeTerm(f);
             if (evenIon && formula.oddElectron)
                 terms -= weights.oddElectron;
-            const double choice = choiceFit(e) + terms;
+            const double choice = fits[f].averaged + terms;
             // (on a tie the nearer formula, as in nearest-first order)
             if (best < 0 || choice > bestChoice ||
                 (choice == bestChoice &&
@@ -694,7 +728,7 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
                      std::fabs(annotation.formulas[static_cast<std::size_t>(best)].errorPpm))) {
                 best = static_cast<long>(f);
                 bestChoice = choice;
-                bestFit = errorFit(e) + terms;
+                bestFit = fits[f].own + terms;
             }
         };
         visitGroupsWithin(annotation.formulaGroups, annotation.formulaGroupFirst, p,
@@ -717,13 +751,9 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
                     std::max(chance, (closer + 0.5) /
                                          (static_cast<double>(annotation.peakCandidates) + 1.0));
             }
-            if (scaleCount > 0) {
-                const double e =
-                    annotation.formulas[static_cast<std::size_t>(best)].errorPpm / sigmaPpm;
-                const double own = errorFit(e);
-                for (std::size_t k = 0; k < scaleCount; ++k)
-                    scaleGain[k] += errorFitAt(scales[k], e) - own;
-            }
+            const FormulaErrorFit& fit = fits[static_cast<std::size_t>(best)];
+            for (std::size_t k = 0; k < scaleCount; ++k)
+                scaleGain[k] += fit.narrower[k] - fit.own;
             ++evidence.explained;
             explainedIntensity += peak.intensity;
             evidence.score += std::log((pi + (1.0 - pi) * chance) / chance) + errorGain + bestFit -
@@ -808,7 +838,6 @@ void sharePeaks(SpectrumAnnotation& annotation, std::vector<std::vector<float>> 
     // Stat. Assoc. 88, 1273, 1993), which scales the default standard
     // error (the window over errorSigmas) down, never up, and to no less
     // than MOST_ERROR_NARROWING of it.
-    annotation.errorScale = 1.0;
     std::vector<double> shares;
     for (std::size_t p = 0; p < annotation.peaks.size(); ++p) {
         const std::vector<float>& e = annotation.peakErrors[p];
@@ -837,12 +866,14 @@ void sharePeaks(SpectrumAnnotation& annotation, std::vector<std::vector<float>> 
         if (windowPpm > 0)
             shares.push_back(e[at] / windowPpm);
     }
+    double scale = 1.0;
     if (shares.size() >= ERROR_SCALE_PEAKS) {
         std::nth_element(shares.begin(), shares.begin() + shares.size() / 2, shares.end());
         const double sigma = shares[shares.size() / 2] / 0.6745;
-        annotation.errorScale =
+        scale =
             std::clamp(sigma * annotation.options.weights.errorSigmas, MOST_ERROR_NARROWING, 1.0);
     }
+    setErrorScale(annotation, scale);
 }
 
 std::string fragmentFormulaText(const SpectrumAnnotation& annotation, std::size_t f) {

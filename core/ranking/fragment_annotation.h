@@ -26,6 +26,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -129,6 +130,15 @@ struct FragmentFormula {
     double prior = 0.0;
 };
 
+/// A formula's error log-likelihoods at a spectrum's error scale: the same
+/// for every candidate, so worked out once (annotateCandidate reads them).
+struct FormulaErrorFit {
+    double own = 0.0;      ///< at the error scale
+    double averaged = 0.0; ///< averaged with the narrower ERROR_SCALES
+    /// At each of ERROR_SCALES below the error scale, in their order.
+    std::array<double, std::size(ERROR_SCALES)> narrower{};
+};
+
 /// A spectrum's peaks decomposed once for every candidate of one query.
 struct SpectrumAnnotation {
     FragmentOptions options;
@@ -190,6 +200,10 @@ struct SpectrumAnnotation {
     /// measured, down to MOST_ERROR_NARROWING for an accurate spectrum
     /// (sharePeaks, fragment_annotation.cpp).
     double errorScale = 1.0;
+    /// Per formula (as `formulas`), its error fits at errorFitsScale: set
+    /// with errorScale by prepareSpectrumAnnotation and sharePeaks.
+    std::vector<FormulaErrorFit> errorFits;
+    double errorFitsScale = -1.0;
 };
 
 /// Decomposes every peak that counts within `maxCounts` (per ion column:
