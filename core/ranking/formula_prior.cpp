@@ -30,14 +30,8 @@ constexpr double SULFUR_ATOM = -1.05;
 /// ln(0.003 / 0.0001): from the common range's edge to the extended one's.
 constexpr double COMMON_TO_EXTENDED = 3.4;
 constexpr double NEGATIVE_RDBE = -5.0;
-/// Rings and double bonds per skeleton atom (formula_prior.h): free up to
-/// the common ratio, the full COMMON_TO_EXTENDED at the extended one; small
-/// skeletons (below SMALL_SKELETON atoms) have bounds of their own.
-constexpr double RDBE_PER_ATOM_COMMON = 0.6;
-constexpr double RDBE_PER_ATOM_EXTENDED = 0.7;
-constexpr double RDBE_PER_ATOM_COMMON_SMALL = 0.7;
-constexpr double RDBE_PER_ATOM_EXTENDED_SMALL = 1.0;
-constexpr double SMALL_SKELETON = 15;
+constexpr double RDBE_PER_ATOM_COMMON = 0.7;
+constexpr double RDBE_PER_ATOM_EXTENDED = 1.0;
 /// ln(0.6): each nitrogen atom beyond the first.
 constexpr double NITROGEN_ATOM_BEYOND = -0.5;
 constexpr double MOST_COMMON_NITROGEN = 1.0;
@@ -88,13 +82,12 @@ double formulaPrior(const FormulaPriorColumns& columns, std::span<const std::int
             seen[k] = true, ++halogenKinds;
     }
     prior += HALOGEN_KIND_BEYOND * std::max(0, halogenKinds - 1);
-    // Rings and double bonds per atom of the skeleton (C, N, O, S, P),
-    // from a skeleton of six atoms on (formula_prior.h).
+    // Rings and double bonds per atom of the skeleton (C, N, O, S, P):
+    // aromatic compounds reach about 0.7 (naphthalene, purines about 0.45),
+    // only graphite-like fused systems come near 1, and they are rare
+    // among metabolites and drugs.
     if (skeleton >= 6)
-        prior +=
-            skeleton < SMALL_SKELETON
-                ? beyond(rdbe / skeleton, RDBE_PER_ATOM_COMMON_SMALL, RDBE_PER_ATOM_EXTENDED_SMALL)
-                : beyond(rdbe / skeleton, RDBE_PER_ATOM_COMMON, RDBE_PER_ATOM_EXTENDED);
+        prior += beyond(rdbe / skeleton, RDBE_PER_ATOM_COMMON, RDBE_PER_ATOM_EXTENDED);
     return prior;
 }
 

@@ -33,19 +33,8 @@
 //
 // The RDBE must not be negative (no real molecule has fewer rings and
 // double bonds than none); a negative one costs 5. Rings and double bonds
-// per atom of the skeleton (C N O P S) cost as a ratio beyond its common
-// range: in molecules of 15 skeleton atoms or more from 0.6, the full 3.4
-// at 0.7; in smaller ones from 0.7, the full cost at 1.0 (graphite-like).
-// The shape is read off two public compound lists (NCI's first 5,000
-// structures and 10,000 WEHI screening compounds, shipped with Debian's
-// rdkit-data; rings and pi bonds counted from their SMILES): among
-// molecules of 15 skeleton atoms or more the ratio's frequency is flat up
-// to about 0.6, then falls about e-fold by 0.65 and by a further factor of
-// 10 to 20 by 0.7 (under 1 % lie beyond it), so that decoys of one mass as
-// unsaturated as C45H16N2O7 (0.72) no longer come nearly free. Small
-// molecules spread wider (benzene and pyridine 0.67, naphthalene 0.7,
-// benzonitrile 0.75, hexachlorobenzene's ring 0.67), and a screen for
-// contaminants expects them: their bound stays where it was.
+// per atom of the skeleton (C N O P S) beyond 0.7 cost as a ratio beyond
+// its common range, up to 1.0 (graphite-like).
 #pragma once
 
 #include <cstdint>

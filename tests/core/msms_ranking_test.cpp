@@ -461,15 +461,12 @@ TEST(FormulaPrior, PlainOrganicFormulasBeforeDecoys) {
     EXPECT_LT(of({2, 11, 7, 0, 0, 1, 0}), of({9, 11, 1, 2, 0, 0, 0})); // N7 in C2
     EXPECT_LT(of({1, 0, 0, 4, 0, 0, 0}), -3.0); // O/C 4, beyond the extended range
     EXPECT_LT(of({2, 8, 0, 0, 0, 0, 0}), -4.0); // RDBE below 0
-    // Rings and double bonds per skeleton atom: free up to 0.6 in a large
-    // molecule (kaempferol, C15H10O6, 0.52; fluorescein, C20H12O5, 0.6),
-    // costly soon beyond it (C24H12O4, 0.68; C45H16N2O7, 0.72); a small
-    // aromatic is free up to 0.7 (quinoline, C9H7N, 0.7).
-    EXPECT_EQ(of({15, 10, 0, 6, 0, 0, 0}), 0.0);
-    EXPECT_EQ(of({20, 12, 0, 5, 0, 0, 0}), 0.0);
-    EXPECT_LT(of({24, 12, 0, 4, 0, 0, 0}), -2.0);
-    EXPECT_LT(of({45, 16, 2, 7, 0, 0, 0}), -4.0);
-    EXPECT_EQ(of({9, 7, 1, 0, 0, 0, 0}), 0.0);
+    // Fused aromatic hydrocarbons, common contaminants, stay before the
+    // N2O2S decoys of their masses: pyrene (C16H10) and coronene (C24H12),
+    // at 0.75 and 0.79 rings and double bonds per skeleton atom, which drug
+    // and screening lists hardly hold.
+    EXPECT_GT(of({16, 10, 0, 0, 0, 0, 0}), of({8, 14, 2, 2, 0, 1, 0}));
+    EXPECT_GT(of({24, 12, 0, 0, 0, 0, 0}), of({16, 16, 2, 2, 0, 1, 0}));
     // A fragment's chlorine costs, as its N or S would: chlorobenzene's
     // ion C6H4Cl+ against the plain C6H5+ (the molecule's ratios are fine);
     // a fragment poor in hydrogen does not: thiocyanate, SCN-.
