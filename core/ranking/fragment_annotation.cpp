@@ -119,8 +119,9 @@ double signalShare(double relative, const MsmsWeights& weights) {
 /// whatever the molecule's own groups make it. A molecule's CF3 group, its
 /// sulfonamide or its four nitrogens stay in most of its fragments, and a
 /// prior of independent fragments charges them again at every peak: -2 to
-/// -3 a peak, which sank the true formula of a spectrum of 25 such
-/// fragments below every CHNO candidate. The mixture charges an improbable
+/// -3 a peak, which put the true formula of a spectrum of 25 such
+/// fragments behind two hundred CHNO candidates that explain the same
+/// peaks. The mixture charges an improbable
 /// composition no more than ln(1 / (1 - share)) (3.0 for 0.95), and a
 /// plain one nearly as before (the robust likelihood of a contaminated
 /// model: Huber, Robust Statistics, 1981; Box & Tiao, Biometrika 55, 119,
