@@ -14,7 +14,7 @@
 
 #include <sys/resource.h>
 
-#include "files/listed_spectra.h"
+#include "files/msms_list.h"
 
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;

@@ -13,7 +13,7 @@
 
 #include "core/chemistry/catalogue.h"
 #include "ui/callbacks.h"
-#include "ui/spectra_window.h"
+#include "ui/msms_window.h"
 
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;

@@ -8,7 +8,7 @@
 #include "core/chemistry/catalogue.h"
 #include "resources/molvex.h"
 #include "ui/callbacks.h"
-#include "ui/search_all_spectra.h"
+#include "ui/search_all_msms.h"
 #include "ui/toolkit/toolkit_testing.h"
 
 #include <QAbstractButton>

@@ -14,7 +14,7 @@
 #include "core/ranking/candidate_ranking.h"
 #include "core/ranking/fragment_annotation.h"
 #include "core/search/search.h"
-#include "files/ms_spectrum.h"
+#include "files/msms_record.h"
 
 namespace molvex::cli {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/ms_spectrum.h"
+#include "files/msms_record.h"
 
 #include "core/model/element_row.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/ms_spectrum.h"
+#include "files/msms_record.h"
 
 namespace molvex {
 

@@ -41,7 +41,7 @@
 // intensity of 0 or more; numbers never read as NaN or infinity. Peaks are
 // sorted by m/z, peaks of equal m/z kept in file order. A spectrum without
 // peaks is fine.
-#include "files/ms_spectrum.h"
+#include "files/msms_record.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 // program does not define fails the link. Where they live:
 //   ui/shell.cpp                       window modes, the charge, table edits, Exit
 //   ui/search_command.cpp              Go, and the search of a chosen spectrum
-//   ui/spectra_window.cpp              File > Open Spectra..., the Spectra window
+//   ui/msms_window.cpp              File > Open Spectra..., the Spectra window
 //   ui/element_entry.cpp               periodic table, Element and Insert Element, Delete
 //   ui/presets.cpp                     presets and the Common Isotopes panel
 //   ui/results.cpp                     the Results panel's table, menus, Exit
@@ -16,7 +16,7 @@
 //   ui/reference_builder_commands.cpp  the reference-file builder
 #pragma once
 
-#include "files/ms_spectrum.h"
+#include "files/msms_record.h"
 #include "resources/molvex.h"
 #include "ui/state.h"
 

@@ -10,15 +10,15 @@
 #include "core/chemistry/isotope_pattern.h"
 #include "core/ranking/pattern_score.h"
 #include "files/file_io.h"
-#include "files/ms_spectrum.h"
+#include "files/msms_record.h"
 #include "files/numeric_text.h"
 #include "resources/molvex.h"
 #include "ui/background_work.h"
 #include "ui/callbacks.h"
 #include "ui/messages.h"
+#include "ui/msms_plot.h"
+#include "ui/msms_workspace.h"
 #include "ui/results.h"
-#include "ui/spectrum_plot.h"
-#include "ui/spectrum_workspace.h"
 
 #include <algorithm>
 #include <cctype>

@@ -19,8 +19,8 @@
 #include "resources/molvex.h"
 #include "ui/callbacks.h"
 #include "ui/messages.h"
+#include "ui/msms_workspace.h"
 #include "ui/ranking.h"
-#include "ui/spectrum_workspace.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "ui/callbacks.h"
 
 #include "resources/molvex.h"
+#include "ui/msms_plot.h"
+#include "ui/msms_workspace.h"
 #include "ui/ranking.h"
-#include "ui/spectrum_plot.h"
-#include "ui/spectrum_workspace.h"
 
 namespace {
 // What a spectrum search's Results panel leaves behind when it goes.

@@ -12,11 +12,11 @@
 #include "resources/molvex.h"
 #include "ui/background_work.h"
 #include "ui/messages.h"
+#include "ui/msms_plot.h"
+#include "ui/msms_workspace.h"
 #include "ui/ranking.h"
 #include "ui/results.h"
 #include "ui/search_command.h"
-#include "ui/spectrum_plot.h"
-#include "ui/spectrum_workspace.h"
 
 #include <atomic>
 #include <cstring>

@@ -2,10 +2,10 @@
 #include "ui/callbacks.h"
 
 #include "core/chemistry/adduct.h"
+#include "ui/msms_plot.h"
+#include "ui/msms_window.h"
 #include "ui/ranking.h"
-#include "ui/search_all_spectra.h"
-#include "ui/spectra_window.h"
-#include "ui/spectrum_plot.h"
+#include "ui/search_all_msms.h"
 
 #include "molvex_version.h"
 #include "resources/molvex.h"

@@ -1,7 +1,7 @@
 #include "ui/state.h"
 
 #include "resources/molvex.h"
-#include "ui/spectrum_workspace.h"
+#include "ui/msms_workspace.h"
 
 ProgramState state;
 

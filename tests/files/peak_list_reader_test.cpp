@@ -1,4 +1,4 @@
-#include "files/ms_spectrum.h"
+#include "files/msms_record.h"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +100,8 @@ struct FixtureCase {
 };
 
 const FixtureCase kFixtures[] = {
-    {"mgf", SpectrumFormat::mgf, "spectra_keys.mgf", &kMgfKeys},
-    {"msp", SpectrumFormat::msp, "spectra_keys.msp", &kMspKeys},
+    {"mgf", SpectrumFormat::mgf, "msms_keys.mgf", &kMgfKeys},
+    {"msp", SpectrumFormat::msp, "msms_keys.msp", &kMspKeys},
 };
 
 // gtest shows a failing case by its name, not by its bytes.
@@ -445,7 +445,7 @@ TEST(SpectrumReader, FilesThatCannotBeReadAreNamed) {
     EXPECT_EQ(
         broken.find("\"" + folder.file("broken.mgf.gz") + "\" line 1: not readable as gzip: "), 0u)
         << broken;
-    writeGzip(folder.file("cut.mgf.gz"), readBytes(dataFile("spectra_keys.mgf")));
+    writeGzip(folder.file("cut.mgf.gz"), readBytes(dataFile("msms_keys.mgf")));
     std::string cut = readBytes(folder.file("cut.mgf.gz"));
     cut.resize(cut.size() - 12);
     writeBytes(folder.file("cut.mgf.gz"), cut);

@@ -1,5 +1,5 @@
 // libFuzzer target: MSP text.
-#include "fuzz_spectrum.h"
+#include "fuzz_msms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     molvex::fuzz::readSpectra(molvex::SpectrumFormat::msp, data, size);

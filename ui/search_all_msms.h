@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "files/ms_spectrum.h"
+#include "files/msms_record.h"
 
 /// Runs the search over every spectrum of `path` (read as `format`) and
 /// shows its table. Refusals (no elements, a bad tolerance) and a bad file

@@ -1,4 +1,4 @@
-#include "files/listed_spectra.h"
+#include "files/msms_list.h"
 
 #include <algorithm>
 #include <cctype>

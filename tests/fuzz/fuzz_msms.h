@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/ms_spectrum.h"
+#include "files/msms_record.h"
 
 namespace molvex::fuzz {
 

@@ -4,9 +4,9 @@
 #include "results_helpers.h"
 
 #include "../files/test_folder.h"
-#include "ui/spectra_window.h"
-#include "ui/spectrum_plot.h"
-#include "ui/spectrum_workspace.h"
+#include "ui/msms_plot.h"
+#include "ui/msms_window.h"
+#include "ui/msms_workspace.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -24,7 +24,7 @@ namespace {
 
 using molvex::testing::TestFolder;
 
-const std::string kMassBank = std::string(MOLVEX_TEST_DATA) + "/spectra_massbank.mgf";
+const std::string kMassBank = std::string(MOLVEX_TEST_DATA) + "/msms_massbank.mgf";
 
 // The Results columns of a spectrum search after the value, count,
 // Adduct and Formula columns of the six elements C H N O P S.
@@ -99,7 +99,7 @@ TEST_F(Spectra, OpensAnMgfFromEitherWindowsFileMenuAndListsItsSpectra) {
     EXPECT_NE(fileRequests[0].fileTypeList.find("*.mzXML.gz"), std::string::npos);
     ASSERT_GT(spectraPanel(), 0) << lastMessage();
     EXPECT_TRUE(visible(spectraPanel()));
-    EXPECT_EQ(title(spectraPanel()), "Spectra: spectra_massbank.mgf (4 spectra)");
+    EXPECT_EQ(title(spectraPanel()), "Spectra: msms_massbank.mgf (4 spectra)");
     const int p = spectraPanel();
     ASSERT_EQ(rowCount(p, SPECTRA_TABLE), 4);
     const std::vector<std::string> labels = {"Name / Scan", "RT (min)", "Precursor m/z",
@@ -164,7 +164,7 @@ TEST_F(Spectra, ABadOrEmptyFileIsToldAndTheListShownStaysAsItWas) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].text.find("\"" + path + "\"" + c.message), std::string::npos)
             << messages[0].text;
-        EXPECT_EQ(title(p), "Spectra: spectra_massbank.mgf (4 spectra)");
+        EXPECT_EQ(title(p), "Spectra: msms_massbank.mgf (4 spectra)");
         EXPECT_EQ(rowCount(p, SPECTRA_TABLE), 4);
         EXPECT_EQ(cellText(p, SPECTRA_TABLE, 1, 3), "MSBNK-AAFC-AC000414");
         Point active = {};
@@ -501,7 +501,7 @@ TEST_F(Spectra, DISABLED_ScreenshotOfTheSpectraWindowAndTheRankedResults) {
     selectCell(spectraPanel(), SPECTRA_TABLE, 1, 3);
     EXPECT_TRUE(GetPanelWindow(spectraPanel())
                     ->grab()
-                    .save(QString::fromStdString(dir + "/spectra_window.png")));
+                    .save(QString::fromStdString(dir + "/msms_window.png")));
     QScrollBar* bar = resultsView()->horizontalScrollBar();
     bar->setValue(bar->maximum());
     processEvents();

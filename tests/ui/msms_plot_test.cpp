@@ -10,9 +10,9 @@
 #include "core/ranking/candidate_ranking.h"
 #include "files/file_io.h"
 #include "files/numeric_text.h"
+#include "ui/msms_plot.h"
+#include "ui/msms_workspace.h"
 #include "ui/results.h"
-#include "ui/spectrum_plot.h"
-#include "ui/spectrum_workspace.h"
 
 #include <QFile>
 
@@ -365,7 +365,7 @@ TEST_F(SpectrumPlot, TheEnvelopeStandsBesideTheTheoreticalPattern) {
 TEST_F(SpectrumPlot, ExportAnnotationWritesWhatThePlotShows) {
     ASSERT_NO_FATAL_FAILURE(loadSpectrumResults(kAc000277, false));
     showSpectrumPlot(state.panels.results_panel, 1);
-    const std::string folder = ::testing::TempDir() + "spectrum_plot_export";
+    const std::string folder = ::testing::TempDir() + "msms_plot_export";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/annotation.csv";
@@ -453,9 +453,8 @@ TEST_F(SpectrumPlot, DISABLED_ScreenshotOfThePlotWindow) {
     ASSERT_NO_FATAL_FAILURE(loadSpectrumResults(kAc000277, true));
     showSpectrumPlot(state.panels.results_panel, 1);
     processEvents();
-    EXPECT_TRUE(GetPanelWindow(plotPanel())
-                    ->grab()
-                    .save(QString::fromStdString(dir + "/spectrum_plot.png")));
+    EXPECT_TRUE(
+        GetPanelWindow(plotPanel())->grab().save(QString::fromStdString(dir + "/msms_plot.png")));
     TearDown();
     SetUp();
     ASSERT_NO_FATAL_FAILURE(loadSpectrumResults(kPr300004, false));
@@ -463,7 +462,7 @@ TEST_F(SpectrumPlot, DISABLED_ScreenshotOfThePlotWindow) {
     processEvents();
     EXPECT_TRUE(GetPanelWindow(plotPanel())
                     ->grab()
-                    .save(QString::fromStdString(dir + "/spectrum_plot_crowded.png")));
+                    .save(QString::fromStdString(dir + "/msms_plot_crowded.png")));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // saved as CSV, a bad file told, a run cancelled.
 #include "results_helpers.h"
 
-#include "ui/search_all_spectra.h"
+#include "ui/search_all_msms.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -409,8 +409,8 @@ TEST_F(SearchAllSpectra, DISABLED_Screenshot) {
     searchAllSpectra(file, molvex::SpectrumFormat::mgf);
     ASSERT_GT(panel(), 0);
     processEvents();
-    EXPECT_TRUE(GetPanelWindow(panel())->grab().save(
-        QString::fromStdString(dir + "/search_all_spectra.png")));
+    EXPECT_TRUE(
+        GetPanelWindow(panel())->grab().save(QString::fromStdString(dir + "/search_all_msms.png")));
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/model/failure.h"
-#include "files/ms_spectrum.h"
+#include "files/msms_record.h"
 
 namespace molvex {
 

@@ -10,7 +10,7 @@
 #include "core/chemistry/adduct.h"
 #include "core/ranking/candidate_ranking.h"
 #include "core/search/search.h"
-#include "files/ms_spectrum.h"
+#include "files/msms_record.h"
 
 /// A Results panel's rows searched and ranked for one spectrum.
 struct SpectrumSearch {

@@ -5,7 +5,7 @@
 // theoretical isotope pattern above the measured envelope mirrored below
 // (as the isotope-pattern window draws a row's pattern). "Export
 // Annotation..." writes what the window shows as CSV.
-#include "ui/spectrum_plot.h"
+#include "ui/msms_plot.h"
 
 #include "core/chemistry/formula.h"
 #include "core/chemistry/isotope_pattern.h"
@@ -15,8 +15,8 @@
 #include "files/numeric_text.h"
 #include "resources/molvex.h"
 #include "ui/messages.h"
+#include "ui/msms_workspace.h"
 #include "ui/ranking.h"
-#include "ui/spectrum_workspace.h"
 #include "ui/toolkit/toolkit.h"
 
 #include <algorithm>

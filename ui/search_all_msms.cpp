@@ -2,7 +2,7 @@
 // threads, each searched as its ion with the main panel's elements and
 // limits and ranked as molvex-search --sort score ranks it; one row per
 // spectrum in a window of its own, which "Save as CSV..." writes.
-#include "ui/search_all_spectra.h"
+#include "ui/search_all_msms.h"
 
 #include "core/chemistry/adduct.h"
 #include "core/chemistry/chemical_rules.h"

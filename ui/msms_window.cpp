@@ -1,4 +1,4 @@
-#include "ui/spectra_window.h"
+#include "ui/msms_window.h"
 
 #include "core/chemistry/adduct.h"
 #include "files/numeric_text.h"
@@ -7,7 +7,7 @@
 #include "ui/callbacks.h"
 #include "ui/data_directory.h"
 #include "ui/messages.h"
-#include "ui/search_all_spectra.h"
+#include "ui/search_all_msms.h"
 
 #include <cmath>
 #include <exception>

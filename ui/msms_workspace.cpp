@@ -1,4 +1,4 @@
-#include "ui/spectrum_workspace.h"
+#include "ui/msms_workspace.h"
 
 #include "resources/molvex.h"
 #include "ui/toolkit/toolkit.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 /// Shows the plot window of Results panel `panel` (a spectrum search, see
-/// ui/spectrum_workspace.h) labelled for its 1-based row `row`, or relabels
+/// ui/msms_workspace.h) labelled for its 1-based row `row`, or relabels
 /// it when it is open. Nothing happens for a panel without a spectrum search.
 void showSpectrumPlot(int panel, int row);
 

@@ -3,12 +3,12 @@
 // or a double click) fills the main panel's Mass and Ion with its precursor and runs
 // the search ranked by its evidence (runSpectrumSearch in
 // ui/search_command.cpp); "Search All Spectra" searches every one
-// (ui/search_all_spectra.h).
+// (ui/search_all_msms.h).
 #pragma once
 
 #include <string>
 
-#include "files/listed_spectra.h"
+#include "files/msms_list.h"
 
 /// The Spectra window's handle (0 until a file was first listed).
 int spectraPanel();
