@@ -426,6 +426,162 @@ std::vector<FragmentPeak> prepareFragmentPeaks(std::span<const Peak> peaks, doub
     return kept;
 }
 
+namespace {
+
+/// Decomposes the fragment masses of one spectrum within the largest
+/// counts of its candidate ions: every fragment formula at the fragment
+/// window, at the precursor's charge, every electron state ("allow
+/// radicals": DBE >= 0, so RDBE >= -z/2; RDBE >= -0.5 is tested by the
+/// caller), no more rings and double bonds than the counts can hold. All
+/// its searches share their prepared tables (a batch).
+class FragmentDecomposer {
+  public:
+    FragmentDecomposer(std::span<const ColumnElement> ionColumns,
+                       const std::vector<std::string>& ionNames, const std::vector<int>& valences,
+                       std::span<const int> maxCounts, int charge, double precursorMz,
+                       const Tolerance& tolerance, std::size_t searches)
+        : tolerance_(tolerance), narrowWindow_{tolerance.ppm * NARROW_WINDOW_SHARE,
+                                               tolerance.u * NARROW_WINDOW_SHARE} {
+        std::vector<ElementRow> rows;
+        double mostRdbe = 1.0;
+        for (std::size_t c = 0; c < ionColumns.size(); ++c) {
+            rows.push_back(
+                {ionNames[c], valences[c], massOf(ionColumns[c]), 0, std::max(0, maxCounts[c])});
+            if (valences[c] > 2)
+                mostRdbe += std::max(0, maxCounts[c]) * (valences[c] - 2) / 2.0;
+        }
+        // Columns without mass cannot be decomposed: they stay at 0.
+        for (ElementRow& row : rows)
+            if (!(row.exactMassU > 0))
+                row.max = 0, row.exactMassU = 1.0;
+        settings_.setTolerance(tolerance);
+        settings_.charge = charge;
+        settings_.maxDbe = mostRdbe + std::abs(charge);
+        settings_.allowRadicals = true;
+        settings_.massMz = precursorMz + DECOY_SHIFTS_U[std::size(DECOY_SHIFTS_U) - 1];
+        if (!rows.empty() && validateSearch(rows, settings_).empty())
+            batch_.emplace(rows, settings_, searches);
+    }
+
+    /// The rows of found() within the window of `mz`, the nearest first (at
+    /// most MOST_FORMULAS_A_PEAK of them). Where a narrower window already
+    /// holds that many, they are the nearest of the whole window too: in a
+    /// space of many elements a fragment mass has a hundred thousand
+    /// formulas within the window, and listing them all took most of the
+    /// time of such a spectrum. The narrow window is tried first where the
+    /// last mass decomposed (most often the same peak, a unit away) says
+    /// it will hold enough.
+    const std::vector<std::size_t>& decompose(double mz) {
+        found_ = ResultTable();
+        nearest_.clear();
+        if (!batch_ || !(mz > 0))
+            return nearest_;
+        settings_.massMz = mz;
+        SearchOptions searchOptions;
+        searchOptions.threads = 1;
+        if (narrowFirst_) {
+            settings_.setTolerance(narrowWindow_);
+            found_ = batch_->search(settings_, searchOptions);
+            settings_.setTolerance(tolerance_);
+        }
+        if (!narrowFirst_ || found_.rowCount() < MOST_FORMULAS_A_PEAK) {
+            found_ = batch_->search(settings_, searchOptions);
+            narrowFirst_ = static_cast<double>(found_.rowCount()) * NARROW_WINDOW_SHARE >=
+                           static_cast<double>(MOST_FORMULAS_A_PEAK);
+        }
+        nearest_.resize(found_.rowCount());
+        for (std::size_t r = 0; r < nearest_.size(); ++r)
+            nearest_[r] = r;
+        auto closer = [&](std::size_t a, std::size_t b) {
+            const double ea = std::fabs(found_.errorPpm(a)), eb = std::fabs(found_.errorPpm(b));
+            return ea < eb || (ea == eb && a < b);
+        };
+        if (nearest_.size() > MOST_FORMULAS_A_PEAK) {
+            std::nth_element(nearest_.begin(), nearest_.begin() + MOST_FORMULAS_A_PEAK,
+                             nearest_.end(), closer);
+            nearest_.resize(MOST_FORMULAS_A_PEAK);
+        }
+        std::sort(nearest_.begin(), nearest_.end(), closer);
+        return nearest_;
+    }
+
+    /// The formulas of the last decompose().
+    const ResultTable& found() const { return found_; }
+
+  private:
+    Tolerance tolerance_;
+    Tolerance narrowWindow_;
+    SearchSettings settings_;
+    std::optional<SearchBatch> batch_;
+    bool narrowFirst_ = false;
+    ResultTable found_;
+    std::vector<std::size_t> nearest_;
+};
+
+/// Adds the formulas of `peak` (none for the precursor's) and the formulas
+/// at its decoy masses to the annotation's lists.
+void addPeakFormulas(SpectrumAnnotation& annotation, FragmentDecomposer& decomposer,
+                     const FormulaPriorColumns& priorColumns, const FragmentPeak& peak) {
+    const std::size_t width = annotation.columns.size();
+    const double priorShare = annotation.options.weights.fragmentPriorShare;
+    if (!peak.precursor) {
+        for (std::size_t r : decomposer.decompose(peak.mz)) {
+            const std::span<const std::int32_t> counts(decomposer.found().counts.data() + r * width,
+                                                       width);
+            const double rdbe = rdbeOf(counts, annotation.valences);
+            if (rdbe < -0.5)
+                continue;
+            FragmentFormula formula;
+            formula.errorPpm = decomposer.found().errorPpm(r);
+            formula.rdbe = rdbe;
+            formula.oddElectron = oddElectrons(counts, annotation.valences, annotation.charge);
+            formula.prior = robustFragmentPrior(fragmentPrior(priorColumns, counts), priorShare);
+            annotation.counts.insert(annotation.counts.end(), counts.begin(), counts.end());
+            annotation.formulas.push_back(formula);
+        }
+    }
+    annotation.first.push_back(annotation.formulas.size());
+    for (double shift : DECOY_SHIFTS_U) {
+        // The precursor's own peak and decoys above it hold no chance match.
+        if (!peak.precursor && peak.mz + shift < annotation.precursorMz)
+            for (std::size_t r : decomposer.decompose(peak.mz + shift)) {
+                const std::span<const std::int32_t> counts(
+                    decomposer.found().counts.data() + r * width, width);
+                if (rdbeOf(counts, annotation.valences) >= -0.5)
+                    annotation.decoyCounts.insert(annotation.decoyCounts.end(), counts.begin(),
+                                                  counts.end());
+            }
+        annotation.decoyFirst.push_back(annotation.decoyCounts.size() /
+                                        std::max<std::size_t>(1, width));
+    }
+}
+
+/// Packs the formulas, decoys and common losses of the annotation where
+/// their counts fit (SpectrumAnnotation::packed).
+void packAnnotation(SpectrumAnnotation& annotation) {
+    const std::size_t width = annotation.columns.size();
+    annotation.packed = packAll(annotation.counts, width, annotation.packedFormulas) &&
+                        packAll(annotation.decoyCounts, width, annotation.packedDecoys);
+    if (!annotation.packed) {
+        annotation.packedFormulas.clear();
+        annotation.packedDecoys.clear();
+        return;
+    }
+    // The packed decoys are all the test needs: a third of the memory.
+    annotation.decoyCounts.clear();
+    annotation.decoyCounts.shrink_to_fit();
+    for (const std::vector<std::int32_t>& loss : annotation.commonLosses)
+        if (std::all_of(loss.begin(), loss.end(),
+                        [](std::int32_t n) { return n <= PACKED_MOST; })) {
+            std::array<std::uint64_t, 2> words{};
+            pack(loss, words.data(), false);
+            annotation.packedCommonLosses.push_back(words);
+        }
+    std::sort(annotation.packedCommonLosses.begin(), annotation.packedCommonLosses.end());
+}
+
+} // namespace
+
 SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionColumns,
                                              const std::vector<std::string>& ionNames,
                                              std::span<const int> maxCounts, int charge,
@@ -442,187 +598,284 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
         annotation.valences.push_back(valenceOf(column));
     annotation.peaks = prepareFragmentPeaks(peaks, precursorMz, charge, options);
     annotation.commonLosses = commonLossesIn(ionColumns);
-    const FormulaPriorColumns priorColumns = prepareFormulaPrior(ionColumns);
 
-    // Every fragment formula within the counts: the search at the fragment
-    // window, at the precursor's charge, every electron state ("allow
-    // radicals": DBE >= 0, so RDBE >= -z/2, and RDBE >= -0.5 is tested
-    // here), no more rings and double bonds than the counts can hold. All
-    // the searches of one spectrum share their prepared tables (a batch).
-    std::vector<ElementRow> rows;
-    double mostRdbe = 1.0;
-    for (std::size_t c = 0; c < ionColumns.size(); ++c) {
-        rows.push_back({ionNames[c], annotation.valences[c], massOf(ionColumns[c]), 0,
-                        std::max(0, maxCounts[c])});
-        if (annotation.valences[c] > 2)
-            mostRdbe += std::max(0, maxCounts[c]) * (annotation.valences[c] - 2) / 2.0;
-    }
-    // Columns without mass cannot be decomposed: they stay at 0.
-    for (ElementRow& row : rows)
-        if (!(row.exactMassU > 0))
-            row.max = 0, row.exactMassU = 1.0;
-    const std::size_t width = ionColumns.size();
-    SearchSettings settings;
-    settings.setTolerance(options.tolerance);
-    settings.charge = charge;
-    settings.maxDbe = mostRdbe + std::abs(charge);
-    settings.allowRadicals = true;
-    settings.massMz = precursorMz + DECOY_SHIFTS_U[std::size(DECOY_SHIFTS_U) - 1];
-    std::optional<SearchBatch> batch;
-    if (!rows.empty() && validateSearch(rows, settings).empty())
-        batch.emplace(rows, settings, annotation.peaks.size() * (1 + std::size(DECOY_SHIFTS_U)));
-    // The formulas within the window of `mz`, the nearest first (at most
-    // MOST_FORMULAS_A_PEAK of them). Where a narrower window already holds
-    // that many, they are the nearest of the whole window too: in a space
-    // of many elements a fragment mass has a hundred thousand formulas
-    // within the window, and listing them all took most of the time of
-    // such a spectrum. The narrow window is tried first where the last
-    // mass decomposed (most often the same peak, a unit away) says it
-    // will hold enough.
-    const Tolerance narrowWindow{options.tolerance.ppm * NARROW_WINDOW_SHARE,
-                                 options.tolerance.u * NARROW_WINDOW_SHARE};
-    bool narrowFirst = false;
-    ResultTable found;
-    std::vector<std::size_t> nearest;
-    auto decompose = [&](double mz) {
-        found = ResultTable();
-        nearest.clear();
-        if (!batch || !(mz > 0))
-            return;
-        settings.massMz = mz;
-        SearchOptions searchOptions;
-        searchOptions.threads = 1;
-        if (narrowFirst) {
-            settings.setTolerance(narrowWindow);
-            found = batch->search(settings, searchOptions);
-            settings.setTolerance(options.tolerance);
-        }
-        if (!narrowFirst || found.rowCount() < MOST_FORMULAS_A_PEAK) {
-            found = batch->search(settings, searchOptions);
-            narrowFirst = static_cast<double>(found.rowCount()) * NARROW_WINDOW_SHARE >=
-                          static_cast<double>(MOST_FORMULAS_A_PEAK);
-        }
-        nearest.resize(found.rowCount());
-        for (std::size_t r = 0; r < nearest.size(); ++r)
-            nearest[r] = r;
-        auto closer = [&](std::size_t a, std::size_t b) {
-            const double ea = std::fabs(found.errorPpm(a)), eb = std::fabs(found.errorPpm(b));
-            return ea < eb || (ea == eb && a < b);
-        };
-        if (nearest.size() > MOST_FORMULAS_A_PEAK) {
-            std::nth_element(nearest.begin(), nearest.begin() + MOST_FORMULAS_A_PEAK, nearest.end(),
-                             closer);
-            nearest.resize(MOST_FORMULAS_A_PEAK);
-        }
-        std::sort(nearest.begin(), nearest.end(), closer);
-    };
+    FragmentDecomposer decomposer(ionColumns, ionNames, annotation.valences, maxCounts, charge,
+                                  precursorMz, options.tolerance,
+                                  annotation.peaks.size() * (1 + std::size(DECOY_SHIFTS_U)));
+    const FormulaPriorColumns priorColumns = prepareFormulaPrior(ionColumns);
     annotation.first.push_back(0);
     annotation.decoyFirst.push_back(0);
-    for (const FragmentPeak& peak : annotation.peaks) {
-        if (!peak.precursor) {
-            decompose(peak.mz);
-            for (std::size_t r : nearest) {
-                const std::span<const std::int32_t> counts(found.counts.data() + r * width, width);
-                const double rdbe = rdbeOf(counts, annotation.valences);
-                if (rdbe < -0.5)
-                    continue;
-                FragmentFormula formula;
-                formula.errorPpm = found.errorPpm(r);
-                formula.rdbe = rdbe;
-                formula.oddElectron = oddElectrons(counts, annotation.valences, charge);
-                formula.prior = robustFragmentPrior(fragmentPrior(priorColumns, counts),
-                                                    options.weights.fragmentPriorShare);
-                annotation.counts.insert(annotation.counts.end(), counts.begin(), counts.end());
-                annotation.formulas.push_back(formula);
-            }
-        }
-        annotation.first.push_back(annotation.formulas.size());
-        for (double shift : DECOY_SHIFTS_U) {
-            // The precursor's own peak and decoys above it hold no chance match.
-            if (!peak.precursor && peak.mz + shift < precursorMz) {
-                decompose(peak.mz + shift);
-                for (std::size_t r : nearest) {
-                    const std::span<const std::int32_t> counts(found.counts.data() + r * width,
-                                                               width);
-                    if (rdbeOf(counts, annotation.valences) >= -0.5)
-                        annotation.decoyCounts.insert(annotation.decoyCounts.end(), counts.begin(),
-                                                      counts.end());
-                }
-            }
-            annotation.decoyFirst.push_back(annotation.decoyCounts.size() /
-                                            std::max<std::size_t>(1, width));
-        }
-    }
+    for (const FragmentPeak& peak : annotation.peaks)
+        addPeakFormulas(annotation, decomposer, priorColumns, peak);
     // Whether a candidate explains a mass, and its formulas there, do not
     // depend on the order of the mass's formulas: grouped by the columns
     // they hold, a candidate skips those with an element it lacks.
+    const std::size_t width = ionColumns.size();
     groupByColumns<FragmentFormula>(annotation.counts, width, annotation.first,
                                     annotation.formulaGroups, annotation.formulaGroupFirst,
                                     &annotation.formulas);
     groupByColumns<FragmentFormula>(annotation.decoyCounts, width, annotation.decoyFirst,
                                     annotation.decoyGroups, annotation.decoyGroupFirst, nullptr);
-    annotation.packed = packAll(annotation.counts, width, annotation.packedFormulas) &&
-                        packAll(annotation.decoyCounts, width, annotation.packedDecoys);
-    if (!annotation.packed) {
-        annotation.packedFormulas.clear();
-        annotation.packedDecoys.clear();
-    } else {
-        // The packed decoys are all the test needs: a third of the memory.
-        annotation.decoyCounts.clear();
-        annotation.decoyCounts.shrink_to_fit();
-        for (const std::vector<std::int32_t>& loss : annotation.commonLosses)
-            if (std::all_of(loss.begin(), loss.end(),
-                            [](std::int32_t n) { return n <= PACKED_MOST; })) {
-                std::array<std::uint64_t, 2> words{};
-                pack(loss, words.data(), false);
-                annotation.packedCommonLosses.push_back(words);
-            }
-        std::sort(annotation.packedCommonLosses.begin(), annotation.packedCommonLosses.end());
-    }
+    packAnnotation(annotation);
     setErrorScale(annotation, 1.0);
     return annotation;
 }
 
-CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
-                                    std::span<const std::int32_t> ionCounts,
-                                    std::vector<PeakExplanation>* explanations) {
-    assert(ionCounts.size() == annotation.columns.size());
-    const MsmsWeights& weights = annotation.options.weights;
-    const std::size_t width = annotation.columns.size();
-    const double ionRdbe = rdbeOf(ionCounts, annotation.valences);
-    const bool evenIon = !oddElectrons(ionCounts, annotation.valences, annotation.charge);
-    CandidateEvidence evidence;
-    evidence.considered = annotation.peaks.size();
-    if (explanations != nullptr)
-        explanations->assign(annotation.peaks.size(), {});
+namespace {
 
-    // The chance rate q: decoy masses explained.
+/// A candidate ion as the subformula tests read it.
+struct CandidateIon {
+    std::span<const std::int32_t> counts;
+    std::uint64_t packed[2] = {0, 0}; ///< its counts packed (saturated), where the annotation is
+    bool packedExactly = false;       ///< `packed` holds every count (none above PACKED_MOST)
+    std::uint64_t columns = 0;        ///< the columns it holds (columnsHeld)
+    double rdbe = 0.0;
+};
+
+CandidateIon candidateIon(const SpectrumAnnotation& annotation,
+                          std::span<const std::int32_t> counts) {
+    CandidateIon ion;
+    ion.counts = counts;
+    if (annotation.packed) {
+        pack(counts, ion.packed, true);
+        ion.packedExactly = std::all_of(counts.begin(), counts.end(),
+                                        [](std::int32_t n) { return n <= PACKED_MOST; });
+    }
+    ion.columns = columnsHeld(counts.data(), counts.size());
+    ion.rdbe = rdbeOf(counts, annotation.valences);
+    return ion;
+}
+
+/// The subformula test of one candidate ion against a list of formulas
+/// (a mass's formulas or its decoys'), packed or not as the annotation is.
+/// Built once a candidate, so that its loops keep the choice in a register.
+struct SubformulaTest {
+    bool packed;
+    const std::uint64_t* packedRows;
+    const std::int32_t* rows;
+    const std::uint64_t* packedIon;
+    std::span<const std::int32_t> ion;
+
+    /// True when formula `f` of the list lies within the ion.
+    bool operator()(std::size_t f) const {
+        return packed ? packedWithin(packedRows + 2 * f, packedIon)
+                      : within(rows + f * ion.size(), ion);
+    }
+};
+
+SubformulaTest formulaTest(const SpectrumAnnotation& annotation, const CandidateIon& ion) {
+    return {annotation.packed, annotation.packedFormulas.data(), annotation.counts.data(),
+            ion.packed, ion.counts};
+}
+
+SubformulaTest decoyTest(const SpectrumAnnotation& annotation, const CandidateIon& ion) {
+    return {annotation.packed, annotation.packedDecoys.data(), annotation.decoyCounts.data(),
+            ion.packed, ion.counts};
+}
+
+/// q, the chance that the ion explains a mass it has no fragment at: the
+/// share of the decoy masses it explains, as (hits + 1/2) / (trials + 1).
+double chanceRate(const SpectrumAnnotation& annotation, const CandidateIon& ion) {
     constexpr std::size_t SHIFTS = std::size(DECOY_SHIFTS_U);
-    const bool packed = annotation.packed;
-    std::uint64_t packedIon[2] = {0, 0};
-    if (packed)
-        pack(ionCounts, packedIon, true);
-    const std::uint64_t ionColumns = columnsHeld(ionCounts.data(), width);
-    auto explainsDecoy = [&](std::size_t d) {
-        return visitGroupsWithin(
-            annotation.decoyGroups, annotation.decoyGroupFirst, d, annotation.decoyFirst[d + 1],
-            ionColumns, [&](std::size_t begin, std::size_t end) {
-                for (std::size_t f = begin; f < end; ++f)
-                    if (packed ? packedWithin(annotation.packedDecoys.data() + 2 * f, packedIon)
-                               : within(annotation.decoyCounts.data() + f * width, ionCounts))
-                        return true;
-                return false;
-            });
-    };
+    const SubformulaTest holds = decoyTest(annotation, ion);
     std::size_t trials = 0, hits = 0;
     for (std::size_t d = 0; d + 1 < annotation.decoyFirst.size(); ++d) {
         const FragmentPeak& peak = annotation.peaks[d / SHIFTS];
         if (peak.precursor || !(peak.mz + DECOY_SHIFTS_U[d % SHIFTS] < annotation.precursorMz))
             continue;
         ++trials;
-        hits += explainsDecoy(d) ? 1 : 0;
+        const bool hit = visitGroupsWithin(annotation.decoyGroups, annotation.decoyGroupFirst, d,
+                                           annotation.decoyFirst[d + 1], ion.columns,
+                                           [&](std::size_t begin, std::size_t end) {
+                                               for (std::size_t f = begin; f < end; ++f)
+                                                   if (holds(f))
+                                                       return true;
+                                               return false;
+                                           });
+        hits += hit ? 1 : 0;
     }
-    const double q = (static_cast<double>(hits) + 0.5) / (static_cast<double>(trials) + 1.0);
+    return (static_cast<double>(hits) + 0.5) / (static_cast<double>(trials) + 1.0);
+}
+
+/// The chance rate at counted peak p of a candidate of chance rate q whose
+/// nearest formula there lies `nearest` ppm off: no less than the share of
+/// the query's candidates that explain the peak as closely
+/// (SpectrumAnnotation::peakErrors), smoothed as q is.
+double chanceAt(const SpectrumAnnotation& annotation, std::size_t p, double q, double nearest) {
+    if (annotation.peakErrors.empty())
+        return q;
+    const std::vector<float>& errors = annotation.peakErrors[p];
+    const auto closer =
+        static_cast<double>(std::upper_bound(errors.begin(), errors.end(),
+                                             static_cast<float>(nearest) + ERROR_TIE_PPM) -
+                            errors.begin());
+    return std::max(q, (closer + 0.5) / (static_cast<double>(annotation.peakCandidates) + 1.0));
+}
+
+/// One candidate's fragmentation tree, grown from the heaviest peak down:
+/// each fragment hangs from the ion or from a heavier fragment already
+/// explained, by the edge that scores best (built greedily from the top,
+/// as Böcker & Rasche 2008).
+class FragmentTree {
+  public:
+    FragmentTree(const SpectrumAnnotation& annotation, const CandidateIon& ion)
+        : annotation_(annotation), weights_(annotation.options.weights),
+          width_(annotation.columns.size()), loss_(width_) {
+        parents_.push_back({ion.counts.data(), ion.packed, ion.rdbe, ion.packedExactly});
+    }
+
+    /// The term of the best edge formula `f` (within the ion) hangs from.
+    double edgeTerm(std::size_t f) {
+        const double bestEdge = std::max(weights_.commonLoss, 0.0);
+        double best = lossTerm(parents_[0], f);
+        for (std::size_t k = 1; k < parents_.size() && best < bestEdge; ++k) {
+            const Parent& parent = parents_[k];
+            if (annotation_.packed
+                    ? packedWithin(annotation_.packedFormulas.data() + 2 * f, parent.packedCounts)
+                    : within(annotation_.counts.data() + f * width_,
+                             std::span(parent.counts, width_)))
+                best = std::max(best, lossTerm(parent, f));
+        }
+        return best;
+    }
+
+    /// Formula `f` explains a peak: lighter fragments may hang from it.
+    void add(std::size_t f) {
+        parents_.push_back(
+            {annotation_.counts.data() + f * width_,
+             annotation_.packed ? annotation_.packedFormulas.data() + 2 * f : nullptr,
+             annotation_.formulas[f].rdbe, annotation_.packed});
+    }
+
+  private:
+    struct Parent {
+        const std::int32_t* counts;
+        const std::uint64_t* packedCounts; ///< null where not packed
+        double rdbe;
+        bool packedExactly; ///< packedCounts holds every count (none above PACKED_MOST)
+    };
+
+    /// True when `parent` less formula `f` (which lies within it) is one of
+    /// the common losses.
+    bool isCommonLoss(const Parent& parent, std::size_t f) {
+        if (parent.packedExactly) {
+            // Within the parent, no byte of the formula's exceeds the
+            // parent's: the loss is the words' difference.
+            const std::uint64_t* child = annotation_.packedFormulas.data() + 2 * f;
+            const std::array<std::uint64_t, 2> words{parent.packedCounts[0] - child[0],
+                                                     parent.packedCounts[1] - child[1]};
+            return std::binary_search(annotation_.packedCommonLosses.begin(),
+                                      annotation_.packedCommonLosses.end(), words);
+        }
+        const std::int32_t* counts = annotation_.counts.data() + f * width_;
+        for (std::size_t c = 0; c < width_; ++c)
+            loss_[c] = parent.counts[c] - counts[c];
+        return std::binary_search(annotation_.commonLosses.begin(), annotation_.commonLosses.end(),
+                                  loss_);
+    }
+
+    /// The term of the edge from `parent` to formula `f`, which lies within it.
+    double lossTerm(const Parent& parent, std::size_t f) {
+        if (isCommonLoss(parent, f))
+            return weights_.commonLoss;
+        // The loss's RDBE: 1 + (parent's - 1) - (fragment's - 1).
+        return parent.rdbe - annotation_.formulas[f].rdbe + 1.0 < -0.01 ? -weights_.impossibleLoss
+                                                                        : 0.0;
+    }
+
+    const SpectrumAnnotation& annotation_;
+    const MsmsWeights& weights_;
+    std::size_t width_;
+    std::vector<std::int32_t> loss_;
+    std::vector<Parent> parents_;
+};
+
+/// The formula that explains counted peak p for one candidate.
+struct PeakChoice {
+    long formula = -1;       ///< -1: none of the candidate's formulas fits
+    double fit = 0.0;        ///< its error fit at the spectrum's scale, prior and edge terms
+    double nearest = 0.0;    ///< the smallest |error| of the candidate's formulas there, ppm
+    std::size_t fitting = 0; ///< the candidate's formulas there
+};
+
+/// Of the candidate's formulas at peak p, the one with the best error fit
+/// (averaged over the error scales) plus its prior and penalties
+/// (fragment_annotation.cpp, at the top).
+PeakChoice choosePeakFormula(const SpectrumAnnotation& annotation, const CandidateIon& ion,
+                             bool evenIon, const std::vector<FormulaErrorFit>& fits,
+                             FragmentTree& tree, std::size_t p) {
+    const MsmsWeights& weights = annotation.options.weights;
+    const SubformulaTest holds = formulaTest(annotation, ion);
+    PeakChoice choice;
+    double bestChoice = 0.0;
+    visitGroupsWithin(
+        annotation.formulaGroups, annotation.formulaGroupFirst, p, annotation.first[p + 1],
+        ion.columns, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t f = begin; f < end; ++f) {
+                if (!holds(f))
+                    continue;
+                const FragmentFormula& formula = annotation.formulas[f];
+                const double distance = std::fabs(formula.errorPpm);
+                if (choice.fitting++ == 0 || distance < choice.nearest)
+                    choice.nearest = distance;
+                double terms = weights.fragmentPrior * formula.prior + tree.edgeTerm(f);
+                if (evenIon && formula.oddElectron)
+                    terms -= weights.oddElectron;
+                const double value = fits[f].averaged + terms;
+                // (on a tie the nearer formula, as in nearest-first order)
+                if (choice.formula < 0 || value > bestChoice ||
+                    (value == bestChoice &&
+                     distance <
+                         std::fabs(annotation.formulas[static_cast<std::size_t>(choice.formula)]
+                                       .errorPpm))) {
+                    choice.formula = static_cast<long>(f);
+                    bestChoice = value;
+                    choice.fit = fits[f].own + terms;
+                }
+            }
+            return false;
+        });
+    return choice;
+}
+
+/// The counted peaks from the heaviest down.
+std::vector<std::size_t> peaksByMass(const SpectrumAnnotation& annotation) {
+    std::vector<std::size_t> byMass(annotation.peaks.size());
+    for (std::size_t p = 0; p < byMass.size(); ++p)
+        byMass[p] = p;
+    std::sort(byMass.begin(), byMass.end(), [&](std::size_t a, std::size_t b) {
+        return annotation.peaks[a].mz > annotation.peaks[b].mz;
+    });
+    return byMass;
+}
+
+/// The log of the mean likelihood over the error scales: the spectrum's
+/// own and `count` narrower ones, which gain gains[k] on it.
+double meanOverScales(const double* gains, std::size_t count) {
+    double top = 0.0;
+    for (std::size_t k = 0; k < count; ++k)
+        top = std::max(top, gains[k]);
+    double sum = std::exp(-top);
+    for (std::size_t k = 0; k < count; ++k)
+        sum += std::exp(gains[k] - top);
+    return top + std::log(sum / static_cast<double>(count + 1));
+}
+
+} // namespace
+
+CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
+                                    std::span<const std::int32_t> ionCounts,
+                                    std::vector<PeakExplanation>* explanations) {
+    assert(ionCounts.size() == annotation.columns.size());
+    const MsmsWeights& weights = annotation.options.weights;
+    const CandidateIon ion = candidateIon(annotation, ionCounts);
+    const bool evenIon = !oddElectrons(ionCounts, annotation.valences, annotation.charge);
+    CandidateEvidence evidence;
+    evidence.considered = annotation.peaks.size();
+    if (explanations != nullptr)
+        explanations->assign(annotation.peaks.size(), {});
+
+    const double q = chanceRate(annotation, ion);
     // ln(2 errorSigmas / sqrt(2 pi)): a Gaussian error against a uniform one.
     const double errorGain =
         std::log(2.0 * weights.errorSigmas / std::sqrt(2.0 * std::numbers::pi));
@@ -632,71 +885,12 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
     if (annotation.errorFitsScale != annotation.errorScale)
         ownFits = errorFitsAt(annotation, annotation.errorScale);
     const std::vector<FormulaErrorFit>& fits = ownFits.empty() ? annotation.errorFits : ownFits;
-    const NarrowerScales narrower = narrowerScales(annotation.errorScale);
-    const std::size_t scaleCount = narrower.count;
+    const std::size_t scaleCount = narrowerScales(annotation.errorScale).count;
     double scaleGain[std::size(ERROR_SCALES)] = {};
-    std::vector<std::int32_t> loss(width);
 
-    // Peaks from the heaviest down, so that each fragment may hang from the
-    // ion or from a heavier fragment already explained, by its best edge
-    // (a fragmentation tree, built greedily from the top).
-    std::vector<std::size_t> byMass(annotation.peaks.size());
-    for (std::size_t p = 0; p < byMass.size(); ++p)
-        byMass[p] = p;
-    std::sort(byMass.begin(), byMass.end(), [&](std::size_t a, std::size_t b) {
-        return annotation.peaks[a].mz > annotation.peaks[b].mz;
-    });
-    struct Parent {
-        const std::int32_t* counts;
-        const std::uint64_t* packedCounts; ///< null where not packed
-        double rdbe;
-        bool packedExactly; ///< packedCounts holds every count (none above PACKED_MOST)
-    };
-    const bool ionPackedExactly =
-        packed && std::all_of(ionCounts.begin(), ionCounts.end(),
-                              [](std::int32_t n) { return n <= PACKED_MOST; });
-    std::vector<Parent> parents{{ionCounts.data(), packedIon, ionRdbe, ionPackedExactly}};
-    // True when `parent` less formula `f` (which lies within it) is one of
-    // the common losses.
-    auto isCommonLoss = [&](const Parent& parent, std::size_t f) {
-        if (parent.packedExactly) {
-            // Within the parent, no byte of the formula's exceeds the
-            // parent's: the loss is the words' difference.
-            const std::uint64_t* child = annotation.packedFormulas.data() + 2 * f;
-            const std::array<std::uint64_t, 2> words{parent.packedCounts[0] - child[0],
-                                                     parent.packedCounts[1] - child[1]};
-            return std::binary_search(annotation.packedCommonLosses.begin(),
-                                      annotation.packedCommonLosses.end(), words);
-        }
-        const std::int32_t* counts = annotation.counts.data() + f * width;
-        for (std::size_t c = 0; c < width; ++c)
-            loss[c] = parent.counts[c] - counts[c];
-        return std::binary_search(annotation.commonLosses.begin(), annotation.commonLosses.end(),
-                                  loss);
-    };
-    // The term of the edge from `parent` to formula `f`, which lies within it.
-    auto lossTerm = [&](const Parent& parent, std::size_t f) {
-        if (isCommonLoss(parent, f))
-            return weights.commonLoss;
-        // The loss's RDBE: 1 + (parent's - 1) - (fragment's - 1).
-        return parent.rdbe - annotation.formulas[f].rdbe + 1.0 < -0.01 ? -weights.impossibleLoss
-                                                                       : 0.0;
-    };
-    const double bestEdge = std::max(weights.commonLoss, 0.0);
-    auto edgeTerm = [&](std::size_t f) {
-        double best = lossTerm(parents[0], f);
-        for (std::size_t k = 1; k < parents.size() && best < bestEdge; ++k) {
-            const Parent& parent = parents[k];
-            if (packed
-                    ? packedWithin(annotation.packedFormulas.data() + 2 * f, parent.packedCounts)
-                    : within(annotation.counts.data() + f * width, std::span(parent.counts, width)))
-                best = std::max(best, lossTerm(parent, f));
-        }
-        return best;
-    };
-
+    FragmentTree tree(annotation, ion);
     double total = 0.0, explainedIntensity = 0.0;
-    for (const std::size_t p : byMass) {
+    for (const std::size_t p : peaksByMass(annotation)) {
         const FragmentPeak& peak = annotation.peaks[p];
         total += peak.intensity;
         if (peak.precursor) {
@@ -706,78 +900,27 @@ CandidateEvidence annotateCandidate(const SpectrumAnnotation& annotation,
                 (*explanations)[p].precursor = true;
             continue;
         }
-        long best = -1;
-        double bestFit = 0.0, bestChoice = 0.0, nearest = 0.0;
-        std::size_t fitting = 0;
-        auto consider = [&](std::size_t f) {
-            const FragmentFormula& formula = annotation.formulas[f];
-            const std::int32_t* counts = annotation.counts.data() + f * width;
-            if (packed ? !packedWithin(annotation.packedFormulas.data() + 2 * f, packedIon)
-                       : !within(counts, ionCounts))
-                return;
-            const double distance = std::fabs(formula.errorPpm);
-            if (fitting++ == 0 || distance < nearest)
-                nearest = distance;
-            double terms = weights.fragmentPrior * formula.prior + edgeTerm(f);
-            if (evenIon && formula.oddElectron)
-                terms -= weights.oddElectron;
-            const double choice = fits[f].averaged + terms;
-            // (on a tie the nearer formula, as in nearest-first order)
-            if (best < 0 || choice > bestChoice ||
-                (choice == bestChoice &&
-                 distance <
-                     std::fabs(annotation.formulas[static_cast<std::size_t>(best)].errorPpm))) {
-                best = static_cast<long>(f);
-                bestChoice = choice;
-                bestFit = fits[f].own + terms;
-            }
-        };
-        visitGroupsWithin(annotation.formulaGroups, annotation.formulaGroupFirst, p,
-                          annotation.first[p + 1], ionColumns,
-                          [&](std::size_t begin, std::size_t end) {
-                              for (std::size_t f = begin; f < end; ++f)
-                                  consider(f);
-                              return false;
-                          });
+        const PeakChoice choice = choosePeakFormula(annotation, ion, evenIon, fits, tree, p);
         const double pi = signalShare(peak.relative, weights);
-        if (best >= 0) {
-            double chance = q;
-            if (!annotation.peakErrors.empty()) {
-                const std::vector<float>& errors = annotation.peakErrors[p];
-                const auto closer = static_cast<double>(
-                    std::upper_bound(errors.begin(), errors.end(),
-                                     static_cast<float>(nearest) + ERROR_TIE_PPM) -
-                    errors.begin());
-                chance =
-                    std::max(chance, (closer + 0.5) /
-                                         (static_cast<double>(annotation.peakCandidates) + 1.0));
-            }
-            const FormulaErrorFit& fit = fits[static_cast<std::size_t>(best)];
+        if (choice.formula >= 0) {
+            const auto f = static_cast<std::size_t>(choice.formula);
+            const double chance = chanceAt(annotation, p, q, choice.nearest);
             for (std::size_t k = 0; k < scaleCount; ++k)
-                scaleGain[k] += fit.narrower[k] - fit.own;
+                scaleGain[k] += fits[f].narrower[k] - fits[f].own;
             ++evidence.explained;
             explainedIntensity += peak.intensity;
-            evidence.score += std::log((pi + (1.0 - pi) * chance) / chance) + errorGain + bestFit -
-                              weights.fittingFormulas * std::log(static_cast<double>(fitting));
-            const auto b = static_cast<std::size_t>(best);
-            parents.push_back({annotation.counts.data() + b * width,
-                               packed ? annotation.packedFormulas.data() + 2 * b : nullptr,
-                               annotation.formulas[b].rdbe, packed});
+            evidence.score +=
+                std::log((pi + (1.0 - pi) * chance) / chance) + errorGain + choice.fit -
+                weights.fittingFormulas * std::log(static_cast<double>(choice.fitting));
+            tree.add(f);
         } else {
             evidence.score += std::log(1.0 - pi);
         }
         if (explanations != nullptr)
-            (*explanations)[p] = {best, false, fitting, bestFit};
+            (*explanations)[p] = {choice.formula, false, choice.fitting, choice.fit};
     }
-    if (scaleCount > 0) {
-        double sum = 1.0, top = 0.0;
-        for (std::size_t k = 0; k < scaleCount; ++k)
-            top = std::max(top, scaleGain[k]);
-        sum = std::exp(-top);
-        for (std::size_t k = 0; k < scaleCount; ++k)
-            sum += std::exp(scaleGain[k] - top);
-        evidence.score += top + std::log(sum / static_cast<double>(scaleCount + 1));
-    }
+    if (scaleCount > 0)
+        evidence.score += meanOverScales(scaleGain, scaleCount);
     evidence.explainedIntensity = total > 0 ? explainedIntensity / total : 0.0;
     return evidence;
 }
@@ -786,30 +929,25 @@ void collectPeakErrors(const SpectrumAnnotation& annotation,
                        std::span<const std::int32_t> ionCounts,
                        std::vector<std::vector<float>>& errors) {
     assert(ionCounts.size() == annotation.columns.size());
-    const std::size_t width = annotation.columns.size();
     if (errors.size() < annotation.peaks.size())
         errors.resize(annotation.peaks.size());
-    std::uint64_t packedIon[2] = {0, 0};
-    if (annotation.packed)
-        pack(ionCounts, packedIon, true);
-    const std::uint64_t ionColumns = columnsHeld(ionCounts.data(), width);
+    const CandidateIon ion = candidateIon(annotation, ionCounts);
+    const SubformulaTest holds = formulaTest(annotation, ion);
     for (std::size_t p = 0; p < annotation.peaks.size(); ++p) {
         double closest = -1.0;
-        visitGroupsWithin(
-            annotation.formulaGroups, annotation.formulaGroupFirst, p, annotation.first[p + 1],
-            ionColumns, [&](std::size_t begin, std::size_t end) {
-                for (std::size_t f = begin; f < end; ++f)
-                    if (annotation.packed
-                            ? packedWithin(annotation.packedFormulas.data() + 2 * f, packedIon)
-                            : within(annotation.counts.data() + f * width, ionCounts)) {
-                        // A group's formulas come nearest first: its closest.
-                        const double e = std::fabs(annotation.formulas[f].errorPpm);
-                        if (closest < 0 || e < closest)
-                            closest = e;
-                        break;
-                    }
-                return false;
-            });
+        visitGroupsWithin(annotation.formulaGroups, annotation.formulaGroupFirst, p,
+                          annotation.first[p + 1], ion.columns,
+                          [&](std::size_t begin, std::size_t end) {
+                              for (std::size_t f = begin; f < end; ++f)
+                                  if (holds(f)) {
+                                      // A group's formulas come nearest first: its closest.
+                                      const double e = std::fabs(annotation.formulas[f].errorPpm);
+                                      if (closest < 0 || e < closest)
+                                          closest = e;
+                                      break;
+                                  }
+                              return false;
+                          });
         if (closest >= 0)
             errors[p].push_back(static_cast<float>(closest));
     }
