@@ -5,7 +5,10 @@ calibration error of the first row's Probability) for the whole shared set
 and for its even and odd lines apart: a change to the ranking should help
 both halves, not one. Searches as formula-rank --mode msms does (C H N O P
 S, plus F Cl Br I for halogenated compounds, 5 ppm, the record's adduct,
---sort score)."""
+--sort score). With --sources, also rank-1 and top-5 per contributing
+source (the accession's second field, e.g. RIKEN, EPA): the records of
+one source share an instrument and a way of curating, so a change that
+helps only one source is tuned to it rather than a better model."""
 import collections, json, os, re, subprocess, sys, tempfile
 
 
@@ -17,8 +20,11 @@ def counts(formula):
 
 
 def main():
-    binary = sys.argv[1]
-    path = sys.argv[2] if len(sys.argv) > 2 else os.path.join(
+    arguments = sys.argv[1:]
+    sources = "--sources" in arguments
+    arguments = [a for a in arguments if a != "--sources"]
+    binary = arguments[0]
+    path = arguments[1] if len(arguments) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "data", "massbank",
         "cases.jsonl")
     cases = [json.loads(line) for line in open(path)]
@@ -74,6 +80,13 @@ def main():
               "below 400 u %5.1f / %5.1f %%  halogenated rank-1 %5.1f %%  calibration %4.1f" % (
                   label, len(sel), share(sel, 1), share(sel, 5), share(high, 1), share(low, 1),
                   share(low, 5), share(halogenated, 1), calibration(sel)))
+    if sources:
+        by_source = collections.defaultdict(list)
+        for c in cases:
+            by_source[c["accession"].split("-")[1]].append(c)
+        for name, sel in sorted(by_source.items(), key=lambda item: (-len(item[1]), item[0])):
+            print("  %-24s %3d  rank-1 %5.1f %%  top-5 %5.1f %%" % (name, len(sel), share(sel, 1),
+                                                                    share(sel, 5)))
     return 0
 
 
