@@ -3,10 +3,12 @@
 // and options) searched and ranked as the command line does, timed apart,
 // without start-up, reading or writing. Prints the median, the 90th
 // percentile and the slowest, in ms; with --each first, each spectrum's
-// time a line instead (to merge runs of several element spaces). Run
+// time a line instead (to merge runs of several element spaces); with
+// --parallel, each spectrum ranked on every CPU as the desktop program's
+// single search ranks it (the candidates' search stays on one thread). Run
 // through bench/msms_batch.sh, or:
 //
-//   build/bench/msms_time [--each] --range "C H N O P S" --ppm 5 --sort score --mgf F
+//   build/bench/msms_time [--each] [--parallel] --range "C H N O P S" --ppm 5 --sort score --mgf F
 #include "cli/msms_plan.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -24,9 +26,12 @@ using namespace molvex;
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    const bool each = !arguments.empty() && arguments.front() == "--each";
-    if (each)
+    bool each = false, parallel = false;
+    while (!arguments.empty() &&
+           (arguments.front() == "--each" || arguments.front() == "--parallel")) {
+        (arguments.front() == "--each" ? each : parallel) = true;
         arguments.erase(arguments.begin());
+    }
     cli::Options options;
     const std::string error = cli::parseOptions(arguments, options);
     if (!error.empty()) {
@@ -60,11 +65,11 @@ int main(int argc, char** argv) {
         filters.rules = plan.selection.rules;
         filters.rulesCharge = 0;
         const std::vector<std::size_t> candidates = cli::selectRows(table, filters).rows;
-        if (!candidates.empty())
-            candidatesSeen +=
-                rankCandidates(table, candidates,
-                               cli::rankingQueryOf(spectra, query, settings.tolerance()))
-                    .ranked.size();
+        if (!candidates.empty()) {
+            RankingQuery ranking = cli::rankingQueryOf(spectra, query, settings.tolerance());
+            ranking.threads = parallel ? 0 : 1;
+            candidatesSeen += rankCandidates(table, candidates, ranking).ranked.size();
+        }
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());

@@ -154,7 +154,10 @@ class SpectrumRun {
             return;
         const SpectrumQuery& query = spectra_.queries[j];
         const Spectrum& spectrum = spectra_.spectra[query.spectrum];
-        SearchOptions options{1, nullptr, {}};
+        // Queries run side by side, each on one thread; a lone query takes
+        // every thread for its search and ranking.
+        const unsigned threads = spectra_.queries.size() == 1 ? plan_.threads : 1;
+        SearchOptions options{threads, nullptr, {}};
         options.maxRows = plan_.maxRows;
         options.account = &account_;
         SearchSettings settings = plan_.settings;
@@ -177,8 +180,9 @@ class SpectrumRun {
         if (candidates.empty())
             return;
 
-        const RankingResult ranking = rankCandidates(
-            table, candidates, rankingQueryOf(spectra_, query, settings.tolerance()));
+        RankingQuery rankingQuery = rankingQueryOf(spectra_, query, settings.tolerance());
+        rankingQuery.threads = threads;
+        const RankingResult ranking = rankCandidates(table, candidates, rankingQuery);
 
         const std::vector<const RankedCandidate*> written = rowsToWrite(table, candidates, ranking);
         progress_.addRows(written.size());

@@ -333,6 +333,7 @@ bool rankWithProgress(const molvex::Spectrum& spectrum, const PreparedSearch& se
     query.window = search.query.settings.tolerance();
     query.peaks = spectrum.peaks;
     query.envelope = spectrum.ms1Envelope; // the fragments at their default tolerance
+    query.threads = 0;                     // the one query under way: every CPU
     std::vector<std::size_t> candidates(table.rowCount());
     std::iota(candidates.begin(), candidates.end(), std::size_t{0});
     try {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 #include "core/ranking/isotopologue_prior.h"
+#include "core/threads/parallel.h"
 
 namespace molvex {
 
@@ -59,27 +61,45 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
         query.window.halfWidthU(query.precursorMz) / query.precursorMz * PPM_SCALE;
     const auto width = static_cast<std::size_t>(table.elementCount);
 
+    // Loops over candidates on the query's threads; on one, a single
+    // chunk on the calling thread.
+    auto forCandidates = [&](std::size_t count, std::size_t chunk, const auto& body) {
+        ParallelOptions parallel;
+        parallel.threads = query.threads;
+        parallel.chunk = query.threads == 1 ? count : chunk;
+        parallelFor(count, parallel, body);
+    };
+
     // The prior and precursor terms of every candidate, and which are annotated.
-    result.ranked.reserve(rows.size());
-    for (std::size_t row : rows) {
-        RankedCandidate candidate;
-        candidate.row = row;
-        const std::span<const std::int32_t> molecule(table.counts.data() + row * width, width);
-        candidate.terms.prior =
-            formulaPrior(prior, molecule) + isotopologuePrior(isotopologues, molecule);
-        candidate.terms.precursor = precursorErrorTerm(table.errorPpm(row), windowPpm);
-        result.ranked.push_back(candidate);
-    }
+    result.ranked.resize(rows.size());
+    forCandidates(rows.size(), 4096, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            RankedCandidate& candidate = result.ranked[i];
+            candidate.row = rows[i];
+            const std::span<const std::int32_t> molecule(table.counts.data() + rows[i] * width,
+                                                         width);
+            candidate.terms.prior =
+                formulaPrior(prior, molecule) + isotopologuePrior(isotopologues, molecule);
+            candidate.terms.precursor = precursorErrorTerm(table.errorPpm(rows[i]), windowPpm);
+        }
+    });
     std::vector<std::size_t> annotated(result.ranked.size());
     for (std::size_t i = 0; i < annotated.size(); ++i)
         annotated[i] = i;
     if (annotated.size() > MOST_ANNOTATED_CANDIDATES) {
-        auto cheap = [&](std::size_t i) { return result.ranked[i].terms.total(); };
-        std::stable_sort(annotated.begin(), annotated.end(),
-                         [&](std::size_t a, std::size_t b) { return cheap(a) > cheap(b); });
+        // The best by prior and precursor error, the earlier row on a tie:
+        // only which they are matters, not their order.
+        std::vector<double> cheap(result.ranked.size());
+        for (std::size_t i = 0; i < cheap.size(); ++i)
+            cheap[i] = result.ranked[i].terms.total();
+        std::nth_element(annotated.begin(), annotated.begin() + MOST_ANNOTATED_CANDIDATES,
+                         annotated.end(), [&](std::size_t a, std::size_t b) {
+                             return cheap[a] > cheap[b] || (cheap[a] == cheap[b] && a < b);
+                         });
         for (std::size_t i = MOST_ANNOTATED_CANDIDATES; i < annotated.size(); ++i)
             result.ranked[annotated[i]].annotated = false;
         annotated.resize(MOST_ANNOTATED_CANDIDATES);
+        std::sort(annotated.begin(), annotated.end());
     }
 
     // The largest count of each ion column over the annotated candidates
@@ -93,15 +113,29 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
     }
     result.annotation =
         prepareSpectrumAnnotation(result.ion.columns, ionNames, maxCounts, result.ion.charge,
-                                  query.precursorMz, query.peaks, query.fragments);
+                                  query.precursorMz, query.peaks, query.fragments, query.threads);
 
     // How closely the candidates explain each peak: the floor of every
-    // candidate's chance rate there (fragment_annotation.cpp).
+    // candidate's chance rate there (fragment_annotation.cpp). Each chunk
+    // of candidates collects apart; sharePeaks sorts each peak's errors,
+    // so the order they are joined in does not matter.
     std::vector<std::vector<float>> errors(result.annotation.peaks.size());
-    for (std::size_t i : annotated) {
-        candidateIonCounts(result, table, result.ranked[i].row, ion);
-        collectPeakErrors(result.annotation, ion, errors);
-    }
+    std::mutex joining;
+    forCandidates(annotated.size(), 256, [&](std::size_t begin, std::size_t end) {
+        std::vector<std::vector<float>> own(result.annotation.peaks.size());
+        std::vector<std::int32_t> counts;
+        for (std::size_t k = begin; k < end; ++k) {
+            candidateIonCounts(result, table, result.ranked[annotated[k]].row, counts);
+            collectPeakErrors(result.annotation, counts, own);
+        }
+        const std::lock_guard<std::mutex> lock(joining);
+        if (begin == 0 && end == annotated.size()) {
+            errors = std::move(own);
+            return;
+        }
+        for (std::size_t p = 0; p < own.size(); ++p)
+            errors[p].insert(errors[p].end(), own[p].begin(), own[p].end());
+    });
     sharePeaks(result.annotation, std::move(errors), annotated.size());
 
     // The precursor is measured by the same instrument as its fragments:
@@ -131,13 +165,19 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
                                  {query.window.ppm, query.window.u * 1000.0}, pattern)
                 .empty();
     }
+    forCandidates(annotated.size(), 64, [&](std::size_t begin, std::size_t end) {
+        std::vector<std::int32_t> counts;
+        for (std::size_t k = begin; k < end; ++k) {
+            RankedCandidate& candidate = result.ranked[annotated[k]];
+            candidateIonCounts(result, table, candidate.row, counts);
+            candidate.evidence = annotateCandidate(result.annotation, counts);
+            candidate.terms.msms = candidate.evidence.score;
+        }
+    });
     double leastMsms = 0.0;
     for (std::size_t k = 0; k < annotated.size(); ++k) {
-        RankedCandidate& candidate = result.ranked[annotated[k]];
-        candidateIonCounts(result, table, candidate.row, ion);
-        candidate.evidence = annotateCandidate(result.annotation, ion);
-        candidate.terms.msms = candidate.evidence.score;
-        leastMsms = k == 0 ? candidate.terms.msms : std::min(leastMsms, candidate.terms.msms);
+        const double msms = result.ranked[annotated[k]].terms.msms;
+        leastMsms = k == 0 ? msms : std::min(leastMsms, msms);
     }
     for (RankedCandidate& candidate : result.ranked) {
         if (!candidate.annotated) {
@@ -159,12 +199,25 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
     const std::vector<double> p = probabilities(scores);
     for (std::size_t i = 0; i < p.size(); ++i)
         result.ranked[i].probability = p[i];
-    std::stable_sort(result.ranked.begin(), result.ranked.end(),
-                     [](const RankedCandidate& a, const RankedCandidate& b) {
-                         if (a.annotated != b.annotated)
-                             return a.annotated;
-                         return a.score > b.score;
-                     });
+    // Annotated first, best score first, the earlier row on a tie: an
+    // order of indices, then the candidates moved once.
+    std::vector<std::size_t> order(result.ranked.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const RankedCandidate& x = result.ranked[a];
+        const RankedCandidate& y = result.ranked[b];
+        if (x.annotated != y.annotated)
+            return x.annotated;
+        if (x.score != y.score)
+            return x.score > y.score;
+        return a < b;
+    });
+    std::vector<RankedCandidate> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t i : order)
+        sorted.push_back(result.ranked[i]);
+    result.ranked = std::move(sorted);
     return result;
 }
 

@@ -39,6 +39,11 @@ struct RankingQuery {
     /// monoisotopic first), scored as the Pattern Score at the precursor's
     /// window; empty: none.
     std::span<const Peak> envelope;
+    /// Threads one query is ranked on (0: every usable CPU). One where
+    /// queries already run side by side (molvex-search, Search All
+    /// Spectra); the desktop program's single search takes them all. The
+    /// ranking is the same on any number.
+    unsigned threads = 1;
 };
 
 /// The most candidates of one query whose fragments are annotated: those

@@ -12,6 +12,7 @@
 #include "core/chemistry/catalogue.h"
 #include "core/ranking/formula_prior.h"
 #include "core/search/search.h"
+#include "core/threads/parallel.h"
 
 // The MS/MS log-likelihood of a candidate: for each peak that counts, the
 // log of how much likelier what the candidate says of it (explained or
@@ -428,40 +429,54 @@ std::vector<FragmentPeak> prepareFragmentPeaks(std::span<const Peak> peaks, doub
 
 namespace {
 
-/// Decomposes the fragment masses of one spectrum within the largest
-/// counts of its candidate ions: every fragment formula at the fragment
-/// window, at the precursor's charge, every electron state ("allow
-/// radicals": DBE >= 0, so RDBE >= -z/2; RDBE >= -0.5 is tested by the
-/// caller), no more rings and double bonds than the counts can hold. All
-/// its searches share their prepared tables (a batch).
+/// The search of one spectrum's fragment masses within the largest counts
+/// of its candidate ions: every fragment formula at the fragment window,
+/// at the precursor's charge, every electron state ("allow radicals": DBE
+/// >= 0, so RDBE >= -z/2; RDBE >= -0.5 is tested by the caller), no more
+/// rings and double bonds than the counts can hold. All its searches share
+/// their prepared tables (a batch), from any thread.
+struct FragmentSearch {
+    SearchSettings settings;
+    std::optional<SearchBatch> batch;
+};
+
+FragmentSearch fragmentSearch(std::span<const ColumnElement> ionColumns,
+                              const std::vector<std::string>& ionNames,
+                              const std::vector<int>& valences, std::span<const int> maxCounts,
+                              int charge, double precursorMz, const Tolerance& tolerance,
+                              std::size_t searches) {
+    std::vector<ElementRow> rows;
+    double mostRdbe = 1.0;
+    for (std::size_t c = 0; c < ionColumns.size(); ++c) {
+        rows.push_back(
+            {ionNames[c], valences[c], massOf(ionColumns[c]), 0, std::max(0, maxCounts[c])});
+        if (valences[c] > 2)
+            mostRdbe += std::max(0, maxCounts[c]) * (valences[c] - 2) / 2.0;
+    }
+    // Columns without mass cannot be decomposed: they stay at 0.
+    for (ElementRow& row : rows)
+        if (!(row.exactMassU > 0))
+            row.max = 0, row.exactMassU = 1.0;
+    FragmentSearch search;
+    search.settings.setTolerance(tolerance);
+    search.settings.charge = charge;
+    search.settings.maxDbe = mostRdbe + std::abs(charge);
+    search.settings.allowRadicals = true;
+    search.settings.massMz = precursorMz + DECOY_SHIFTS_U[std::size(DECOY_SHIFTS_U) - 1];
+    if (!rows.empty() && validateSearch(rows, search.settings).empty())
+        search.batch.emplace(rows, search.settings, searches);
+    return search;
+}
+
+/// Decomposes fragment masses one after another with a FragmentSearch
+/// (one decomposer a thread).
 class FragmentDecomposer {
   public:
-    FragmentDecomposer(std::span<const ColumnElement> ionColumns,
-                       const std::vector<std::string>& ionNames, const std::vector<int>& valences,
-                       std::span<const int> maxCounts, int charge, double precursorMz,
-                       const Tolerance& tolerance, std::size_t searches)
-        : tolerance_(tolerance), narrowWindow_{tolerance.ppm * NARROW_WINDOW_SHARE,
-                                               tolerance.u * NARROW_WINDOW_SHARE} {
-        std::vector<ElementRow> rows;
-        double mostRdbe = 1.0;
-        for (std::size_t c = 0; c < ionColumns.size(); ++c) {
-            rows.push_back(
-                {ionNames[c], valences[c], massOf(ionColumns[c]), 0, std::max(0, maxCounts[c])});
-            if (valences[c] > 2)
-                mostRdbe += std::max(0, maxCounts[c]) * (valences[c] - 2) / 2.0;
-        }
-        // Columns without mass cannot be decomposed: they stay at 0.
-        for (ElementRow& row : rows)
-            if (!(row.exactMassU > 0))
-                row.max = 0, row.exactMassU = 1.0;
-        settings_.setTolerance(tolerance);
-        settings_.charge = charge;
-        settings_.maxDbe = mostRdbe + std::abs(charge);
-        settings_.allowRadicals = true;
-        settings_.massMz = precursorMz + DECOY_SHIFTS_U[std::size(DECOY_SHIFTS_U) - 1];
-        if (!rows.empty() && validateSearch(rows, settings_).empty())
-            batch_.emplace(rows, settings_, searches);
-    }
+    explicit FragmentDecomposer(const FragmentSearch& search)
+        : batch_(search.batch ? &*search.batch : nullptr), settings_(search.settings),
+          tolerance_(search.settings.tolerance()), narrowWindow_{
+                                                       tolerance_.ppm * NARROW_WINDOW_SHARE,
+                                                       tolerance_.u * NARROW_WINDOW_SHARE} {}
 
     /// The rows of found() within the window of `mz`, the nearest first (at
     /// most MOST_FORMULAS_A_PEAK of them). Where a narrower window already
@@ -474,7 +489,7 @@ class FragmentDecomposer {
     const std::vector<std::size_t>& decompose(double mz) {
         found_ = ResultTable();
         nearest_.clear();
-        if (!batch_ || !(mz > 0))
+        if (batch_ == nullptr || !(mz > 0))
             return nearest_;
         settings_.massMz = mz;
         SearchOptions searchOptions;
@@ -509,51 +524,72 @@ class FragmentDecomposer {
     const ResultTable& found() const { return found_; }
 
   private:
+    const SearchBatch* batch_;
+    SearchSettings settings_;
     Tolerance tolerance_;
     Tolerance narrowWindow_;
-    SearchSettings settings_;
-    std::optional<SearchBatch> batch_;
     bool narrowFirst_ = false;
     ResultTable found_;
     std::vector<std::size_t> nearest_;
 };
 
-/// Adds the formulas of `peak` (none for the precursor's) and the formulas
-/// at its decoy masses to the annotation's lists.
-void addPeakFormulas(SpectrumAnnotation& annotation, FragmentDecomposer& decomposer,
-                     const FormulaPriorColumns& priorColumns, const FragmentPeak& peak) {
+/// The formulas of one counted peak (none for the precursor's) and of its
+/// decoy masses, as SpectrumAnnotation holds them.
+struct PeakFormulas {
+    std::vector<std::int32_t> counts;
+    std::vector<FragmentFormula> formulas;
+    std::vector<std::int32_t> decoyCounts;
+    std::array<std::size_t, std::size(DECOY_SHIFTS_U)> decoyRows{}; ///< per shift
+};
+
+PeakFormulas decomposePeak(const SpectrumAnnotation& annotation, FragmentDecomposer& decomposer,
+                           const FormulaPriorColumns& priorColumns, const FragmentPeak& peak) {
     const std::size_t width = annotation.columns.size();
     const double priorShare = annotation.options.weights.fragmentPriorShare;
-    if (!peak.precursor) {
-        for (std::size_t r : decomposer.decompose(peak.mz)) {
+    PeakFormulas out;
+    if (peak.precursor)
+        return out;
+    for (std::size_t r : decomposer.decompose(peak.mz)) {
+        const std::span<const std::int32_t> counts(decomposer.found().counts.data() + r * width,
+                                                   width);
+        const double rdbe = rdbeOf(counts, annotation.valences);
+        if (rdbe < -0.5)
+            continue;
+        FragmentFormula formula;
+        formula.errorPpm = decomposer.found().errorPpm(r);
+        formula.rdbe = rdbe;
+        formula.oddElectron = oddElectrons(counts, annotation.valences, annotation.charge);
+        formula.prior = robustFragmentPrior(fragmentPrior(priorColumns, counts), priorShare);
+        out.counts.insert(out.counts.end(), counts.begin(), counts.end());
+        out.formulas.push_back(formula);
+    }
+    for (std::size_t s = 0; s < std::size(DECOY_SHIFTS_U); ++s) {
+        // Decoys above the precursor hold no chance match.
+        const double mz = peak.mz + DECOY_SHIFTS_U[s];
+        if (!(mz < annotation.precursorMz))
+            continue;
+        for (std::size_t r : decomposer.decompose(mz)) {
             const std::span<const std::int32_t> counts(decomposer.found().counts.data() + r * width,
                                                        width);
-            const double rdbe = rdbeOf(counts, annotation.valences);
-            if (rdbe < -0.5)
-                continue;
-            FragmentFormula formula;
-            formula.errorPpm = decomposer.found().errorPpm(r);
-            formula.rdbe = rdbe;
-            formula.oddElectron = oddElectrons(counts, annotation.valences, annotation.charge);
-            formula.prior = robustFragmentPrior(fragmentPrior(priorColumns, counts), priorShare);
-            annotation.counts.insert(annotation.counts.end(), counts.begin(), counts.end());
-            annotation.formulas.push_back(formula);
+            if (rdbeOf(counts, annotation.valences) >= -0.5) {
+                out.decoyCounts.insert(out.decoyCounts.end(), counts.begin(), counts.end());
+                ++out.decoyRows[s];
+            }
         }
     }
+    return out;
+}
+
+/// Appends one peak's formulas to the annotation's lists.
+void addPeakFormulas(SpectrumAnnotation& annotation, const PeakFormulas& peak) {
+    annotation.counts.insert(annotation.counts.end(), peak.counts.begin(), peak.counts.end());
+    annotation.formulas.insert(annotation.formulas.end(), peak.formulas.begin(),
+                               peak.formulas.end());
     annotation.first.push_back(annotation.formulas.size());
-    for (double shift : DECOY_SHIFTS_U) {
-        // The precursor's own peak and decoys above it hold no chance match.
-        if (!peak.precursor && peak.mz + shift < annotation.precursorMz)
-            for (std::size_t r : decomposer.decompose(peak.mz + shift)) {
-                const std::span<const std::int32_t> counts(
-                    decomposer.found().counts.data() + r * width, width);
-                if (rdbeOf(counts, annotation.valences) >= -0.5)
-                    annotation.decoyCounts.insert(annotation.decoyCounts.end(), counts.begin(),
-                                                  counts.end());
-            }
-        annotation.decoyFirst.push_back(annotation.decoyCounts.size() /
-                                        std::max<std::size_t>(1, width));
-    }
+    annotation.decoyCounts.insert(annotation.decoyCounts.end(), peak.decoyCounts.begin(),
+                                  peak.decoyCounts.end());
+    for (std::size_t rows : peak.decoyRows)
+        annotation.decoyFirst.push_back(annotation.decoyFirst.back() + rows);
 }
 
 /// Packs the formulas, decoys and common losses of the annotation where
@@ -586,7 +622,7 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
                                              const std::vector<std::string>& ionNames,
                                              std::span<const int> maxCounts, int charge,
                                              double precursorMz, std::span<const Peak> peaks,
-                                             const FragmentOptions& options) {
+                                             const FragmentOptions& options, unsigned threads) {
     assert(ionColumns.size() == maxCounts.size() && ionColumns.size() == ionNames.size());
     SpectrumAnnotation annotation;
     annotation.options = options;
@@ -599,14 +635,28 @@ SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionC
     annotation.peaks = prepareFragmentPeaks(peaks, precursorMz, charge, options);
     annotation.commonLosses = commonLossesIn(ionColumns);
 
-    FragmentDecomposer decomposer(ionColumns, ionNames, annotation.valences, maxCounts, charge,
-                                  precursorMz, options.tolerance,
-                                  annotation.peaks.size() * (1 + std::size(DECOY_SHIFTS_U)));
+    const FragmentSearch search = fragmentSearch(
+        ionColumns, ionNames, annotation.valences, maxCounts, charge, precursorMz,
+        options.tolerance, annotation.peaks.size() * (1 + std::size(DECOY_SHIFTS_U)));
     const FormulaPriorColumns priorColumns = prepareFormulaPrior(ionColumns);
+    // Each peak's formulas apart (one decomposer a chunk of peaks: a
+    // decomposer's narrow-window guess only speeds its next mass), then
+    // joined in the peaks' order.
+    std::vector<PeakFormulas> perPeak(annotation.peaks.size());
+    ParallelOptions parallel;
+    parallel.threads = threads;
+    parallel.chunk = threads == 1 ? perPeak.size() : 1;
+    parallelFor(perPeak.size(), parallel, [&](std::size_t begin, std::size_t end) {
+        FragmentDecomposer decomposer(search);
+        for (std::size_t p = begin; p < end; ++p)
+            perPeak[p] = decomposePeak(annotation, decomposer, priorColumns, annotation.peaks[p]);
+    });
     annotation.first.push_back(0);
     annotation.decoyFirst.push_back(0);
-    for (const FragmentPeak& peak : annotation.peaks)
-        addPeakFormulas(annotation, decomposer, priorColumns, peak);
+    for (PeakFormulas& peak : perPeak) {
+        addPeakFormulas(annotation, peak);
+        peak = PeakFormulas();
+    }
     // Whether a candidate explains a mass, and its formulas there, do not
     // depend on the order of the mass's formulas: grouped by the columns
     // they hold, a candidate skips those with an element it lacks.

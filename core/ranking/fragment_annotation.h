@@ -209,12 +209,14 @@ struct SpectrumAnnotation {
 /// Decomposes every peak that counts within `maxCounts` (per ion column:
 /// the most atoms of it any candidate ion holds) at the fragment window.
 /// `ionColumns` are the candidate ions' columns (`ionNames` their element
-/// names, for the formula text), `charge` theirs.
+/// names, for the formula text), `charge` theirs. The peaks are
+/// decomposed on `threads` threads (0: every usable CPU), with the same
+/// result on any number.
 SpectrumAnnotation prepareSpectrumAnnotation(std::span<const ColumnElement> ionColumns,
                                              const std::vector<std::string>& ionNames,
                                              std::span<const int> maxCounts, int charge,
                                              double precursorMz, std::span<const Peak> peaks,
-                                             const FragmentOptions& options);
+                                             const FragmentOptions& options, unsigned threads = 1);
 
 /// How one candidate explains one peak.
 struct PeakExplanation {

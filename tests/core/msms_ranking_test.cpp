@@ -557,5 +557,59 @@ TEST(CandidateRanking, PutsTheFormulaTheSpectrumSupportsFirst) {
     EXPECT_GT(top.probability, 0.5);
 }
 
+// One query ranked on several threads and on one: the same candidates in
+// the same order with the same figures, and the same decomposed spectrum.
+// A made-up ion of m/z 643.1974 as [M+H]+ among ten elements at 10 ppm:
+// over 9,000 candidates, so that the cut to the best
+// MOST_ANNOTATED_CANDIDATES by prior and precursor error is taken too.
+TEST(CandidateRanking, TheSameOnAnyNumberOfThreads) {
+    std::vector<ElementRow> rows;
+    for (const char* symbol : {"C", "H", "N", "O", "P", "S", "F", "Cl", "Br", "I"})
+        rows.push_back(rowOf(symbol));
+    constexpr double PRECURSOR = 643.1974;
+    const std::vector<Peak> peaks = {{91.0542, 10},  {126.1277, 5}, {155.0042, 20},
+                                     {509.1417, 70}, {599.1726, 5}, {643.1988, 100}};
+    SearchSettings settings;
+    settings.massMz = PRECURSOR;
+    settings.tolerancePpm = 10;
+    const Adduct& adduct = *findAdduct("[M+H]+");
+    const ResultTable table = runAdductSearch(rows, settings, adduct);
+    ASSERT_GT(table.rowCount(), MOST_ANNOTATED_CANDIDATES);
+    std::vector<std::size_t> all(table.rowCount());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    const std::vector<ColumnElement> columns = columnElements(rows);
+    const std::vector<std::string> names = namesOf(rows);
+    RankingQuery query;
+    query.columns = columns;
+    query.names = names;
+    query.adduct = &adduct;
+    query.precursorMz = PRECURSOR;
+    query.window = settings.tolerance();
+    query.peaks = peaks;
+    const RankingResult one = rankCandidates(table, all, query);
+    query.threads = 4;
+    const RankingResult four = rankCandidates(table, all, query);
+
+    EXPECT_EQ(one.annotation.first, four.annotation.first);
+    EXPECT_EQ(one.annotation.counts, four.annotation.counts);
+    EXPECT_EQ(one.annotation.decoyFirst, four.annotation.decoyFirst);
+    EXPECT_EQ(one.annotation.peakErrors, four.annotation.peakErrors);
+    EXPECT_EQ(one.annotation.errorScale, four.annotation.errorScale);
+    ASSERT_EQ(one.ranked.size(), four.ranked.size());
+    std::size_t annotated = 0;
+    for (std::size_t i = 0; i < one.ranked.size(); ++i) {
+        const RankedCandidate& a = one.ranked[i];
+        const RankedCandidate& b = four.ranked[i];
+        ASSERT_EQ(a.row, b.row) << "at " << i;
+        EXPECT_EQ(a.annotated, b.annotated);
+        EXPECT_EQ(a.score, b.score);
+        EXPECT_EQ(a.probability, b.probability);
+        EXPECT_EQ(a.evidence.explained, b.evidence.explained);
+        EXPECT_EQ(a.evidence.score, b.evidence.score);
+        annotated += a.annotated ? 1 : 0;
+    }
+    EXPECT_EQ(annotated, MOST_ANNOTATED_CANDIDATES);
+}
+
 } // namespace
 } // namespace molvex
