@@ -15,6 +15,7 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace molvex {
@@ -515,29 +516,47 @@ TEST(Probabilities, SumToOneAndKeepTheScoresOrder) {
     EXPECT_GE(far[1], 0.0);
 }
 
+// The candidates of an [M+H]+ within 10 ppm and the ranking query of a
+// spectrum of it, holding what the query points to.
+struct ProtonatedQuery {
+    ProtonatedQuery(std::vector<ElementRow> elementRows, double precursorMz,
+                    const std::vector<Peak>& spectrum)
+        : rows(std::move(elementRows)), peaks(spectrum), columns(columnElements(rows)),
+          names(namesOf(rows)) {
+        SearchSettings settings;
+        settings.massMz = precursorMz;
+        settings.tolerancePpm = 10;
+        const Adduct& adduct = *findAdduct("[M+H]+");
+        table = runAdductSearch(rows, settings, adduct);
+        all.resize(table.rowCount());
+        std::iota(all.begin(), all.end(), std::size_t{0});
+        query.columns = columns;
+        query.names = names;
+        query.adduct = &adduct;
+        query.precursorMz = precursorMz;
+        query.window = settings.tolerance();
+        query.peaks = peaks;
+    }
+    ProtonatedQuery(const ProtonatedQuery&) = delete;
+    ProtonatedQuery& operator=(const ProtonatedQuery&) = delete;
+
+    std::vector<ElementRow> rows;
+    std::vector<Peak> peaks;
+    std::vector<ColumnElement> columns;
+    std::vector<std::string> names;
+    ResultTable table;
+    std::vector<std::size_t> all; ///< every row
+    RankingQuery query;
+};
+
 // The whole ranking of one query: phenylalanine's candidates in C H N O S
 // within 10 ppm as [M+H]+, the true formula first, probabilities over all
 // candidates summing to 1.
 TEST(CandidateRanking, PutsTheFormulaTheSpectrumSupportsFirst) {
-    const std::vector<ElementRow> rows = chnos();
-    SearchSettings settings;
-    settings.massMz = PHENYLALANINE_MH;
-    settings.tolerancePpm = 10;
-    const Adduct& adduct = *findAdduct("[M+H]+");
-    const ResultTable table = runAdductSearch(rows, settings, adduct);
+    const ProtonatedQuery search(chnos(), PHENYLALANINE_MH, PHENYLALANINE);
+    const ResultTable& table = search.table;
     ASSERT_GE(table.rowCount(), 2u);
-    std::vector<std::size_t> all(table.rowCount());
-    std::iota(all.begin(), all.end(), std::size_t{0});
-    const std::vector<ColumnElement> columns = columnElements(rows);
-    const std::vector<std::string> names = namesOf(rows);
-    RankingQuery query;
-    query.columns = columns;
-    query.names = names;
-    query.adduct = &adduct;
-    query.precursorMz = PHENYLALANINE_MH;
-    query.window = settings.tolerance();
-    query.peaks = PHENYLALANINE;
-    const RankingResult result = rankCandidates(table, all, query);
+    const RankingResult result = rankCandidates(table, search.all, search.query);
     ASSERT_EQ(result.ranked.size(), table.rowCount());
     const RankedCandidate& top = result.ranked.front();
     EXPECT_EQ(table.count(top.row, 0), 9);
@@ -569,26 +588,11 @@ TEST(CandidateRanking, TheSameOnAnyNumberOfThreads) {
     constexpr double PRECURSOR = 643.1974;
     const std::vector<Peak> peaks = {{91.0542, 10},  {126.1277, 5}, {155.0042, 20},
                                      {509.1417, 70}, {599.1726, 5}, {643.1988, 100}};
-    SearchSettings settings;
-    settings.massMz = PRECURSOR;
-    settings.tolerancePpm = 10;
-    const Adduct& adduct = *findAdduct("[M+H]+");
-    const ResultTable table = runAdductSearch(rows, settings, adduct);
-    ASSERT_GT(table.rowCount(), MOST_ANNOTATED_CANDIDATES);
-    std::vector<std::size_t> all(table.rowCount());
-    std::iota(all.begin(), all.end(), std::size_t{0});
-    const std::vector<ColumnElement> columns = columnElements(rows);
-    const std::vector<std::string> names = namesOf(rows);
-    RankingQuery query;
-    query.columns = columns;
-    query.names = names;
-    query.adduct = &adduct;
-    query.precursorMz = PRECURSOR;
-    query.window = settings.tolerance();
-    query.peaks = peaks;
-    const RankingResult one = rankCandidates(table, all, query);
-    query.threads = 4;
-    const RankingResult four = rankCandidates(table, all, query);
+    ProtonatedQuery search(rows, PRECURSOR, peaks);
+    ASSERT_GT(search.table.rowCount(), MOST_ANNOTATED_CANDIDATES);
+    const RankingResult one = rankCandidates(search.table, search.all, search.query);
+    search.query.threads = 4;
+    const RankingResult four = rankCandidates(search.table, search.all, search.query);
 
     EXPECT_EQ(one.annotation.first, four.annotation.first);
     EXPECT_EQ(one.annotation.counts, four.annotation.counts);
