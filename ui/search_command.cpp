@@ -338,7 +338,8 @@ bool rankWithProgress(const molvex::Spectrum& spectrum, const PreparedSearch& se
     std::iota(candidates.begin(), candidates.end(), std::size_t{0});
     try {
         const bool done = runWithProgress(
-            "Ranking candidates...", [&](const std::atomic<bool>&, std::atomic<int>&) {
+            "Ranking candidates...", [&](const std::atomic<bool>& cancel, std::atomic<int>&) {
+                query.cancel = &cancel;
                 ranking = molvex::rankCandidates(table, candidates, query);
             });
         return done;

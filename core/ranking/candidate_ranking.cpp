@@ -67,7 +67,11 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
         ParallelOptions parallel;
         parallel.threads = query.threads;
         parallel.chunk = query.threads == 1 ? count : chunk;
+        parallel.cancel = query.cancel;
         parallelFor(count, parallel, body);
+    };
+    auto cancelled = [&] {
+        return query.cancel != nullptr && query.cancel->load(std::memory_order_relaxed);
     };
 
     // The prior and precursor terms of every candidate, and which are annotated.
@@ -83,6 +87,8 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
             candidate.terms.precursor = precursorErrorTerm(table.errorPpm(rows[i]), windowPpm);
         }
     });
+    if (cancelled())
+        return {};
     std::vector<std::size_t> annotated(result.ranked.size());
     for (std::size_t i = 0; i < annotated.size(); ++i)
         annotated[i] = i;
@@ -115,6 +121,9 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
         prepareSpectrumAnnotation(result.ion.columns, ionNames, maxCounts, result.ion.charge,
                                   query.precursorMz, query.peaks, query.fragments, query.threads);
 
+    if (cancelled())
+        return {};
+
     // How closely the candidates explain each peak: the floor of every
     // candidate's chance rate there (fragment_annotation.cpp). Each chunk
     // of candidates collects apart; sharePeaks sorts each peak's errors,
@@ -136,6 +145,8 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
         for (std::size_t p = 0; p < own.size(); ++p)
             errors[p].insert(errors[p].end(), own[p].begin(), own[p].end());
     });
+    if (cancelled())
+        return {};
     sharePeaks(result.annotation, std::move(errors), annotated.size());
 
     // The precursor is measured by the same instrument as its fragments:
@@ -174,6 +185,8 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
             candidate.terms.msms = candidate.evidence.score;
         }
     });
+    if (cancelled())
+        return {};
     double leastMsms = 0.0;
     for (std::size_t k = 0; k < annotated.size(); ++k) {
         const double msms = result.ranked[annotated[k]].terms.msms;

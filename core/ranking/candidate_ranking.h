@@ -4,6 +4,7 @@
 // candidates; this reads them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -44,6 +45,9 @@ struct RankingQuery {
     /// Spectra); the desktop program's single search takes them all. The
     /// ranking is the same on any number.
     unsigned threads = 1;
+    /// Set (by another thread) to stop: rankCandidates then returns
+    /// between its steps with no candidate ranked. Null: runs to its end.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 /// The most candidates of one query whose fragments are annotated: those

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -574,6 +575,20 @@ TEST(CandidateRanking, PutsTheFormulaTheSpectrumSupportsFirst) {
     }
     EXPECT_NEAR(sum, 1.0, 1e-9);
     EXPECT_GT(top.probability, 0.5);
+}
+
+// A ranking stopped from outside (the desktop program's Cancel) ends with
+// no candidate ranked, on one thread and on several.
+TEST(CandidateRanking, StopsWhenCancelled) {
+    ProtonatedQuery search(chnos(), PHENYLALANINE_MH, PHENYLALANINE);
+    ASSERT_GE(search.table.rowCount(), 2u);
+    const std::atomic<bool> cancel{true};
+    search.query.cancel = &cancel;
+    for (unsigned threads : {1u, 4u}) {
+        search.query.threads = threads;
+        EXPECT_TRUE(rankCandidates(search.table, search.all, search.query).ranked.empty())
+            << threads << " threads";
+    }
 }
 
 // One query ranked on several threads and on one: the same candidates in
