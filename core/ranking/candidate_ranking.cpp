@@ -93,8 +93,8 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
     for (std::size_t i = 0; i < annotated.size(); ++i)
         annotated[i] = i;
     if (annotated.size() > MOST_ANNOTATED_CANDIDATES) {
-        // The best by prior and precursor error, the earlier row on a tie:
-        // only which they are matters, not their order.
+        // The best by prior and precursor error, the earlier of `rows` on a
+        // tie: only which they are matters, not their order.
         std::vector<double> cheap(result.ranked.size());
         for (std::size_t i = 0; i < cheap.size(); ++i)
             cheap[i] = result.ranked[i].terms.total();
@@ -212,19 +212,17 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
     const std::vector<double> p = probabilities(scores);
     for (std::size_t i = 0; i < p.size(); ++i)
         result.ranked[i].probability = p[i];
-    // Annotated first, best score first, the earlier row on a tie: an
+    // Annotated first, best score first, ties in the order of `rows`: an
     // order of indices, then the candidates moved once.
     std::vector<std::size_t> order(result.ranked.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const RankedCandidate& x = result.ranked[a];
         const RankedCandidate& y = result.ranked[b];
         if (x.annotated != y.annotated)
             return x.annotated;
-        if (x.score != y.score)
-            return x.score > y.score;
-        return a < b;
+        return x.score > y.score;
     });
     std::vector<RankedCandidate> sorted;
     sorted.reserve(order.size());
