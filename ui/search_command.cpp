@@ -337,11 +337,13 @@ bool rankWithProgress(const molvex::Spectrum& spectrum, const PreparedSearch& se
     std::vector<std::size_t> candidates(table.rowCount());
     std::iota(candidates.begin(), candidates.end(), std::size_t{0});
     try {
-        const bool done = runWithProgress(
-            "Ranking candidates...", [&](const std::atomic<bool>& cancel, std::atomic<int>&) {
-                query.cancel = &cancel;
-                ranking = molvex::rankCandidates(table, candidates, query);
-            });
+        const bool done =
+            runWithProgress("Ranking candidates...",
+                            [&](const std::atomic<bool>& cancel, std::atomic<int>& percent) {
+                                query.cancel = &cancel;
+                                query.percent = &percent;
+                                ranking = molvex::rankCandidates(table, candidates, query);
+                            });
         return done;
     } catch (...) {
         failure = failureMessage(std::current_exception());

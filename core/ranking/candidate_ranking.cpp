@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -63,11 +64,18 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
 
     // Loops over candidates on the query's threads; on one, a single
     // chunk on the calling thread.
-    auto forCandidates = [&](std::size_t count, std::size_t chunk, const auto& body) {
+    // How far it is: each step's end, the annotation (the longest) as it goes.
+    auto report = [&](double percent) {
+        if (query.percent != nullptr)
+            query.percent->store(static_cast<int>(percent), std::memory_order_relaxed);
+    };
+    auto forCandidates = [&](std::size_t count, std::size_t chunk, const auto& body,
+                             std::function<void(double)> progress = {}) {
         ParallelOptions parallel;
         parallel.threads = query.threads;
         parallel.chunk = query.threads == 1 ? count : chunk;
         parallel.cancel = query.cancel;
+        parallel.progress = std::move(progress);
         parallelFor(count, parallel, body);
     };
     auto cancelled = [&] {
@@ -87,6 +95,7 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
             candidate.terms.precursor = precursorErrorTerm(table.errorPpm(rows[i]), windowPpm);
         }
     });
+    report(5);
     if (cancelled())
         return {};
     std::vector<std::size_t> annotated(result.ranked.size());
@@ -120,7 +129,7 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
     result.annotation =
         prepareSpectrumAnnotation(result.ion.columns, ionNames, maxCounts, result.ion.charge,
                                   query.precursorMz, query.peaks, query.fragments, query.threads);
-
+    report(35);
     if (cancelled())
         return {};
 
@@ -145,6 +154,7 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
         for (std::size_t p = 0; p < own.size(); ++p)
             errors[p].insert(errors[p].end(), own[p].begin(), own[p].end());
     });
+    report(50);
     if (cancelled())
         return {};
     sharePeaks(result.annotation, std::move(errors), annotated.size());
@@ -176,15 +186,18 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
                                  {query.window.ppm, query.window.u * 1000.0}, pattern)
                 .empty();
     }
-    forCandidates(annotated.size(), 64, [&](std::size_t begin, std::size_t end) {
-        std::vector<std::int32_t> counts;
-        for (std::size_t k = begin; k < end; ++k) {
-            RankedCandidate& candidate = result.ranked[annotated[k]];
-            candidateIonCounts(result, table, candidate.row, counts);
-            candidate.evidence = annotateCandidate(result.annotation, counts);
-            candidate.terms.msms = candidate.evidence.score;
-        }
-    });
+    forCandidates(
+        annotated.size(), 64,
+        [&](std::size_t begin, std::size_t end) {
+            std::vector<std::int32_t> counts;
+            for (std::size_t k = begin; k < end; ++k) {
+                RankedCandidate& candidate = result.ranked[annotated[k]];
+                candidateIonCounts(result, table, candidate.row, counts);
+                candidate.evidence = annotateCandidate(result.annotation, counts);
+                candidate.terms.msms = candidate.evidence.score;
+            }
+        },
+        [&](double done) { report(50 + 45 * done); });
     if (cancelled())
         return {};
     double leastMsms = 0.0;
@@ -229,6 +242,7 @@ RankingResult rankCandidates(const ResultTable& table, std::span<const std::size
     for (std::size_t i : order)
         sorted.push_back(result.ranked[i]);
     result.ranked = std::move(sorted);
+    report(100);
     return result;
 }
 

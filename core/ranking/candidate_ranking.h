@@ -48,6 +48,9 @@ struct RankingQuery {
     /// Set (by another thread) to stop: rankCandidates then returns
     /// between its steps with no candidate ranked. Null: runs to its end.
     const std::atomic<bool>* cancel = nullptr;
+    /// Set to the share of the ranking done, 0 to 100, as it goes (for a
+    /// progress bar on another thread). Null: not reported.
+    std::atomic<int>* percent = nullptr;
 };
 
 /// The most candidates of one query whose fragments are annotated: those

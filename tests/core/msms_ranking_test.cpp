@@ -592,7 +592,8 @@ TEST(CandidateRanking, StopsWhenCancelled) {
 }
 
 // One query ranked on several threads and on one: the same candidates in
-// the same order with the same figures, and the same decomposed spectrum.
+// the same order with the same figures, and the same decomposed spectrum;
+// its progress ends at 100 %.
 // A made-up ion of m/z 643.1974 as [M+H]+ among ten elements at 10 ppm:
 // over 9,000 candidates, so that the cut to the best
 // MOST_ANNOTATED_CANDIDATES by prior and precursor error is taken too.
@@ -606,8 +607,11 @@ TEST(CandidateRanking, TheSameOnAnyNumberOfThreads) {
     ProtonatedQuery search(rows, PRECURSOR, peaks);
     ASSERT_GT(search.table.rowCount(), MOST_ANNOTATED_CANDIDATES);
     const RankingResult one = rankCandidates(search.table, search.all, search.query);
+    std::atomic<int> percent{0};
     search.query.threads = 4;
+    search.query.percent = &percent;
     const RankingResult four = rankCandidates(search.table, search.all, search.query);
+    EXPECT_EQ(percent.load(), 100);
 
     EXPECT_EQ(one.annotation.first, four.annotation.first);
     EXPECT_EQ(one.annotation.counts, four.annotation.counts);
